@@ -1,0 +1,9 @@
+#pragma once
+
+#include "shell/program.h"
+
+namespace doduv {
+
+void editColors(Program& p);
+
+}  // namespace doduv

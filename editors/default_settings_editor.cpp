@@ -1,0 +1,7 @@
+#include "editors/default_settings_editor.h"
+
+namespace doduv {
+
+void editDefaults(Program&) {}
+
+}  // namespace doduv

@@ -1,0 +1,9 @@
+#pragma once
+
+#include "shell/program.h"
+
+namespace doduv {
+
+void editDefaults(Program& p);
+
+}  // namespace doduv

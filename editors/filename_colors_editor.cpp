@@ -1,0 +1,7 @@
+#include "editors/filename_colors_editor.h"
+
+namespace doduv {
+
+void editFilenameColors(Program&) {}
+
+}  // namespace doduv

@@ -1,0 +1,9 @@
+#pragma once
+
+#include "shell/program.h"
+
+namespace doduv {
+
+void editFilenameColors(Program& p);
+
+}  // namespace doduv

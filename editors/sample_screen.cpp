@@ -1,0 +1,7 @@
+#include "editors/sample_screen.h"
+
+namespace doduv {
+
+void sampleSizes(Program&) {}
+
+}  // namespace doduv

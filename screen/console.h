@@ -1,0 +1,149 @@
+// The 80x25 PC text adapter as plain data: cells, cursor, colours and the
+// write rules of the BIOS teletype. Columns 1-80, rows 1-25, 1-based.
+// No terminal here: a Terminal (real or scripted) shows the cells and supplies keys.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace doduv {
+
+struct Cell {
+    uint8_t ch;
+    uint8_t attr;  // bits 0-3 foreground, 4-6 background, 7 blink
+    bool operator==(const Cell&) const = default;
+};
+
+constexpr int screenWidth = 80;
+constexpr int screenHeight = 25;
+using CellBuffer = std::array<Cell, screenWidth * screenHeight>;
+static_assert(sizeof(CellBuffer) == 4000, "laid out exactly like the adapter's cell memory");
+
+// The PC text palette.
+enum Color : int16_t {
+    black, blue, green, cyan, red, magenta, brown, lightGrey,
+    darkGrey, lightBlue, lightGreen, lightCyan, lightRed, lightMagenta, yellow, white
+};
+
+constexpr uint8_t blinkBit = 0x80;
+constexpr uint8_t startColors = 0x07;  // light grey on black: earlier terminal contents cannot be read
+
+// Key bytes as the dispatch loops see them after upperCase.
+namespace keys {
+constexpr uint8_t extended = 0;  // first byte of a two-byte key
+constexpr uint8_t ctrlBreak = 3;
+}  // namespace keys
+constexpr bool keyUp(uint8_t b) { return b == 72 || b == '8'; }
+constexpr bool keyDown(uint8_t b) { return b == 80 || b == '2'; }
+constexpr bool keyLeft(uint8_t b) { return b == 75 || b == '4'; }
+constexpr bool keyRight(uint8_t b) { return b == 77 || b == '6'; }
+constexpr bool keyHelp(uint8_t b) { return b == 59; }
+constexpr uint8_t keyEnter = 13;
+constexpr uint8_t keyEscape = 27;
+constexpr uint8_t keyBackspace = 8;
+
+class Console;
+
+// The console's two write-path switches. The settings record derives from this, so the
+// console reads the record's own fields: loading or editing them changes the next write.
+struct ConsoleSwitches {
+    bool directWrites = true;
+    bool snowChecking = false;
+    bool operator==(const ConsoleSwitches&) const = default;
+};
+
+// Whatever shows the cells and supplies the keys: the ncursesw backend, or a test's script.
+class Terminal {
+public:
+    virtual ~Terminal() = default;
+    // Blocks for the next key byte; extended keys come as 0, then the scan code.
+    // The terminal shows the console's cells before it blocks.
+    virtual uint8_t readKeyByte(const Console& screen) = 0;
+    virtual void bell(const Console& screen) = 0;
+};
+
+// Thrown by exitProgram: unwinds to main so that destructors restore the terminal.
+struct ProgramExit {
+    int code;
+    std::string message;  // one line for standard error, empty on an ordinary end
+};
+
+[[noreturn]] void exitProgram(int code);
+[[noreturn]] void failProgram(int code, std::string message);
+
+class Console {
+public:
+    explicit Console(Terminal& terminal) : terminal_(&terminal) { resetToStart(); }
+
+    CellBuffer screenCells{};
+
+    ConsoleSwitches& switches() { return *switches_; }
+    const ConsoleSwitches& switches() const { return *switches_; }
+    void useSwitches(ConsoleSwitches& s) { switches_ = &s; }
+
+    // How many cell writes took each path, so tests can see which one was used.
+    struct WriteCounts {
+        uint64_t direct = 0;
+        uint64_t videoService = 0;
+        uint64_t retraceWaits = 0;
+    } writeCounts;
+
+    void setTextColor(int16_t c);
+    void setBackColor(int16_t c);
+    uint8_t textAttr() const { return attr_; }
+    void setTextAttr(uint8_t a) { attr_ = a; }
+
+    void moveTo(int16_t x, int16_t y);
+    int16_t cursorX() const { return x_; }
+    int16_t cursorY() const { return y_; }
+
+    void putChar(uint8_t ch);
+    void putText(std::string_view s);
+    void putText(std::string_view s, int width);  // right-aligned: blanks first to fill width
+    void putLine(std::string_view s);
+    void clearScreen();
+    void restoreStartColors() { attr_ = startAttr_; }
+
+    uint8_t readKeyByte() { return terminal_->readKeyByte(*this); }
+    static uint8_t upperCase(uint8_t b) { return (b >= 'a' && b <= 'z') ? uint8_t(b - 32) : b; }
+
+    // Ctrl-Break never stops this program; the switch is kept for the start-up sequence.
+    void breakCheck(bool on) { breakCheck_ = on; }
+    bool breakCheckOn() const { return breakCheck_; }
+
+    void setCursorType(uint8_t start, uint8_t end) { cursorStart_ = start, cursorEnd_ = end; }
+    uint8_t cursorStart() const { return cursorStart_; }
+    uint8_t cursorEnd() const { return cursorEnd_; }
+    bool cursorVisible() const { return (cursorStart_ & 0x20) == 0; }
+
+    void seedRandom();
+    void fixRandomSeed(uint32_t seed) { fixedSeed_ = seed, randSeed_ = seed; }
+    uint16_t randomBelow(uint16_t n);
+
+    Cell& cellAt(int x, int y) { return screenCells[size_t((y - 1) * screenWidth + (x - 1))]; }
+    const Cell& cellAt(int x, int y) const { return screenCells[size_t((y - 1) * screenWidth + (x - 1))]; }
+
+    void resetToStart();
+
+private:
+    void writeCell(int x, int y, uint8_t ch);
+    void videoServiceWriteCell(int x, int y, uint8_t ch);
+    void advanceLine();
+    void scrollUp();
+
+    Terminal* terminal_;
+    ConsoleSwitches ownSwitches_;
+    ConsoleSwitches* switches_ = &ownSwitches_;
+    uint8_t attr_ = startColors;
+    uint8_t startAttr_ = startColors;
+    int16_t x_ = 1, y_ = 1;
+    bool breakCheck_ = true;
+    uint8_t cursorStart_ = 6, cursorEnd_ = 7;
+    std::optional<uint32_t> fixedSeed_;
+    uint32_t randSeed_ = 0;
+};
+
+}  // namespace doduv

@@ -1,0 +1,269 @@
+#include "screen/terminal_backend.h"
+
+#include <curses.h>
+#include <fcntl.h>
+#include <langinfo.h>
+#include <signal.h>
+#include <term.h>
+#undef bell  // a terminfo capability macro that would hide Terminal::bell
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "screen/terminal_glyphs.h"
+#include "screen/terminal_palette.h"
+
+namespace doduv {
+
+static_assert(KEY_DOWN == cursesKey::down && KEY_UP == cursesKey::up && KEY_LEFT == cursesKey::left &&
+              KEY_RIGHT == cursesKey::right && KEY_HOME == cursesKey::home && KEY_BACKSPACE == cursesKey::backspace &&
+              KEY_F0 == cursesKey::f0 && KEY_DC == cursesKey::dc && KEY_IC == cursesKey::ic &&
+              KEY_NPAGE == cursesKey::nPage && KEY_PPAGE == cursesKey::pPage && KEY_ENTER == cursesKey::enter &&
+              KEY_A1 == cursesKey::a1 && KEY_A3 == cursesKey::a3 && KEY_B2 == cursesKey::b2 &&
+              KEY_C1 == cursesKey::c1 && KEY_C3 == cursesKey::c3 && KEY_END == cursesKey::end &&
+              KEY_RESIZE == cursesKey::resize);
+
+namespace {
+
+constexpr int defaultEscDelayMs = 25;
+
+// What a fatal-signal handler needs to put the terminal back, prepared in advance
+// so the handler itself calls only write() and tcsetattr().
+int emergencyFd = -1;
+struct termios emergencyTermios;
+char emergencyBytes[256];
+size_t emergencyLength = 0;
+constexpr int fatalSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGABRT, SIGSEGV, SIGBUS, SIGFPE};
+
+extern "C" void restoreOnFatalSignal(int sig) {
+    if (emergencyFd >= 0) {
+        ssize_t ignored = write(emergencyFd, emergencyBytes, emergencyLength);
+        (void)ignored;
+        tcsetattr(emergencyFd, TCSANOW, &emergencyTermios);
+    }
+    // Die of the same signal, so the shell sees what ended the program.
+    signal(sig, SIG_DFL);
+    raise(sig);
+}
+
+void appendCap(std::string& out, const char* name) {
+    char* s = tigetstr(const_cast<char*>(name));
+    if (s != nullptr && s != reinterpret_cast<char*>(-1)) out += s;
+}
+
+}  // namespace
+
+struct CursesTerminal::Impl {
+    int fd = -1;
+    FILE* in = nullptr;
+    FILE* out = nullptr;
+    SCREEN* screen = nullptr;
+    struct termios saved {};
+    bool utf8 = false;
+    int colors = 0;        // 0, 8 or 16: how the palette is shown
+    bool staticPairs = false;
+    short pairOf[16][8] = {};
+    short nextPair = 1;
+    int escDelay = defaultEscDelayMs;
+    int originX = 0, originY = 0;
+    bool fits = true;
+    bool repaintAll = true;
+    CellBuffer shown{};
+
+    short pairFor(int fg, int bg);
+    void drawCell(int x, int y, Cell c);
+    void layout();
+};
+
+short CursesTerminal::Impl::pairFor(int fg, int bg) {
+    if (staticPairs) return short(1 + fg * 8 + bg);
+    // Eight-colour terminals may have only 64 pairs, pair 0 fixed: allocate as colours are met.
+    short& p = pairOf[fg][bg];
+    if (p == 0 && nextPair < COLOR_PAIRS) {
+        init_pair(nextPair, short(fg), short(bg));
+        p = nextPair++;
+    }
+    return p;
+}
+
+void CursesTerminal::Impl::drawCell(int x, int y, Cell c) {
+    const TerminalLook look = terminalLook(c.attr, colors);
+    attr_t attrs = A_NORMAL;
+    if (look.bold) attrs |= A_BOLD;
+    if (look.blink) attrs |= A_BLINK;
+    if (look.reverse) attrs |= A_REVERSE;
+    short pair = 0;
+    if (colors > 0) {
+        // With eight colours a cell whose text matches its background shows only the background.
+        if (colors == 8 && look.fg == look.bg && !look.bold) c.ch = ' ';
+        pair = staticPairs ? pairFor(c.attr & 0x0F, (c.attr >> 4) & 7) : pairFor(look.fg, look.bg);
+    }
+    if (look.hidden) c.ch = ' ';
+    const int row = originY + y, col = originX + x;
+    if (utf8) {
+        wchar_t wc[2] = {wchar_t(cp437ToUnicode[c.ch]), 0};
+        cchar_t cc;
+        setcchar(&cc, wc, attrs, pair, nullptr);
+        mvwadd_wch(stdscr, row, col, &cc);
+        return;
+    }
+    const NarrowGlyph g = narrowGlyph(c.ch);
+    chtype ch = g.acs ? NCURSES_ACS(g.acs) : chtype(uint8_t(g.ascii));
+    if (ch == 0) ch = chtype(uint8_t(g.ascii));
+    mvwaddch(stdscr, row, col, ch | attrs | COLOR_PAIR(pair));
+}
+
+void CursesTerminal::Impl::layout() {
+    fits = COLS >= screenWidth && LINES >= screenHeight;
+    originX = fits ? (COLS - screenWidth) / 2 : 0;
+    originY = fits ? (LINES - screenHeight) / 2 : 0;
+    repaintAll = true;
+}
+
+CursesTerminal::CursesTerminal() : impl_(std::make_unique<Impl>()) {
+    Impl& t = *impl_;
+    // The terminal itself, so the program works with standard input or output redirected.
+    t.fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (t.fd < 0) throw TerminalError(std::string("doduv: no terminal to run in (/dev/tty: ") + std::strerror(errno) + ")");
+    tcgetattr(t.fd, &t.saved);
+    int outFd = fcntl(t.fd, F_DUPFD_CLOEXEC, 0);
+    t.in = fdopen(t.fd, "r");
+    t.out = outFd >= 0 ? fdopen(outFd, "w") : nullptr;
+    if (t.in == nullptr || t.out == nullptr) throw TerminalError("doduv: cannot open the terminal");
+    if (std::getenv("ESCDELAY") == nullptr) set_escdelay(defaultEscDelayMs);
+    t.screen = newterm(nullptr, t.out, t.in);
+    if (t.screen == nullptr) {
+        const char* term = std::getenv("TERM");
+        throw TerminalError(std::string("doduv: unknown terminal type \"") + (term ? term : "") + "\"");
+    }
+    set_term(t.screen);
+    t.escDelay = get_escdelay();
+    t.utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+    raw();
+    noecho();
+    nonl();
+    intrflush(stdscr, FALSE);
+    keypad(stdscr, TRUE);
+    leaveok(stdscr, FALSE);
+    if (has_colors() && start_color() == OK) {
+        t.colors = COLORS >= 16 ? 16 : 8;
+        if (t.colors == 16 && COLOR_PAIRS > 16 * 8) {
+            t.staticPairs = true;
+            for (int fg = 0; fg < 16; ++fg)
+                for (int bg = 0; bg < 8; ++bg) init_pair(short(1 + fg * 8 + bg), short(ansiColor(fg)), short(ansiColor(bg)));
+        } else {
+            t.colors = 8;
+        }
+    }
+    t.layout();
+
+    std::string restore;
+    appendCap(restore, "sgr0");
+    appendCap(restore, "cnorm");
+    appendCap(restore, "rmkx");
+    appendCap(restore, "rmcup");
+    if (restore.size() < sizeof emergencyBytes) {
+        std::memcpy(emergencyBytes, restore.data(), restore.size());
+        emergencyLength = restore.size();
+    }
+    emergencyTermios = t.saved;
+    emergencyFd = t.fd;
+    struct sigaction sa {};
+    sa.sa_handler = restoreOnFatalSignal;
+    sigemptyset(&sa.sa_mask);
+    for (int sig : fatalSignals) sigaction(sig, &sa, nullptr);
+}
+
+CursesTerminal::~CursesTerminal() {
+    Impl& t = *impl_;
+    if (t.screen != nullptr) {
+        endwin();
+        delscreen(t.screen);
+    }
+    emergencyFd = -1;
+    for (int sig : fatalSignals) signal(sig, SIG_DFL);
+    if (t.fd >= 0) tcsetattr(t.fd, TCSANOW, &t.saved);
+    if (t.out) fclose(t.out);
+    if (t.in) fclose(t.in);
+}
+
+void CursesTerminal::show(const Console& screen) {
+    Impl& t = *impl_;
+    if (!t.fits) {
+        werase(stdscr);
+        const std::string msg = "doduv needs an 80x25 terminal; this one is " + std::to_string(COLS) + "x" +
+                                std::to_string(LINES) + ". Please enlarge it.";
+        mvwaddnstr(stdscr, 0, 0, msg.c_str(), COLS);
+        curs_set(0);
+        wnoutrefresh(stdscr);
+        doupdate();
+        return;
+    }
+    for (int y = 0; y < screenHeight; ++y)
+        for (int x = 0; x < screenWidth; ++x) {
+            const size_t i = size_t(y * screenWidth + x);
+            if (t.repaintAll || !(screen.screenCells[i] == t.shown[i])) t.drawCell(x, y, screen.screenCells[i]);
+        }
+    t.shown = screen.screenCells;
+    t.repaintAll = false;
+    if (screen.cursorVisible()) {
+        curs_set(1);
+        wmove(stdscr, t.originY + screen.cursorY() - 1, t.originX + screen.cursorX() - 1);
+    } else {
+        curs_set(0);
+    }
+    wnoutrefresh(stdscr);
+    doupdate();
+}
+
+void CursesTerminal::bell(const Console& screen) {
+    show(screen);
+    beep();
+}
+
+uint8_t CursesTerminal::readKeyByte(const Console& screen) {
+    if (!queued_.empty()) {
+        uint8_t b = queued_.front();
+        queued_.pop_front();
+        return b;
+    }
+    Impl& t = *impl_;
+    show(screen);
+    for (;;) {
+        wtimeout(stdscr, decoder_.waitingAfterEscape() ? t.escDelay : -1);
+        wint_t wc = 0;
+        errno = 0;
+        const int rc = wget_wch(stdscr, &wc);
+        std::string bytes;
+        if (rc == ERR) {
+            if (decoder_.waitingAfterEscape()) {
+                bytes = decoder_.flushEscape();
+            } else if (errno != EINTR) {
+                // A blocking read that gives nothing: the terminal is gone. Never spin on it.
+                failProgram(EIO, "doduv: the terminal closed; nothing was saved (error " + std::to_string(EIO) + ")");
+            }
+        } else if (rc == KEY_CODE_YES) {
+            if (wc == KEY_RESIZE) {
+                t.layout();
+                werase(stdscr);
+                clearok(stdscr, TRUE);
+                show(screen);
+                continue;
+            }
+            const char* name = keyname(int(wc));
+            bytes = decoder_.feedCursesKey(int(wc), name ? name : "");
+        } else {
+            bytes = decoder_.feedChar(char32_t(wc));
+        }
+        // No key acts while the terminal is too small for the screen.
+        if (!t.fits || bytes.empty()) continue;
+        for (size_t i = 1; i < bytes.size(); ++i) queued_.push_back(uint8_t(bytes[i]));
+        return uint8_t(bytes[0]);
+    }
+}
+
+}  // namespace doduv

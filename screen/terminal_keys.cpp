@@ -1,0 +1,200 @@
+#include "screen/terminal_keys.h"
+
+#include <cstring>
+
+#include "screen/console.h"
+#include "screen/terminal_glyphs.h"
+
+namespace doduv {
+
+namespace {
+
+std::string extended(uint8_t code) { return std::string{'\0', char(code)}; }
+
+// VT220-style ESC [ n ~ numbers.
+std::optional<uint8_t> tildeKey(int n) {
+    switch (n) {
+        case 1: case 7: return scan::home;
+        case 2: return scan::ins;
+        case 3: return scan::del;
+        case 4: case 8: return scan::end;
+        case 5: return scan::pgUp;
+        case 6: return scan::pgDn;
+        case 11: case 12: case 13: case 14: case 15: return uint8_t(scan::f1 + (n - 11));
+        case 17: case 18: case 19: case 20: case 21: return uint8_t(scan::f1 + 5 + (n - 17));
+        default: return std::nullopt;
+    }
+}
+
+// Final letters of CSI and SS3 cursor and function keys.
+std::optional<uint8_t> letterKey(char c) {
+    switch (c) {
+        case 'A': return scan::up;
+        case 'B': return scan::down;
+        case 'C': return scan::right;
+        case 'D': return scan::left;
+        case 'H': return scan::home;
+        case 'F': return scan::end;
+        case 'P': return scan::f1;
+        case 'Q': return uint8_t(scan::f1 + 1);
+        case 'R': return uint8_t(scan::f1 + 2);
+        case 'S': return uint8_t(scan::f1 + 3);
+        default: return std::nullopt;
+    }
+}
+
+// The keypad in application mode: ESC O p..y are the digits, and so on.
+std::optional<std::string> keypadKey(char c) {
+    if (c >= 'p' && c <= 'y') return std::string(1, char('0' + (c - 'p')));
+    switch (c) {
+        case 'M': return std::string(1, '\r');
+        case 'j': return std::string("*");
+        case 'k': return std::string("+");
+        case 'l': return std::string(",");
+        case 'm': return std::string("-");
+        case 'n': return std::string(".");
+        case 'o': return std::string("/");
+        case 'X': return std::string("=");
+        default: return std::nullopt;
+    }
+}
+
+}  // namespace
+
+EscapeResult decodeEscape(std::string_view s) {
+    if (s.empty()) return {EscapeMatch::incomplete, {}, 0};
+    if (s[0] == 'O') {  // SS3
+        if (s.size() < 2) return {EscapeMatch::incomplete, {}, 0};
+        // Some terminals put a modifier digit between: ESC O 5 A.
+        size_t i = 1;
+        while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i;
+        if (i == s.size()) return {EscapeMatch::incomplete, {}, 0};
+        if (auto k = letterKey(s[i])) return {EscapeMatch::key, extended(*k), i + 1};
+        if (i == 1)
+            if (auto k = keypadKey(s[i])) return {EscapeMatch::key, *k, 2};
+        return {EscapeMatch::none, {}, i + 1};
+    }
+    if (s[0] != '[') return {EscapeMatch::none, {}, 0};
+    if (s.size() < 2) return {EscapeMatch::incomplete, {}, 0};
+    // The Linux console's F1-F5: ESC [ [ A to ESC [ [ E.
+    if (s[1] == '[') {
+        if (s.size() < 3) return {EscapeMatch::incomplete, {}, 0};
+        if (s[2] >= 'A' && s[2] <= 'E') return {EscapeMatch::key, extended(uint8_t(scan::f1 + (s[2] - 'A'))), 3};
+        return {EscapeMatch::none, {}, 3};
+    }
+    // CSI parameters (digits and ';'), then one final byte.
+    size_t i = 1;
+    while (i < s.size() && ((s[i] >= '0' && s[i] <= '9') || s[i] == ';')) ++i;
+    if (i == s.size()) return {EscapeMatch::incomplete, {}, 0};
+    const char final = s[i];
+    if (final < 0x40 || final > 0x7E) return {EscapeMatch::none, {}, i};
+    if (final == '~') {
+        int n = 0;
+        for (size_t j = 1; j < i && s[j] != ';'; ++j) n = n * 10 + (s[j] - '0');
+        if (auto k = tildeKey(n)) return {EscapeMatch::key, extended(*k), i + 1};
+        return {EscapeMatch::none, {}, i + 1};
+    }
+    if (auto k = letterKey(final)) return {EscapeMatch::key, extended(*k), i + 1};
+    if (final == 'G') return {EscapeMatch::key, std::string("5"), i + 1};  // keypad centre
+    return {EscapeMatch::none, {}, i + 1};
+}
+
+std::string decodeChar(char32_t c) {
+    switch (c) {
+        case '\r': case '\n': return std::string(1, char(13));
+        case 127: case 8: return std::string(1, char(8));
+        default: break;
+    }
+    if (c < 32) return std::string(1, char(c));  // Ctrl-C is 3 and Ctrl-Z 26, as on the PC
+    if (auto b = unicodeToCp437(c)) return std::string(1, char(*b));
+    return {};
+}
+
+std::string KeyDecoder::feedChar(char32_t c) {
+    if (!inEscape_) {
+        if (c == 27) {
+            inEscape_ = true;
+            pending_.clear();
+            return {};
+        }
+        return decodeChar(c);
+    }
+    if (c > 0x7F) {
+        // No sequence holds such a character: the Escape was a key of its own.
+        std::string out = flushEscape();
+        return out + decodeChar(c);
+    }
+    pending_ += char(c);
+    return resolve(false);
+}
+
+std::string KeyDecoder::resolve(bool final) {
+    const EscapeResult r = decodeEscape(pending_);
+    if (r.match == EscapeMatch::incomplete && !final) return {};
+    std::string out, rest;
+    if (r.match == EscapeMatch::key) {
+        out = r.keyBytes;
+        rest = pending_.substr(r.used);
+    } else if (r.match == EscapeMatch::none && r.used > 0) {
+        // A sequence this program has no key for: swallowed rather than delivered as garbage.
+        rest = pending_.substr(r.used);
+    } else {
+        // Escape followed by an ordinary key, or a sequence cut short: all plain keys.
+        out = std::string(1, char(keyEscape));
+        rest = pending_;
+    }
+    inEscape_ = false;
+    pending_.clear();
+    for (char ch : rest) out += feedChar(char32_t(uint8_t(ch)));
+    return out;
+}
+
+std::string KeyDecoder::flushEscape() {
+    if (!inEscape_) return {};
+    if (pending_.empty()) {
+        inEscape_ = false;
+        return std::string(1, char(keyEscape));
+    }
+    return resolve(true);
+}
+
+std::string KeyDecoder::feedCursesKey(int code, std::string_view name) {
+    std::string out = flushEscape();
+    return out + decodeCursesKey(code, name);
+}
+
+std::string decodeCursesKey(int code, std::string_view name) {
+    using namespace cursesKey;
+    switch (code) {
+        case down: return extended(scan::down);
+        case up: return extended(scan::up);
+        case left: return extended(scan::left);
+        case right: return extended(scan::right);
+        case home: case a1: return extended(scan::home);
+        case end: case c1: return extended(scan::end);
+        case pPage: case a3: return extended(scan::pgUp);
+        case nPage: case c3: return extended(scan::pgDn);
+        case ic: return extended(scan::ins);
+        case dc: return extended(scan::del);
+        case backspace: return std::string(1, char(keyBackspace));
+        case enter: return std::string(1, char(keyEnter));
+        case b2: return std::string("5");  // the keypad centre
+        default: break;
+    }
+    if (code >= f0 + 1 && code <= f0 + 10) return extended(uint8_t(scan::f1 + (code - f0 - 1)));
+    // Modified cursor keys that ncurses numbers past KEY_MAX, known by their terminfo names.
+    static constexpr struct {
+        const char* prefix;
+        uint8_t scan;
+    } modified[] = {{"kUP", scan::up},    {"kDN", scan::down},   {"kLFT", scan::left}, {"kRIT", scan::right},
+                    {"kHOM", scan::home}, {"kEND", scan::end},   {"kPRV", scan::pgUp}, {"kNXT", scan::pgDn},
+                    {"kIC", scan::ins},   {"kDC", scan::del}};
+    for (const auto& m : modified) {
+        size_t len = std::strlen(m.prefix);
+        if (name.size() > len && name.substr(0, len) == m.prefix && name[len] >= '2' && name[len] <= '8')
+            return extended(m.scan);
+    }
+    return {};
+}
+
+}  // namespace doduv

@@ -1,0 +1,59 @@
+// Terminal keys to PC key bytes: plain keys are one byte, extended keys 0 then the
+// scan code. Pure: bytes and ncurses key codes in, key bytes out, so it can be tested
+// without a terminal.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace doduv {
+
+namespace scan {
+constexpr uint8_t f1 = 59, f10 = 68, home = 71, up = 72, pgUp = 73, left = 75, right = 77, end = 79,
+                  down = 80, pgDn = 81, ins = 82, del = 83;
+}
+
+// ncurses' numbers for its named keys; the backend checks them against curses.h.
+namespace cursesKey {
+constexpr int down = 0402, up = 0403, left = 0404, right = 0405, home = 0406, backspace = 0407, f0 = 0410,
+              dc = 0512, ic = 0513, nPage = 0522, pPage = 0523, enter = 0527, a1 = 0534, a3 = 0535, b2 = 0536,
+              c1 = 0537, c3 = 0540, end = 0550, resize = 0632;
+}
+
+// What the bytes after an Escape mean, as far as they go.
+enum class EscapeMatch { incomplete, key, none };
+struct EscapeResult {
+    EscapeMatch match;
+    std::string keyBytes;  // for a key: the PC bytes it gives
+    size_t used = 0;       // bytes after the Escape that belong to it
+};
+// Knows the CSI and SS3 forms of xterm, VT220, the Linux console and PuTTY.
+EscapeResult decodeEscape(std::string_view afterEsc);
+
+// An ncurses key code (KEY_UP and so on, or beyond KEY_MAX with its terminfo name)
+// as PC bytes; empty when the key has no PC equivalent and is to be ignored.
+std::string decodeCursesKey(int code, std::string_view name);
+
+// A typed character: ASCII control keys as the PC gives them, others by code page 437.
+std::string decodeChar(char32_t c);
+
+// Turns a stream of input units into key bytes. An Escape waits for what follows
+// until the caller says the escape delay has passed (flushEscape).
+class KeyDecoder {
+public:
+    // A byte or character from the terminal; returns the key bytes it completes.
+    std::string feedChar(char32_t c);
+    std::string feedCursesKey(int code, std::string_view name);
+    // The escape delay ran out: a lone Escape, and whatever followed it as plain keys.
+    std::string flushEscape();
+    bool waitingAfterEscape() const { return inEscape_; }
+
+private:
+    std::string resolve(bool final);
+    bool inEscape_ = false;
+    std::string pending_;
+};
+
+}  // namespace doduv

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "shell/program.h"
+
+namespace doduv {
+
+// Returns once the quit prompt has been answered.
+void runMainMenu(Program& p);
+
+}  // namespace doduv

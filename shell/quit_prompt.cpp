@@ -1,0 +1,28 @@
+#include "shell/quit_prompt.h"
+
+#include "screen/boxes.h"
+#include "settings/config_file.h"
+
+namespace doduv {
+
+void askSaveOnQuit(Program& p) {
+    Console& con = p.console;
+    p.saveScreen(p.menuSave);
+    drawBox(con, singleFrame, 25, 12, 55, 14, lightGreen, green, yellow, "Quit", true, true);
+    con.setBackColor(green);
+    con.setTextColor(white);
+    con.moveTo(34, 13);
+    con.putText("Save Changes?");
+    if (askYesNo(p)) saveConfig(p);
+    p.restoreScreen(p.menuSave, true);
+}
+
+bool askYesNo(Program& p) {
+    for (;;) {
+        const uint8_t key = Console::upperCase(p.console.readKeyByte());
+        if (key == 'Y') return true;
+        if (key == 'N') return false;
+    }
+}
+
+}  // namespace doduv

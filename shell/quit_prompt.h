@@ -1,0 +1,12 @@
+#pragma once
+
+#include "shell/program.h"
+
+namespace doduv {
+
+// "Save Changes?": Y writes the settings, N does not; either answer ends the menu.
+void askSaveOnQuit(Program& p);
+// Reads until Y or N (either case); every other key is ignored. lastKey is left alone.
+bool askYesNo(Program& p);
+
+}  // namespace doduv

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "shell/program.h"
+
+namespace doduv {
+
+inline constexpr const char* programTitle = "VX Configuration Program v1.05";
+
+// The screen behind every other one; its finished copy goes into backgroundSave.
+void drawTitleScreen(Program& p);
+
+}  // namespace doduv
