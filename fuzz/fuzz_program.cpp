@@ -1,0 +1,192 @@
+// Whole-program fuzz target: one in-process run of runProgram per input, its VX.CFG
+// and its key bytes both taken from the input, with the screen-save, screen and
+// settings invariants checked before every key the program reads.
+//
+// Input: FILE "#KEYS#" KEYS writes FILE as VX.CFG and types KEYS; without the
+// separator there is no file (the default one is made) and all of it is keys.
+// The target makes a scratch directory current, so give libFuzzer absolute paths.
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <string_view>
+
+#include "fuzz/fuzz_support.h"
+#include "shell/program.h"
+#include "shell/startup.h"
+
+namespace doduv::fuzz {
+namespace {
+
+constexpr std::string_view keysSeparator = "#KEYS#";
+constexpr uint8_t barAttr = uint8_t(black | (lightGrey << 4));
+constexpr uint8_t markerLeft = 17;  // '◄' left of the filename grid's cursor
+
+// The input ran out: the run ends here, like a user who stops typing.
+struct KeysDone {};
+
+enum class Opened { nothing, defaultsEditor, colorEditor, filenameEditor, quitPrompt, help, entryEdit };
+
+bool inThirty(int16_t c) { return (c >= 1 && c <= 15) || (c >= 17 && c <= 31); }
+
+const Cell& cellOf(const CellBuffer& cells, int x, int y) { return cells[size_t((y - 1) * screenWidth + (x - 1))]; }
+
+bool screenHas(const CellBuffer& cells, std::string_view text) {
+    for (size_t i = 0; i + text.size() <= cells.size(); ++i) {
+        size_t k = 0;
+        while (k < text.size() && cells[i + k].ch == uint8_t(text[k])) ++k;
+        if (k == text.size()) return true;
+    }
+    return false;
+}
+
+// The main menu row under the bar, or 0 when none is highlighted.
+int barRow(const CellBuffer& cells) {
+    for (int row : {10, 12, 14, 16})
+        if (cellOf(cells, 27, row).attr == barAttr && cellOf(cells, 53, row).attr == barAttr) return row;
+    return 0;
+}
+
+// The filename colours editor's entry under the cursor markers (1-30), or 0.
+int entryUnderCursor(const CellBuffer& cells) {
+    for (int row = 8; row <= 12; ++row)
+        for (int k = 0; k < 6; ++k) {
+            const Cell& c = cellOf(cells, 12 + 10 * k, row);
+            if (c.ch == markerLeft && c.attr == uint8_t(white)) return (row - 8) * 6 + k + 1;
+        }
+    return 0;
+}
+
+// Feeds the input's key bytes and, before handing out each one, checks what the
+// program has done with the previous one.
+class CheckingTerminal : public Terminal {
+   public:
+    CheckingTerminal(std::string_view keys) : keys_(keys) {}
+    void watch(Program& p) { p_ = &p; }
+
+    uint8_t readKeyByte(const Console& con) override {
+        const int depth = int(p_->saves.held());
+        require(depth <= 3, "more than three screen copies held");
+        require(p_->settings.entry(1).ext == dirEntryText, "entry 1's text is not <DIR>");
+        if (reads_ > 0) checkStep(con, depth);
+        if (depth == 3 && opened_[3] == Opened::entryEdit && screenHas(con.screenCells, "Select Color"))
+            pickerSeen_ = true;
+        shot_[size_t(depth)] = con.screenCells;
+        settingsAt_[size_t(depth)] = p_->settings;
+        depth_ = depth;
+        ++reads_;
+        if (next_ == keys_.size()) throw KeysDone{};
+        lastKey_ = uint8_t(keys_[next_++]);
+        return lastKey_;
+    }
+    void bell(const Console&) override {}
+
+   private:
+    void checkStep(const Console& con, int depth) {
+        const uint8_t key = Console::upperCase(lastKey_);
+        if (depth > depth_) {
+            require(depth == depth_ + 1, "one key opened more than one window");
+            opened_[size_t(depth)] = opening(key, depth);
+            pickerSeen_ = false;
+        } else if (depth < depth_) {
+            require(depth == depth_ - 1, "one key closed more than one window");
+            closing(con, depth);
+        } else if (depth == 2 && opened_[2] == Opened::colorEditor && key == 'R') {
+            const Settings& s = p_->settings;
+            for (int16_t c :
+                 {s.borderColor, s.sizeColor, s.normalColor, s.highlightColor, s.pauseColor, s.timeColor, s.dateColor})
+                require(c >= 1 && c <= 15, "a colour outside 1-15 after R in the colour editor");
+        }
+    }
+
+    Opened opening(uint8_t key, int depth) const {
+        if (depth == 2) {
+            if (key != keyEnter) return Opened::quitPrompt;
+            switch (barRow(shot_[1])) {
+                case 10: return Opened::defaultsEditor;
+                case 12: return Opened::colorEditor;
+                case 14: return Opened::filenameEditor;
+                default: return Opened::quitPrompt;
+            }
+        }
+        if (depth == 3) return keyHelp(key) ? Opened::help : Opened::entryEdit;
+        return Opened::nothing;
+    }
+
+    void closing(const Console& con, int depth) {
+        const Opened what = opened_[size_t(depth + 1)];
+        const bool editor =
+            what == Opened::defaultsEditor || what == Opened::colorEditor || what == Opened::filenameEditor;
+        if (editor || what == Opened::help)
+            require(con.screenCells == shot_[size_t(depth)],
+                    "the screen differs from the one before the window opened");
+        if (what == Opened::help)
+            require(p_->settings == settingsAt_[size_t(depth)], "a help window changed a setting");
+        if (what != Opened::entryEdit) return;
+        if (pickerSeen_ && lastKey_ == keyEnter) {
+            if (const int n = entryUnderCursor(shot_[size_t(depth)]))
+                require(inThirty(p_->settings.entry(n).color), "the picker's Enter stored a colour outside its thirty");
+        } else {
+            require(p_->settings == settingsAt_[size_t(depth)],
+                    "an edit left without the picker's Enter changed a setting");
+        }
+    }
+
+    std::string_view keys_;
+    size_t next_ = 0;
+    Program* p_ = nullptr;
+    int reads_ = 0, depth_ = 0;
+    uint8_t lastKey_ = 0;
+    bool pickerSeen_ = false;
+    std::array<Opened, 4> opened_{};
+    std::array<CellBuffer, 4> shot_{};  // the screen at the last key read at each depth
+    std::array<Settings, 4> settingsAt_{};
+};
+
+void checkEnd(const Program& p, int code) {
+    require(code == 0 || code == 106, "the run ended with an unexpected code");
+    if (code != 0) return;
+    for (const Cell& c : p.console.screenCells)
+        require(c == Cell{' ', startColors}, "the screen is not cleared in the start-up colours at the end");
+    require(p.console.cursorVisible(), "the cursor is hidden at the end");
+}
+
+}  // namespace
+}  // namespace doduv::fuzz
+
+using namespace doduv;
+using namespace doduv::fuzz;
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    enterScratchDirectory("doduv-fuzz-program");
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string_view input(reinterpret_cast<const char*>(data), size);
+    const size_t cut = input.find(keysSeparator);
+    std::string_view keys = input;
+    clearScratchDirectory();
+    if (cut != std::string_view::npos) {
+        writeFile(configName, input.substr(0, cut));
+        keys = input.substr(cut + keysSeparator.size());
+    }
+
+    CheckingTerminal terminal(keys);
+    Program p(terminal);
+    terminal.watch(p);
+    p.console.fixRandomSeed(size);
+    std::string message;
+    try {
+        checkEnd(p, runProgram(p, message));
+    } catch (const KeysDone&) {
+    }
+    requireOnlyConfigLeft();
+    return 0;
+}
