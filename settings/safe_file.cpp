@@ -113,6 +113,17 @@ bool rewriteInPlace(const std::string& path, const std::string& target, std::str
     return true;
 }
 
+void writeToSpecialFile(const std::string& path, const std::string& target, std::string_view bytes, FileLayer& fs) {
+    const int fd = fs.open(target.c_str(), O_WRONLY | O_CLOEXEC, 0);
+    if (fd < 0) fileFailure(errno, path, "cannot open it for writing");
+    if (!writeAll(fs, fd, bytes)) {
+        const int err = errno;
+        fs.close(fd);
+        fileFailure(err, path, "cannot write it");
+    }
+    if (fs.close(fd) < 0) fileFailure(errno, path, "cannot close it");
+}
+
 // Makes the rename itself durable. The new bytes are in place by now, so a failure here changes nothing.
 void syncDirectory(const std::string& dir, FileLayer& fs) {
     const int fd = fs.open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
@@ -179,10 +190,14 @@ void replaceFile(const std::string& path, std::string_view bytes, FileLayer& fs)
     const std::string target = resolveLinks(path, fs);
     mode_t mode = newFileMode & ~currentUmask();
     struct stat st {};
-    if (fs.stat(target.c_str(), &st) == 0)
+    if (fs.stat(target.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) fileFailure(EISDIR, path, "cannot save over it");
+        // A device or a pipe is written to, never renamed over.
+        if (!S_ISREG(st.st_mode)) return writeToSpecialFile(path, target, bytes, fs);
         mode = st.st_mode & permissionBits;
-    else if (errno != ENOENT)
+    } else if (errno != ENOENT) {
         fileFailure(errno, path, "cannot look at it");
+    }
 
     const size_t slash = target.rfind('/');
     const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
