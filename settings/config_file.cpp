@@ -40,8 +40,8 @@ void loadConfig(Program& p, FileLayer& files) {
         // The file just made must be found: if it is gone already, making another would go round for ever.
         if (created)
             failProgram(ENOENT, std::string("doduv: ") + configFileName +
-                                    ": the new file vanished before it could be read (error " +
-                                    std::to_string(ENOENT) + ")");
+                                    ": the new file vanished before it could be read (error " + std::to_string(ENOENT) +
+                                    ")");
         if (createNewFile(configFileName, newFileConfig(), files)) {
             created = true;
             showNewFileNotice(p.console);

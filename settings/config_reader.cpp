@@ -15,7 +15,7 @@ constexpr size_t textMax = 5;
 constexpr size_t numberRunMax = 32;  // only this much of a number's run counts
 
 class ConfigStream {
-public:
+   public:
     ConfigStream(std::string_view bytes, const std::string& fileName) : data_(bytes), fileName_(fileName) {}
 
     void skipLine() {
@@ -50,7 +50,7 @@ public:
         return int16_t(uint16_t(uint64_t(value) & 0xFFFF));
     }
 
-private:
+   private:
     bool atEnd() const { return pos_ >= data_.size() || data_[pos_] == ctrlZ; }
 
     // An optional sign, then decimal digits or '$' and hex digits, within 32 bits.
@@ -84,9 +84,8 @@ private:
     [[noreturn]] void reportMalformed(size_t start, std::string_view run) const {
         // Lines as a reader of the file counts them: each CR ends one.
         const auto line = 1 + std::count(data_.begin(), data_.begin() + std::ptrdiff_t(start), '\r');
-        failProgram(malformedNumber, "doduv: " + fileName_ + " line " + std::to_string(line) +
-                                         ": invalid number \"" + std::string(run) + "\" (error " +
-                                         std::to_string(malformedNumber) + ")");
+        failProgram(malformedNumber, "doduv: " + fileName_ + " line " + std::to_string(line) + ": invalid number \"" +
+                                         std::string(run) + "\" (error " + std::to_string(malformedNumber) + ")");
     }
 
     std::string_view data_;

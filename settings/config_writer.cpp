@@ -22,13 +22,13 @@ std::string formatConfig(const Settings& s) {
     auto flag = [&line](bool yes) { line(yes ? "1" : "0"); };
 
     line(configVersion);
-    for (int16_t color : {s.reservedColor, s.pauseColor, s.borderColor, s.normalColor, s.highlightColor,
-                          s.sizeColor, s.dateColor, s.timeColor})
+    for (int16_t color : {s.reservedColor, s.pauseColor, s.borderColor, s.normalColor, s.highlightColor, s.sizeColor,
+                          s.dateColor, s.timeColor})
         number(color);
     line(std::string(1, char(s.sortKey)));
     line(std::string(1, char(s.dirFormat)));
-    for (bool yes : {s.screenPausing, s.screenClearing, s.separateDirs, s.sortDescending, s.showHidden,
-                     s.directWrites, s.snowChecking})
+    for (bool yes : {s.screenPausing, s.screenClearing, s.separateDirs, s.sortDescending, s.showHidden, s.directWrites,
+                     s.snowChecking})
         flag(yes);
     for (int i = 0; i < fillerLines; ++i) line(fillerLine);
     for (const ExtColorEntry& e : s.extColors) {

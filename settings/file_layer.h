@@ -9,7 +9,7 @@
 namespace doduv {
 
 class FileLayer {
-public:
+   public:
     virtual ~FileLayer() = default;
     virtual int open(const char* path, int flags, mode_t mode);
     virtual int mkstemp(char* pathTemplate);

@@ -21,9 +21,11 @@ constexpr int maxLinkHops = 40;
 constexpr mode_t newFileMode = 0666;  // less the umask, as any program's new file
 constexpr mode_t permissionBits = 07777;
 
-[[noreturn]] void fileFailure(int err, const std::string& path, const std::string& what) {
-    failProgram(err, "doduv: " + path + ": " + what + ": " + std::strerror(err) + " (error " + std::to_string(err) +
-                         ")");
+constexpr const char* unchanged = "; it is unchanged";
+
+[[noreturn]] void fileFailure(int err, const std::string& path, const std::string& what, const char* note = "") {
+    failProgram(err, "doduv: " + path + ": " + what + ": " + std::strerror(err) + note + " (error " +
+                         std::to_string(err) + ")");
 }
 
 bool writeAll(FileLayer& fs, int fd, std::string_view bytes) {
@@ -100,7 +102,7 @@ bool rewriteInPlace(const std::string& path, const std::string& target, std::str
     if (!readAll(fs, fd, old)) {
         const int err = errno;
         fs.close(fd);
-        fileFailure(err, path, "cannot read it before rewriting it; it is unchanged");
+        fileFailure(err, path, "cannot read it before rewriting it", unchanged);
     }
     if (fs.lseek(fd, 0, SEEK_SET) != 0 || !writeAll(fs, fd, bytes) || fs.ftruncate(fd, off_t(bytes.size())) < 0 ||
         fs.fsync(fd) < 0) {
@@ -140,7 +142,7 @@ void syncDirectory(const std::string& dir, FileLayer& fs) {
         fs.unlink(copy.c_str());
         forgetUnfinishedSave();
     }
-    fileFailure(err, path, what + "; it is unchanged");
+    fileFailure(err, path, what, unchanged);
 }
 
 }  // namespace
@@ -219,7 +221,7 @@ void replaceFile(const std::string& path, std::string_view bytes, FileLayer& fs)
         if ((createError == EACCES || createError == EPERM || createError == EROFS) &&
             rewriteInPlace(path, target, bytes, fs))
             return;
-        fileFailure(createError, path, "cannot create a new copy beside it; it is unchanged");
+        fileFailure(createError, path, "cannot create a new copy beside it", unchanged);
     }
 
     auto failOpen = [&](const char* what) {
@@ -237,7 +239,7 @@ void replaceFile(const std::string& path, std::string_view bytes, FileLayer& fs)
             const int err = errno;
             fs.unlink(copy.c_str());
             forgetUnfinishedSave();
-            fileFailure(err, path, "cannot put the new copy in its place; it is unchanged");
+            fileFailure(err, path, "cannot put the new copy in its place", unchanged);
         }
         forgetUnfinishedSave();
     }

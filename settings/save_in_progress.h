@@ -14,13 +14,13 @@ void removeUnfinishedSave() noexcept;
 // Holds SIGTERM, SIGHUP, SIGINT and SIGQUIT while a file is made or renamed and
 // recorded or forgotten, so a signal never falls between the call and the record.
 class FatalSignalsHeld {
-public:
+   public:
     FatalSignalsHeld();
     ~FatalSignalsHeld();
     FatalSignalsHeld(const FatalSignalsHeld&) = delete;
     FatalSignalsHeld& operator=(const FatalSignalsHeld&) = delete;
 
-private:
+   private:
     sigset_t saved_;
 };
 

@@ -1,9 +1,11 @@
 // loadConfig and saveConfig on real files in a scratch directory: where the file
 // is found and saved, what a save keeps (links, permissions), and that every
 // failure, real or injected into one call, ends with its errno and the old bytes.
-#include <gtest/gtest.h>
+#include "settings/config_file.h"
+
 #include <errno.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,7 +17,6 @@
 
 #include "config_fixture.h"
 #include "harness.h"
-#include "settings/config_file.h"
 #include "settings/config_writer.h"
 #include "settings/safe_file.h"
 #include "settings/save_in_progress.h"
@@ -33,7 +34,7 @@ Names namesIn(const std::string& dir) {
 
 // Makes the nth call of one named operation fail with err; every other call is real.
 class FailingFiles : public FileLayer {
-public:
+   public:
     struct Fault {
         std::string op;
         int err;
@@ -49,9 +50,7 @@ public:
     }
     int mkstemp(char* t) override { return fails("mkstemp") ? -1 : FileLayer::mkstemp(t); }
     ssize_t read(int fd, void* b, size_t n) override { return fails("read") ? -1 : FileLayer::read(fd, b, n); }
-    ssize_t write(int fd, const void* b, size_t n) override {
-        return fails("write") ? -1 : FileLayer::write(fd, b, n);
-    }
+    ssize_t write(int fd, const void* b, size_t n) override { return fails("write") ? -1 : FileLayer::write(fd, b, n); }
     int fsync(int fd) override { return fails("fsync") ? -1 : FileLayer::fsync(fd); }
     int fchmod(int fd, mode_t m) override { return fails("fchmod") ? -1 : FileLayer::fchmod(fd, m); }
     int close(int fd) override {
@@ -65,7 +64,7 @@ public:
     }
     int rename(const char* a, const char* b) override { return fails("rename") ? -1 : FileLayer::rename(a, b); }
 
-private:
+   private:
     bool fails(const std::string& op) {
         calls.push_back(op);
         if (before) before(op);
@@ -81,9 +80,7 @@ private:
     int faultErr_ = 0;
 };
 
-std::string errorTail(int err) {
-    return std::string(std::strerror(err)) + " (error " + std::to_string(err) + ")";
-}
+std::string errorTail(int err) { return std::string(std::strerror(err)) + " (error " + std::to_string(err) + ")"; }
 
 bool endsWith(const std::string& s, const std::string& tail) {
     return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
@@ -177,7 +174,9 @@ TEST(ConfigFile, SaveCopiesAreWrittenSyncedAndPermittedBeforeTheRename) {
     loadConfig(t.program);
     FailingFiles files;
     saveConfig(t.program, files);
-    const auto at = [&](const char* op) { return std::find(files.calls.begin(), files.calls.end(), op) - files.calls.begin(); };
+    const auto at = [&](const char* op) {
+        return std::find(files.calls.begin(), files.calls.end(), op) - files.calls.begin();
+    };
     EXPECT_LT(at("mkstemp"), at("write"));
     EXPECT_LT(at("write"), at("fsync"));
     EXPECT_LT(at("fchmod"), at("rename"));
@@ -187,7 +186,7 @@ TEST(ConfigFile, SaveCopiesAreWrittenSyncedAndPermittedBeforeTheRename) {
 
 TEST(ConfigFile, FailedSavesEndWithTheirErrnoAndLeaveTheOldFile) {
     const std::vector<FailingFiles::Fault> faults = {
-        {"mkstemp", ENOSPC}, {"write", ENOSPC}, {"write", EIO}, {"fchmod", EPERM},
+        {"mkstemp", ENOSPC}, {"write", ENOSPC}, {"write", EIO},    {"fchmod", EPERM},
         {"fsync", EIO},      {"close", EIO},    {"rename", EXDEV},
     };
     for (const auto& fault : faults) {
@@ -202,7 +201,9 @@ TEST(ConfigFile, FailedSavesEndWithTheirErrnoAndLeaveTheOldFile) {
         const ProgramExit e = stopOf([&] { saveConfig(t.program, files); });
         EXPECT_EQ(e.code, fault.err);
         EXPECT_EQ(e.message.rfind("doduv: VX.CFG: ", 0), 0u) << e.message;
-        EXPECT_TRUE(endsWith(e.message, errorTail(fault.err))) << e.message;
+        EXPECT_TRUE(endsWith(e.message, ": " + std::string(std::strerror(fault.err)) + "; it is unchanged (error " +
+                                            std::to_string(fault.err) + ")"))
+            << e.message;
         EXPECT_EQ(e.message.find('\n'), std::string::npos);
         EXPECT_EQ(TempDir::read(dir.file("VX.CFG")), old);
         EXPECT_EQ(namesIn(dir.path()), Names({"VX.CFG"}));
@@ -263,8 +264,8 @@ TEST(ConfigFile, DirectoryRefusingNewFilesGetsTheFileRewrittenInPlace) {
 
 TEST(ConfigFile, FailedInPlaceRewritesEndWithTheirErrnoAndTheOldFile) {
     const std::vector<std::vector<FailingFiles::Fault>> cases = {
-        {{"mkstemp", EROFS}, {"open", EROFS}},   // neither a new file nor the old one can be written
-        {{"mkstemp", EACCES}, {"write", EIO}},   // part-way: the old bytes are put back
+        {{"mkstemp", EROFS}, {"open", EROFS}},  // neither a new file nor the old one can be written
+        {{"mkstemp", EACCES}, {"write", EIO}},  // part-way: the old bytes are put back
         {{"mkstemp", EPERM}, {"fsync", EIO}},
     };
     for (const auto& faults : cases) {
@@ -323,7 +324,10 @@ TEST(ConfigFile, FailedCreationLeavesNoFile) {
         FailingFiles files({fault});
         const ProgramExit e = stopOf([&] { loadConfig(t.program, files); });
         EXPECT_EQ(e.code, fault.err);
-        EXPECT_EQ(e.message, "doduv: VX.CFG: cannot " + std::string(fault.op == "close" ? "close" : fault.op == "open" ? "create" : "write") +
+        EXPECT_EQ(e.message, "doduv: VX.CFG: cannot " +
+                                 std::string(fault.op == "close"  ? "close"
+                                             : fault.op == "open" ? "create"
+                                                                  : "write") +
                                  " it: " + errorTail(fault.err));
         EXPECT_EQ(namesIn(dir.path()), Names{});
         EXPECT_EQ(t.terminal.reads, 0);

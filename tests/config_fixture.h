@@ -13,8 +13,8 @@ namespace doduv {
 
 // A failing comparison of records then shows the fields, not bytes.
 inline void PrintTo(const Settings& s, std::ostream* os) {
-    *os << "{colors " << s.reservedColor << ' ' << s.pauseColor << ' ' << s.borderColor << ' ' << s.normalColor
-        << ' ' << s.highlightColor << ' ' << s.sizeColor << ' ' << s.dateColor << ' ' << s.timeColor << "; sortKey "
+    *os << "{colors " << s.reservedColor << ' ' << s.pauseColor << ' ' << s.borderColor << ' ' << s.normalColor << ' '
+        << s.highlightColor << ' ' << s.sizeColor << ' ' << s.dateColor << ' ' << s.timeColor << "; sortKey "
         << int(s.sortKey) << " dirFormat " << int(s.dirFormat) << "; flags " << s.screenPausing << s.screenClearing
         << s.separateDirs << s.sortDescending << s.showHidden << s.directWrites << s.snowChecking << "; entries";
     for (const ExtColorEntry& e : s.extColors) {

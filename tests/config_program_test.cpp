@@ -39,8 +39,8 @@ TEST(ConfigProgram, FirstStartCreatesTheDefaultFileShowsTheNoticeAndWaitsForOneK
     notice.screenCells = seen[0];
     for (int row = 1; row <= 25; ++row) {
         SCOPED_TRACE(row);
-        const std::string expected = row >= 3 && row <= 5 ? rowWith(noticeColumns[row - 3], noticeLines[row - 3])
-                                                           : std::string(80, ' ');
+        const std::string expected =
+            row >= 3 && row <= 5 ? rowWith(noticeColumns[row - 3], noticeLines[row - 3]) : std::string(80, ' ');
         EXPECT_EQ(rowText(notice, row), expected);
         for (int x = 1; x <= 80; ++x) ASSERT_EQ(attrAt(notice, x, row), attr(lightGrey, black)) << x;
     }

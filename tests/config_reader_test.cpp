@@ -1,10 +1,11 @@
 // parseConfig on small files: each case is a file and the record it must give.
+#include "settings/config_reader.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
 
 #include "config_fixture.h"
-#include "settings/config_reader.h"
 
 namespace doduv::test {
 namespace {
@@ -12,8 +13,8 @@ namespace {
 // The record after loading an empty file: every value as at the end of data.
 Settings endOfDataRecord() {
     Settings s;
-    for (int16_t* c : {&s.reservedColor, &s.pauseColor, &s.borderColor, &s.normalColor, &s.highlightColor,
-                       &s.sizeColor, &s.dateColor, &s.timeColor})
+    for (int16_t* c : {&s.reservedColor, &s.pauseColor, &s.borderColor, &s.normalColor, &s.highlightColor, &s.sizeColor,
+                       &s.dateColor, &s.timeColor})
         *c = 0;
     s.sortKey = s.dirFormat = 26;
     for (bool* f : {&s.screenPausing, &s.screenClearing, &s.separateDirs, &s.sortDescending, &s.showHidden,
@@ -93,7 +94,10 @@ TEST(ConfigReader, FilesGiveTheirRecords) {
          true},
         {"Ctrl-Z ends numbers, the character primitive takes it", fileOf({"v1.05", "7", "13", "\x1A", "11"}),
          [](Settings& s) { s.reservedColor = 7, s.pauseColor = 13, s.sortKey = 26, s.dirFormat = '1'; }, true},
-        {"Ctrl-Z ends a text", fileOf(withLine(d, 29, "AB\x1A" "CD")),
+        {"Ctrl-Z ends a text",
+         fileOf(withLine(d, 29,
+                         "AB\x1A"
+                         "CD")),
          [](Settings& s) {
              // Nothing after the Ctrl-Z is read: entry 2's colour and every later value are at the end of data.
              s.entry(2).ext = "AB";

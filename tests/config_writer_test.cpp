@@ -1,10 +1,11 @@
 // The written form: the default file byte for byte, and records that go through
 // a save and a load unchanged, out-of-domain values and odd bytes included.
+#include "settings/config_writer.h"
+
 #include <gtest/gtest.h>
 
 #include "config_fixture.h"
 #include "settings/config_reader.h"
-#include "settings/config_writer.h"
 
 namespace doduv::test {
 namespace {
@@ -31,9 +32,10 @@ TEST(ConfigWriter, FieldsGoToTheirLines) {
     s.entry(30) = {std::string("\0Z", 2), -1};
     auto lines = defaultLines();
     const std::pair<int, std::string> changed[] = {
-        {2, "-32768"}, {3, "32767"}, {4, "-5"}, {5, "0"}, {6, "20"}, {10, "D"}, {11, "6"}, {12, "0"},
-        {13, "1"},     {14, "0"},    {15, "1"}, {16, "0"}, {17, "0"}, {18, "1"}, {27, "<DIR>"}, {29, "EXE"},
-        {30, "31"},    {85, std::string("\0Z", 2)},       {86, "-1"}};
+        {2, "-32768"}, {3, "32767"}, {4, "-5"},     {5, "0"},    {6, "20"},  {10, "D"},
+        {11, "6"},     {12, "0"},    {13, "1"},     {14, "0"},   {15, "1"},  {16, "0"},
+        {17, "0"},     {18, "1"},    {27, "<DIR>"}, {29, "EXE"}, {30, "31"}, {85, std::string("\0Z", 2)},
+        {86, "-1"}};
     for (const auto& [n, text] : changed) lines = withLine(lines, n, text);
     EXPECT_EQ(formatConfig(s), fileOf(lines));
 }
