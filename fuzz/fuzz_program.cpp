@@ -18,6 +18,8 @@
 #include <string_view>
 
 #include "fuzz/fuzz_support.h"
+#include "settings/config_reader.h"
+#include "settings/config_writer.h"
 #include "shell/program.h"
 #include "shell/startup.h"
 
@@ -86,6 +88,7 @@ class CheckingTerminal : public Terminal {
         return lastKey_;
     }
     void bell(const Console&) override {}
+    uint8_t lastKey() const { return lastKey_; }
 
    private:
     void checkStep(const Console& con, int depth) {
@@ -149,9 +152,15 @@ class CheckingTerminal : public Terminal {
     std::array<Settings, 4> settingsAt_{};
 };
 
-void checkEnd(const Program& p, int code) {
-    require(code == 0 || code == 106, "the run ended with an unexpected code");
+// original: the VX.CFG the run started with, or the default file it made.
+void checkEnd(const Program& p, int code, uint8_t answer, const std::string& original) {
+    require(code == 0 || code == malformedNumber, "the run ended with an unexpected code");
     if (code != 0) return;
+    const std::string now = readFile(configName);
+    if (Console::upperCase(answer) == 'Y')
+        require(now == formatConfig(p.settings), "Y did not write the record as it stands");
+    else
+        require(now == original, "N changed the file");
     for (const Cell& c : p.console.screenCells)
         require(c == Cell{' ', startColors}, "the screen is not cleared in the start-up colours at the end");
     require(p.console.cursorVisible(), "the cursor is hidden at the end");
@@ -172,9 +181,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view input(reinterpret_cast<const char*>(data), size);
     const size_t cut = input.find(keysSeparator);
     std::string_view keys = input;
+    std::string original = newFileConfig();
     clearScratchDirectory();
     if (cut != std::string_view::npos) {
-        writeFile(configName, input.substr(0, cut));
+        original = input.substr(0, cut);
+        writeFile(configName, original);
         keys = input.substr(cut + keysSeparator.size());
     }
 
@@ -184,7 +195,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     p.console.fixRandomSeed(size);
     std::string message;
     try {
-        checkEnd(p, runProgram(p, message));
+        const int code = runProgram(p, message);
+        checkEnd(p, code, terminal.lastKey(), original);
     } catch (const KeysDone&) {
     }
     requireOnlyConfigLeft();

@@ -1,0 +1,48 @@
+// Reader fuzz target: any bytes as VX.CFG either fill a record or stop with 106,
+// and a record read, written and read again is the same record in the same bytes.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "fuzz/fuzz_support.h"
+#include "settings/config_reader.h"
+#include "settings/config_writer.h"
+
+using namespace doduv;
+using doduv::fuzz::require;
+
+namespace {
+
+Settings readBack(std::string_view bytes) {
+    try {
+        return parseConfig(bytes, fuzz::configName);
+    } catch (const ProgramExit&) {
+        require(false, "a file the writer made does not read back");
+    }
+    return {};
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    Settings first;
+    try {
+        first = parseConfig(bytes, fuzz::configName);
+    } catch (const ProgramExit& e) {
+        require(e.code == malformedNumber, "the reader stopped with a code other than 106");
+        require(e.message.find("106") != std::string::npos, "the report of a malformed number lacks its code");
+        require(e.message.find('\n') == std::string::npos, "the report is more than one line");
+        return 0;
+    }
+    require(first.entry(1).ext == dirEntryText, "entry 1's text is not <DIR> after a read");
+    for (const ExtColorEntry& e : first.extColors) require(e.ext.size() <= 5, "an extension longer than 5 bytes");
+
+    const std::string written = formatConfig(first);
+    require(written.size() >= 2 && written.compare(written.size() - 2, 2, "\r\n") == 0,
+            "the written file does not end with its last line end");
+    const Settings second = readBack(written);
+    require(second == first, "read, written and read again gives another record");
+    require(formatConfig(second) == written, "writing the same record twice gives other bytes");
+    return 0;
+}
