@@ -53,6 +53,9 @@ int main(int argc, char** argv) {
     } catch (const std::exception& e) {
         message = std::string("doduv: internal error: ") + e.what();
         code = internalErrorExit;
+    } catch (...) {
+        message = "doduv: internal error";
+        code = internalErrorExit;
     }
     if (!message.empty()) std::fprintf(stderr, "%s\n", message.c_str());
     return code;
