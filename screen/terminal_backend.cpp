@@ -315,7 +315,15 @@ uint8_t CursesTerminal::readKeyByte(const Console& screen) {
     Impl& t = *impl_;
     show(screen);
     for (;;) {
-        wtimeout(stdscr, decoder_.waitingAfterEscape() ? t.escDelay : -1);
+        // ncurses hands over a lone Escape only once its own escape delay has passed, and
+        // after the start of a sequence it has already read the rest: so only look for what
+        // is there at once, or the delay would be waited twice.
+        int wait = -1;
+        if (decoder_.escapeAlone())
+            wait = 0;
+        else if (decoder_.waitingAfterEscape())
+            wait = t.escDelay;
+        wtimeout(stdscr, wait);
         wint_t wc = 0;
         errno = 0;
         const int rc = wget_wch(stdscr, &wc);

@@ -50,6 +50,8 @@ public:
     // The escape delay ran out: a lone Escape, and whatever followed it as plain keys.
     std::string flushEscape();
     bool waitingAfterEscape() const { return inEscape_; }
+    // An Escape with nothing after it yet.
+    bool escapeAlone() const { return inEscape_ && pending_.empty(); }
 
 private:
     std::string resolve(bool final);
