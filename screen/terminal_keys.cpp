@@ -188,10 +188,15 @@ std::string decodeCursesKey(int code, std::string_view name) {
         case sf: return extended(scan::down);
         case sLeft: return extended(scan::left);
         case sRight: return extended(scan::right);
-        case home: case a1: case sHome: return extended(scan::home);
-        case end: case c1: case sEnd: return extended(scan::end);
-        case pPage: case a3: case sPrevious: return extended(scan::pgUp);
-        case nPage: case c3: case sNext: return extended(scan::pgDn);
+        case home: case sHome: return extended(scan::home);
+        case end: case sEnd: return extended(scan::end);
+        case pPage: case sPrevious: return extended(scan::pgUp);
+        case nPage: case sNext: return extended(scan::pgDn);
+        // The keypad in application mode gives what it is labelled with, as ESC O p..y do.
+        case a1: return std::string("7");
+        case a3: return std::string("9");
+        case c1: return std::string("1");
+        case c3: return std::string("3");
         case ic: case sIc: return extended(scan::ins);
         case dc: case sDc: return extended(scan::del);
         case backspace: return std::string(1, char(keyBackspace));
@@ -200,7 +205,15 @@ std::string decodeCursesKey(int code, std::string_view name) {
         default: break;
     }
     if (code >= f0 + 1 && code <= f0 + 10) return extended(uint8_t(scan::f1 + (code - f0 - 1)));
-    // Modified cursor keys that ncurses numbers past KEY_MAX, known by their terminfo names.
+    // The rest of the keypad, which ncurses numbers past KEY_MAX, known by terminfo names.
+    static constexpr struct {
+        const char* name;
+        char key;
+    } keypad[] = {{"ka2", '8'},   {"kb1", '4'},   {"kb3", '6'},   {"kc2", '2'},   {"kpZRO", '0'}, {"kpDOT", '.'},
+                  {"kpADD", '+'}, {"kpSUB", '-'}, {"kpMUL", '*'}, {"kpDIV", '/'}, {"kpCMA", ','}};
+    for (const auto& k : keypad)
+        if (name == k.name) return std::string(1, k.key);
+    // Modified cursor keys, also past KEY_MAX.
     static constexpr struct {
         const char* prefix;
         uint8_t scan;
