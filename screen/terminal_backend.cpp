@@ -225,13 +225,19 @@ CursesTerminal::CursesTerminal() : impl_(std::make_unique<Impl>()) {
     t.out = outFd >= 0 ? fdopen(outFd, "w") : nullptr;
     if (t.out == nullptr && outFd >= 0) close(outFd);
     if (t.in == nullptr || t.out == nullptr) throw TerminalError("doduv: cannot open the terminal");
+    // Look the type up on its own first: a newterm that fails leaks what it allocated.
+    int lookup = 0;
+    if (setupterm(term, outFd, &lookup) != OK)
+        throw TerminalError(std::string("doduv: unknown terminal type \"") + term + "\"");
+    const bool addressable = hasCap("cup");
+    del_curterm(cur_term);
+    if (!addressable) throw TerminalError(std::string("doduv: terminal type \"") + term + "\" cannot place the cursor");
     // Before newterm, which installs handlers of its own for some of these.
     recordPreviousActions();
     if (std::getenv("ESCDELAY") == nullptr) set_escdelay(defaultEscDelayMs);
     t.screen = newterm(nullptr, t.out, t.in);
     if (t.screen == nullptr) throw TerminalError(std::string("doduv: unknown terminal type \"") + term + "\"");
     set_term(t.screen);
-    if (!hasCap("cup")) throw TerminalError(std::string("doduv: terminal type \"") + term + "\" cannot place the cursor");
     t.escDelay = get_escdelay();
     t.utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
     raw();

@@ -308,6 +308,8 @@ struct TermCase {
     Palette palette;
 };
 
+void PrintTo(const TermCase& c, std::ostream* os) { *os << c.term << " " << c.locale; }
+
 class EachTerminal : public TerminalRun, public ::testing::WithParamInterface<TermCase> {};
 
 TEST_P(EachTerminal, TitleScreenGlyphsAndColours) {
@@ -501,6 +503,8 @@ struct SignalCase {
     int sig;
     const char* name;
 };
+
+void PrintTo(const SignalCase& c, std::ostream* os) { *os << "SIG" << c.name; }
 
 class SignalDuringMenu : public TerminalRun, public ::testing::WithParamInterface<SignalCase> {};
 
