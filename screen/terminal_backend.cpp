@@ -49,7 +49,10 @@ constexpr size_t signalCount = std::size(fatalSignals);
 struct sigaction previousActions[signalCount];
 bool handlerInstalled[signalCount] = {};
 
+void (*volatile fatalSignalCleanup)() noexcept = nullptr;
+
 extern "C" void restoreOnFatalSignal(int sig) {
+    if (auto cleanup = fatalSignalCleanup) cleanup();
     const int fd = emergencyFd;
     if (fd >= 0) {
         emergencyFd = -1;
@@ -62,6 +65,12 @@ extern "C" void restoreOnFatalSignal(int sig) {
     signal(sig, SIG_DFL);
     raise(sig);
 }
+
+}  // namespace
+
+void CursesTerminal::setFatalSignalCleanup(void (*cleanup)() noexcept) { fatalSignalCleanup = cleanup; }
+
+namespace {
 
 void appendCap(std::string& out, const char* name) {
     char* s = tigetstr(const_cast<char*>(name));

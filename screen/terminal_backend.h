@@ -23,6 +23,9 @@ std::string tooSmallMessage(int cols, int rows);
 
 class CursesTerminal final : public Terminal {
 public:
+    // Run first by the fatal-signal handler; it must be async-signal-safe.
+    static void setFatalSignalCleanup(void (*cleanup)() noexcept);
+
     CursesTerminal();  // throws TerminalError when there is no usable terminal
     ~CursesTerminal() override;
     CursesTerminal(const CursesTerminal&) = delete;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "screen/terminal_backend.h"
+#include "settings/save_in_progress.h"
 #include "shell/startup.h"
 #include "shell/title_screen.h"
 
@@ -41,6 +42,8 @@ int main(int argc, char** argv) {
         return usageExit;
     }
     std::setlocale(LC_ALL, "");
+    // A run killed part-way through a save leaves no half-written copy behind.
+    doduv::CursesTerminal::setFatalSignalCleanup(doduv::removeUnfinishedSave);
     std::string message;
     int code = 0;
     try {

@@ -262,6 +262,8 @@ protected:
         dir_ = std::filesystem::temp_directory_path() / ("doduv-tmux-" + std::to_string(getpid()) + "-" +
                                                         std::to_string(counter_++));
         std::filesystem::create_directories(dir_);
+        // A settings file, so the run goes straight to the main menu without the new-file notice.
+        test::TempDir::write(file("VX.CFG"), defaultConfig());
         tmux_ = std::make_unique<Tmux>(dir_);
     }
     void TearDown() override {
