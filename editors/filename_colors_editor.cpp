@@ -46,7 +46,9 @@ GridCell moveGridCursor(GridCell g, uint8_t key) {
     return g;
 }
 
-void drawGridMarkers(Console& con, GridCell g) { drawMarkers(con, g.column, g.row, entryWidth, leftMarker, rightMarker); }
+void drawGridMarkers(Console& con, GridCell g) {
+    drawMarkers(con, g.column, g.row, entryWidth, leftMarker, rightMarker);
+}
 
 void putAt(Console& con, int16_t x, int16_t y, std::string_view text) {
     con.moveTo(x, y);

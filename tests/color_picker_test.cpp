@@ -1,9 +1,10 @@
 // The colour picker over the title screen: its window and swatches cell by cell,
 // start cells and moves in colour terms, what Enter and Escape store, and the
 // screen put back exactly.
+#include "editors/color_picker.h"
+
 #include <gtest/gtest.h>
 
-#include "editors/color_picker.h"
 #include "editors_b_recorder.h"
 #include "harness.h"
 #include "shell/title_screen.h"
@@ -88,8 +89,8 @@ TEST(ColorPicker, StartsOnTheStoredColour) {
         int16_t colour;
         SwatchCell start;
     } cases[] = {
-        {1, {12, 18}},  {5, {28, 18}},  {15, {68, 18}}, {17, {12, 20}}, {21, {28, 20}},  {31, {68, 20}},
-        {0, {12, 18}},  {16, {12, 18}}, {32, {12, 18}}, {99, {12, 18}}, {-1, {12, 18}}, {-31073, {12, 18}},
+        {1, {12, 18}}, {5, {28, 18}},  {15, {68, 18}}, {17, {12, 20}}, {21, {28, 20}}, {31, {68, 20}},
+        {0, {12, 18}}, {16, {12, 18}}, {32, {12, 18}}, {99, {12, 18}}, {-1, {12, 18}}, {-31073, {12, 18}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("colour " + std::to_string(c.colour));
@@ -109,13 +110,13 @@ TEST(ColorPicker, MovesInColourTerms) {
         std::string keys;
         int16_t to;
     } cases[] = {
-        {13, "", 13},         {0, "", 1},           {99, "", 1},         {1, right, 2},       {15, right, 17},
-        {31, right, 1},       {1, left, 31},        {17, left, 15},      {20, left, 19},      {5, down, 21},
-        {21, down, 6},        {31, down, 1},        {15, down, 31},      {1, up, 31},         {6, up, 21},
-        {21, up, 5},          {1, thirtyRights, 1}, {1, thirtyDowns, 1}, {6, "h", 21},        {6, "H", 21},
-        {6, "8", 21},         {5, "p", 21},         {5, "P", 21},        {5, "2", 21},        {2, "k", 1},
-        {2, "K", 1},          {2, "4", 1},          {2, "m", 3},         {2, "M", 3},         {2, "6", 3},
-        {7, "x ;\x08", 7},    {7, right + left, 7}, {7, "66", 9},
+        {13, "", 13},      {0, "", 1},           {99, "", 1},         {1, right, 2},  {15, right, 17},
+        {31, right, 1},    {1, left, 31},        {17, left, 15},      {20, left, 19}, {5, down, 21},
+        {21, down, 6},     {31, down, 1},        {15, down, 31},      {1, up, 31},    {6, up, 21},
+        {21, up, 5},       {1, thirtyRights, 1}, {1, thirtyDowns, 1}, {6, "h", 21},   {6, "H", 21},
+        {6, "8", 21},      {5, "p", 21},         {5, "P", 21},        {5, "2", 21},   {2, "k", 1},
+        {2, "K", 1},       {2, "4", 1},          {2, "m", 3},         {2, "M", 3},    {2, "6", 3},
+        {7, "x ;\x08", 7}, {7, right + left, 7}, {7, "66", 9},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("from " + std::to_string(c.from) + " by " + std::to_string(c.keys.size()) + " key bytes");

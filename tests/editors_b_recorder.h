@@ -36,9 +36,8 @@ inline std::string firstDifference(const CellBuffer& a, const CellBuffer& b, int
             const Cell& ca = a[size_t((y - 1) * screenWidth + (x - 1))];
             const Cell& cb = b[size_t((y - 1) * screenWidth + (x - 1))];
             if (!(ca == cb))
-                return "(" + std::to_string(x) + "," + std::to_string(y) + "): ch " + std::to_string(ca.ch) +
-                       " attr " + std::to_string(ca.attr) + " vs ch " + std::to_string(cb.ch) + " attr " +
-                       std::to_string(cb.attr);
+                return "(" + std::to_string(x) + "," + std::to_string(y) + "): ch " + std::to_string(ca.ch) + " attr " +
+                       std::to_string(ca.attr) + " vs ch " + std::to_string(cb.ch) + " attr " + std::to_string(cb.attr);
         }
     return "";
 }

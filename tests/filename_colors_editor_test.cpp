@@ -1,11 +1,12 @@
 // The filename colours editor over the title screen: its windows and legend, the
 // grid for the default table and for hand-written short texts, cursor wraps, clear,
 // edit through the field and the picker, the help window, and the way back.
+#include "editors/filename_colors_editor.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
 
-#include "editors/filename_colors_editor.h"
 #include "editors_b_recorder.h"
 #include "harness.h"
 #include "screen/line_field.h"
@@ -73,7 +74,7 @@ TEST(FilenameColors, WindowsAndLegendAsDrawn) {
     EXPECT_EQ(f.at(30, 7).attr, attr(yellow, red));
     EXPECT_EQ(f.at(52, 7), (Cell{']', grid}));
     EXPECT_EQ(f.at(11, 10), (Cell{186, grid}));
-    EXPECT_EQ(f.at(12, 9), (Cell{' ', attr(lightRed, black)}));  // the inside is black
+    EXPECT_EQ(f.at(12, 9), (Cell{' ', attr(lightRed, black)}));   // the inside is black
     EXPECT_EQ(f.at(70, 14), (Cell{177, attr(darkGrey, black)}));  // the shadow on the shade
 
     const uint8_t legend = attr(lightCyan, cyan);
@@ -364,9 +365,9 @@ TEST(IsValidExtension, ExactlyTheseAreRefused) {
         std::string text;
         bool valid;
     } cases[] = {
-        {"", false},      {" ", false},      {"  ", false},   {"   ", false},   {cancelMark, false},
-        {"    ", true},   {"     ", true},   {"EXE", true},   {" A", true},     {"A  ", true},
-        {"\xC4\xB3", true}, {"\xC4\xB3\xC4 ", true}, {"<DIR>", true},
+        {"", false},     {" ", false},  {"  ", false}, {"   ", false}, {cancelMark, false}, {"    ", true},
+        {"     ", true}, {"EXE", true}, {" A", true},  {"A  ", true},  {"\xC4\xB3", true},  {"\xC4\xB3\xC4 ", true},
+        {"<DIR>", true},
     };
     for (const auto& c : cases) EXPECT_EQ(isValidExtension(c.text), c.valid) << '"' << c.text << '"';
 }

@@ -1,9 +1,10 @@
 // readField on a scripted keyboard over a screen of 'x' on blue, so echoes, blanks
 // and untouched cells can be told apart; and padText both ways.
+#include "screen/line_field.h"
+
 #include <gtest/gtest.h>
 
 #include "harness.h"
-#include "screen/line_field.h"
 
 namespace doduv::test {
 namespace {
@@ -102,8 +103,8 @@ TEST(PadText, BothWaysAndNeverShorter) {
         bool right;
         std::string out;
     } cases[] = {
-        {"EXE", 5, true, "EXE  "}, {"EXE", 5, false, "  EXE"}, {"", 5, true, "     "},
-        {"ABCDEF", 5, true, "ABCDEF"}, {"AB", 0, true, "AB"},   {"AB", -3, false, "AB"},
+        {"EXE", 5, true, "EXE  "},     {"EXE", 5, false, "  EXE"}, {"", 5, true, "     "},
+        {"ABCDEF", 5, true, "ABCDEF"}, {"AB", 0, true, "AB"},      {"AB", -3, false, "AB"},
     };
     for (const auto& c : cases) {
         std::string s = c.in;
