@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "harness.h"
+#include "settings/config_writer.h"
 #include "shell/main_menu.h"
 #include "shell/startup.h"
 #include "shell/title_screen.h"
@@ -14,8 +15,10 @@ constexpr uint8_t shade = 177;
 constexpr uint8_t menuBack = attr(black, magenta);
 constexpr uint8_t bar = attr(black, lightGrey);
 
-// Runs the whole program; `onKey` sees the screen before each key is handed out.
+// Runs the whole program in a scratch directory holding a default settings file.
 int run(TestProgram& t, std::string* message = nullptr) {
+    TempDir dir;
+    TempDir::write(dir.file("VX.CFG"), newFileConfig());
     std::string m;
     int code = runProgram(t.program, m);
     if (message) *message = m;
