@@ -69,7 +69,8 @@ content_of() {
 
 # check_run CODE CONTENT [FILE [MODE]]: the exit code, what FILE (default
 # $case/dir/VX.CFG) holds (old, new or any, never a mix), nothing left beside it,
-# its mode, and the terminal back as it was.
+# its mode, and the terminal back as it was. $also_there names one more file the
+# case itself put there.
 check_run() {
     local expect_rc=$1 expect_content=$2 file=${3:-} mode=${4:-}
     [ -n "$file" ] || file=$case/dir/VX.CFG
@@ -84,7 +85,7 @@ check_run() {
         grep -q "(error $rc)" "$case/err" || fail "the report does not carry the code: $(cat "$case/err")"
     fi
     local extra
-    extra=$(ls -A "$(dirname "$file")" | grep -v -x -e "$(basename "$file")" -e fill -e VX.CFG)
+    extra=$(ls -A "$(dirname "$file")" | grep -v -x -e "$(basename "$file")" -e fill -e VX.CFG -e "${also_there:-VX.CFG}")
     [ -z "$extra" ] || fail "left behind: $extra"
     [ -z "$mode" ] || [ "$(stat -c %a "$file")" = "$mode" ] || fail "mode $(stat -c %a "$file"), expected $mode"
     cmp -s "$case/stty.before" "$case/stty.after" || fail "the terminal modes were not restored"
