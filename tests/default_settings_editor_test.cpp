@@ -162,15 +162,10 @@ TEST(DefaultSettingsEditor, OneStepOnEveryRowChangesTheRecordAndEscapeKeepsItLik
 }
 
 TEST(DefaultSettingsEditor, SecondVisitShowsTheFirstVisitsChanges) {
-    // Right on row 13, leave, Enter again on the same menu entry: the bar is back on row 9.
-    TestProgram t(key::enter + toRow(13) + key::right + key::escape + key::enter + key::escape + key::escape + "N");
-    std::vector<CellBuffer> shots;
-    t.terminal.beforeKey = [&](const Console& c) { shots.push_back(c.screenCells); };
-    drawTitleScreen(t.program);
-    sampleSizes(t.program);
-    runMainMenu(t.program);
-    // Menu, 4 downs (8 bytes), right (2), escape, menu, then the second visit's first screen.
-    Shot second{shots.at(13), 0, 0, {}};
+    // Right on row 13, Escape, then Enter again on the same menu entry: 11 bytes in the
+    // first visit, one for the menu, and the second visit's bar is back on row 9.
+    DefaultsRun run(toRow(13) + key::right + key::escape + key::enter + key::escape);
+    const Shot& second = run.after(12);
     EXPECT_TRUE(showsValue(second, 13, "File Extension", false));
     EXPECT_TRUE(showsValue(second, 9, "YES", true));
 }
