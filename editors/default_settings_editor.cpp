@@ -17,6 +17,7 @@ constexpr int16_t firstRow = 9, lastRow = 17, labelColumn = 20, valueColumn = 47
 constexpr int16_t sortKeyRow = 13, dirFormatRow = 17;
 
 // Yellow label, white dot leader: 26 characters on every row.
+// clang-format off
 constexpr std::array<std::string_view, 9> labels = {
     "\x03" "14Direct Screen Writes \x03" "15.....",
     "\x03" "14Snow Checking \x03" "15............",
@@ -28,6 +29,7 @@ constexpr std::array<std::string_view, 9> labels = {
     "\x03" "14Screen Clearing \x03" "15..........",
     "\x03" "14Directory Format \x03" "15.........",
 };
+// clang-format on
 
 struct FlagRow {
     int16_t row;
@@ -52,7 +54,9 @@ struct CycleRow {
     std::array<std::string_view, 5> texts;
 };
 constexpr CycleRow cycleRows[] = {
-    {sortKeyRow, &Settings::sortKey, "NESDO",
+    {sortKeyRow,
+     &Settings::sortKey,
+     "NESDO",
      {"File Name     ", "File Extension", "File Size     ", "File Date     ", "No Sorting    "}},
     {dirFormatRow, &Settings::dirFormat, "1236", {"One Column   ", "Two Columns  ", "Three Columns", "Six Columns  "}},
 };

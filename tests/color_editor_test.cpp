@@ -1,13 +1,14 @@
 // The "VX Colors" editor driven through the main menu with scripted keys: the two
 // windows over the title screen, every piece of the sample screen in its colour, the
 // stepping rule, randomising, the sample sizes, the help window and the exact restore.
+#include "editors/color_editor.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
 #include <string>
 #include <vector>
 
-#include "editors/color_editor.h"
 #include "editors_a_shots.h"
 #include "screen/boxes.h"
 #include "screen/screen_text.h"
@@ -143,8 +144,19 @@ TEST(ColorEditor, EverySamplePieceInTheColourThatGovernsIt) {
     };
     for (const auto& piece : pieces) EXPECT_TRUE(shows(s, piece.x, piece.y, piece.text, onBlack(piece.color)));
     // Nothing beyond the pieces: the cells around them are the window's black blanks.
-    for (const auto& [x, y] : {std::pair{5, 6}, {75, 6}, {12, 7}, {39, 7}, {41, 7}, {48, 9}, {75, 9}, {23, 11},
-                                {58, 11}, {11, 13}, {70, 13}, {18, 14}, {62, 14}})
+    for (const auto& [x, y] : {std::pair{5, 6},
+                               {75, 6},
+                               {12, 7},
+                               {39, 7},
+                               {41, 7},
+                               {48, 9},
+                               {75, 9},
+                               {23, 11},
+                               {58, 11},
+                               {11, 13},
+                               {70, 13},
+                               {18, 14},
+                               {62, 14}})
         EXPECT_TRUE(shows(s, x, y, " ", attr(lightGreen, black))) << "(" << x << "," << y << ")";
 }
 
@@ -200,8 +212,7 @@ TEST(ColorEditor, SampleSizesAreDrawnOnceAtStartUp) {
         EXPECT_EQ(textOf(first, i < 3 ? 13 : 49, 7 + i % 3, 10), field) << "size " << i + 1;
         EXPECT_LT(std::stoi(sizes[size_t(i)]), 65000);
     }
-    EXPECT_NE(textOf(first, 1, 12, 80).find(formatThousands(run.t.program.sampleTotal) + " Bytes"),
-              std::string::npos);
+    EXPECT_NE(textOf(first, 1, 12, 80).find(formatThousands(run.t.program.sampleTotal) + " Bytes"), std::string::npos);
 }
 
 TEST(ColorEditor, ItemsWrapAndEveryAliasMoves) {
@@ -322,8 +333,7 @@ TEST(ColorEditor, RandomiseDrawsInOrderFromTheSampleSeedAndSparesReserved) {
     start.reservedColor = 99;
     for (const std::string& r : {std::string("R"), std::string("r")}) {
         // R twice gives the same colours: the sample screen seeds the generator on every pass.
-        ColorsRun run(r + key::right + r + key::enter, start,
-                      [](Program& p) { p.console.fixRandomSeed(777); });
+        ColorsRun run(r + key::right + r + key::enter, start, [](Program& p) { p.console.fixRandomSeed(777); });
         const Colors want = randomisedFrom(777);
         EXPECT_EQ(colorsOf(run.settings()), want);
         EXPECT_EQ(run.settings().reservedColor, 99);
@@ -378,8 +388,8 @@ TEST(ColorEditor, TwoByteKeyClosesHelpWithItsZeroAndActsOnTheSecond) {
 
 TEST(ColorEditor, LeavingPutsTheMenuBackAndKeepsChanges) {
     for (const std::string& leave : {key::enter, key::escape}) {
-        ColorsRun run(key::right + key::f1 + "q" + "R" + key::down + key::left + leave,
-                      Settings{}, [](Program& p) { p.console.fixRandomSeed(5); });
+        ColorsRun run(key::right + key::f1 + "q" + "R" + key::down + key::left + leave, Settings{},
+                      [](Program& p) { p.console.fixRandomSeed(5); });
         const Shot& menuAfter = run.after(11);
         EXPECT_EQ(menuAfter.cells, run.menuBefore().cells);
         EXPECT_EQ(menuAfter.savesHeld, 1u);

@@ -1,10 +1,11 @@
 // The "VX Defaults" editor driven through the main menu with scripted keys: its
 // window, the nine rows and their value cycles, the bar, the help window, and the
 // menu screen put back exactly on leaving.
+#include "editors/default_settings_editor.h"
+
 #include <string>
 #include <vector>
 
-#include "editors/default_settings_editor.h"
 #include "editors_a_shots.h"
 
 namespace doduv::test {
@@ -175,7 +176,7 @@ TEST(DefaultSettingsEditor, BarMovesAndWrapsWithEveryAlias) {
         std::string key;
         int from, to;
     } moves[] = {
-        {key::up, 9, 17}, {"H", 9, 17}, {"h", 9, 17}, {"8", 9, 17},
+        {key::up, 9, 17},   {"H", 9, 17}, {"h", 9, 17}, {"8", 9, 17},
         {key::down, 9, 10}, {"P", 9, 10}, {"p", 9, 10}, {"2", 9, 10},
     };
     for (const auto& m : moves) {
