@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The real binary in a real 80x25 terminal (tmux): the default settings editor and the
 # colour editor as a user sees them, their help windows, one step in each, and the
-# main menu back after each; Escape then N ends with exit 0 and no file written.
+# main menu back after each; Escape then N ends with exit 0 and the file untouched.
 set -u
 bin=$(realpath "${1:?usage: editors_a_tmux_test.sh path/to/doduv}")
 command -v tmux >/dev/null || { echo "SKIP: tmux is not installed"; exit 77; }
@@ -11,7 +11,17 @@ cleanup() { tmux -L "$sock" kill-server 2>/dev/null; rm -rf "$work"; }
 trap cleanup EXIT
 fail() { echo "FAIL: $*"; echo "--- screen:"; tmux -L "$sock" capture-pane -p -t t; exit 1; }
 
+# The 86 lines of a saved VX.CFG with the new-file values.
+vx_cfg() {
+    printf '%s\r\n' v1.05 7 13 9 11 14 14 10 12 N 2 1 0 1 0 1 1 0
+    for _ in $(seq 8); do printf '99999\r\n'; done
+    printf '<DIR>\r\n13\r\n'
+    for _ in $(seq 29); do printf '\r\n0\r\n'; done
+}
+
 cd "$work"
+vx_cfg > VX.CFG
+cp VX.CFG before.cfg
 tmux -L "$sock" -f /dev/null new-session -d -s t -x 80 -y 25 \
     "env TERM=xterm-256color LANG=C.UTF-8 PATH= '$bin'; echo \$? > '$work/rc'; sleep 30"
 
@@ -87,4 +97,5 @@ keys n
 for _ in $(seq 50); do [ -s "$work/rc" ] && break; sleep 0.1; done
 [ -s "$work/rc" ] || fail "the program did not end"
 [ "$(cat "$work/rc")" = 0 ] || fail "exit code $(cat "$work/rc")"
+cmp -s VX.CFG before.cfg || fail "N at the quit prompt changed VX.CFG"
 echo "PASS"
