@@ -6,6 +6,7 @@
 #include <deque>
 #include <memory>
 #include <stdexcept>
+#include <string>
 
 #include "screen/console.h"
 #include "screen/terminal_keys.h"
@@ -15,6 +16,10 @@ namespace doduv {
 struct TerminalError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
+
+// The one line shown while the terminal is smaller than the screen; at most cols wide
+// wherever a wording that short exists.
+std::string tooSmallMessage(int cols, int rows);
 
 class CursesTerminal final : public Terminal {
 public:

@@ -20,7 +20,8 @@ void printUsage(FILE* to) {
                  "Usage: doduv [--help | --version]\n"
                  "Full-screen editor for VX.CFG, the settings file of the VX directory lister.\n"
                  "It edits VX.CFG in the current directory, else the first one along PATH,\n"
-                 "and creates a default VX.CFG here when there is none.\n");
+                 "and creates a default VX.CFG here when there is none.\n"
+                 "The keys of every screen and the exit codes: man doduv\n");
 }
 
 }  // namespace
@@ -52,6 +53,9 @@ int main(int argc, char** argv) {
         code = 1;
     } catch (const std::exception& e) {
         message = std::string("doduv: internal error: ") + e.what();
+        code = internalErrorExit;
+    } catch (...) {
+        message = "doduv: internal error";
         code = internalErrorExit;
     }
     if (!message.empty()) std::fprintf(stderr, "%s\n", message.c_str());

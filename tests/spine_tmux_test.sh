@@ -24,6 +24,9 @@ wait_row() {
 }
 esc=$'\e'
 
+# An empty directory: the default file is made first, and its notice waits for a key.
+for _ in $(seq 50); do screen | grep -q 'Has Been Created' && break; sleep 0.1; done
+tmux -L "$sock" send-keys -t t Space
 wait_row 8 'Main Menu' || fail "no main menu"
 row 1 | grep -q 'VX Configuration Program v1.05' || fail "no title on row 1"
 row 25 | grep -q 'Press F1 For Help' || fail "no hint on row 25"
