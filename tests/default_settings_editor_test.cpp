@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "config_fixture.h"
 #include "editors_a_shots.h"
+#include "shell/startup.h"
 
 namespace doduv::test {
 namespace {
@@ -290,6 +292,57 @@ TEST(DefaultSettingsEditor, WriteSwitchesTakeEffectOnTheVeryNextWrite) {
     for (int i = 0; i < 3; ++i) expected[size_t(8 * 80 + valueColumn - 1 + i)].ch = uint8_t("NO "[i]);
     EXPECT_EQ(viaBios.cells, expected);
     EXPECT_EQ(direct.cells, start.cells);
+}
+
+}  // namespace
+}  // namespace doduv::test
+
+namespace doduv::test {
+namespace {
+
+// A VX.CFG as saveConfig writes it: the new-file values with entry 1 "<DIR>".
+std::string vxFile(char sortKey, char dirFormat) {
+    auto lines = withLine(defaultLines(), 27, dirEntryText);
+    lines = withLine(lines, 10, std::string(1, sortKey));
+    return fileOf(withLine(lines, 11, std::string(1, dirFormat)));
+}
+
+// The whole run from start-up to the end, on a VX.CFG in a scratch current directory.
+struct WholeRun {
+    TempDir dir;
+    TestProgram t;
+    std::vector<CellBuffer> shots;
+    std::string message;
+    int code;
+
+    WholeRun(const std::string& file, const std::string& keys) : t(keys) {
+        TempDir::write("VX.CFG", file);
+        t.terminal.beforeKey = [this](const Console& c) { shots.push_back(c.screenCells); };
+        code = runProgram(t.program, message);
+    }
+};
+
+TEST(RoadOfOneEdit, SortKeyStepsToEAndLine10IsSavedAsE) {
+    WholeRun run(vxFile('N', '2'), key::enter + toRow(13) + key::right + key::escape + key::escape + "Y");
+    EXPECT_EQ(run.code, 0);
+    EXPECT_EQ(run.message, "");
+    EXPECT_EQ(run.t.program.configPath, "VX.CFG");
+    // The screen before Escape: "File Extension" under the bar on row 13.
+    Shot edited{run.shots.at(1 + 8 + 2), 0, 0, {}};
+    EXPECT_TRUE(showsValue(edited, 13, "File Extension", true));
+
+    std::string want = vxFile('E', '2');
+    EXPECT_EQ(TempDir::read("VX.CFG"), want);
+    // Cleared in the start-up colours at the end.
+    for (const Cell& c : run.t.console().screenCells) ASSERT_EQ(c, (Cell{' ', startColors}));
+}
+
+TEST(RoadOfOneEdit, ValuesOutsideTheTablesAreSavedBackUnchanged) {
+    const std::string steps = key::right + key::left + " ";
+    const std::string file = vxFile('n', '5');
+    WholeRun run(file, key::enter + toRow(13) + steps + toRow(13) + steps + key::enter + key::escape + "Y");
+    EXPECT_EQ(run.code, 0);
+    EXPECT_EQ(TempDir::read("VX.CFG"), file);
 }
 
 }  // namespace
