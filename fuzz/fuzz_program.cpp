@@ -29,6 +29,7 @@ namespace {
 constexpr std::string_view keysSeparator = "#KEYS#";
 constexpr uint8_t barAttr = uint8_t(black | (lightGrey << 4));
 constexpr uint8_t markerLeft = 17;  // '◄' left of the filename grid's cursor
+constexpr int pickerTitleRow = 16;
 
 // The input ran out: the run ends here, like a user who stops typing.
 struct KeysDone {};
@@ -39,10 +40,10 @@ bool inThirty(int16_t c) { return (c >= 1 && c <= 15) || (c >= 17 && c <= 31); }
 
 const Cell& cellOf(const CellBuffer& cells, int x, int y) { return cells[size_t((y - 1) * screenWidth + (x - 1))]; }
 
-bool screenHas(const CellBuffer& cells, std::string_view text) {
-    for (size_t i = 0; i + text.size() <= cells.size(); ++i) {
+bool rowHas(const CellBuffer& cells, int row, std::string_view text) {
+    for (int x = 1; x + int(text.size()) - 1 <= screenWidth; ++x) {
         size_t k = 0;
-        while (k < text.size() && cells[i + k].ch == uint8_t(text[k])) ++k;
+        while (k < text.size() && cellOf(cells, x + int(k), row).ch == uint8_t(text[k])) ++k;
         if (k == text.size()) return true;
     }
     return false;
@@ -77,7 +78,7 @@ class CheckingTerminal : public Terminal {
         require(depth <= 3, "more than three screen copies held");
         require(p_->settings.entry(1).ext == dirEntryText, "entry 1's text is not <DIR>");
         if (reads_ > 0) checkStep(con, depth);
-        if (depth == 3 && opened_[3] == Opened::entryEdit && screenHas(con.screenCells, "Select Color"))
+        if (depth == 3 && opened_[3] == Opened::entryEdit && rowHas(con.screenCells, pickerTitleRow, "Select Color"))
             pickerSeen_ = true;
         shot_[size_t(depth)] = con.screenCells;
         settingsAt_[size_t(depth)] = p_->settings;
