@@ -28,7 +28,7 @@ namespace {
 
 constexpr std::string_view keysSeparator = "#KEYS#";
 constexpr uint8_t barAttr = uint8_t(black | (lightGrey << 4));
-constexpr uint8_t markerLeft = 17;  // '◄' left of the filename grid's cursor
+constexpr uint8_t markerLeft = 17, markerRight = 16;  // '◄' and '►' beside the filename grid's cursor
 constexpr int pickerTitleRow = 16;
 
 // The input ran out: the run ends here, like a user who stops typing.
@@ -56,14 +56,22 @@ int barRow(const CellBuffer& cells) {
     return 0;
 }
 
-// The filename colours editor's entry under the cursor markers (1-30), or 0.
+// The filename colours editor's entry under the cursor markers (1-30), or 0 when
+// no single pair of markers is found: an extension holding a control byte such as
+// 10 moves the cursor when drawn and can leave stray marker glyphs about.
 int entryUnderCursor(const CellBuffer& cells) {
+    int found = 0, pairs = 0;
     for (int row = 8; row <= 12; ++row)
         for (int k = 0; k < 6; ++k) {
-            const Cell& c = cellOf(cells, 12 + 10 * k, row);
-            if (c.ch == markerLeft && c.attr == uint8_t(white)) return (row - 8) * 6 + k + 1;
+            const Cell& left = cellOf(cells, 12 + 10 * k, row);
+            const Cell& right = cellOf(cells, 18 + 10 * k, row);
+            if (left.ch == markerLeft && left.attr == uint8_t(white) && right.ch == markerRight &&
+                right.attr == uint8_t(white)) {
+                found = (row - 8) * 6 + k + 1;
+                ++pairs;
+            }
         }
-    return 0;
+    return pairs == 1 ? found : 0;
 }
 
 // Feeds the input's key bytes and, before handing out each one, checks what the
@@ -133,9 +141,19 @@ class CheckingTerminal : public Terminal {
         if (what == Opened::help)
             require(p_->settings == settingsAt_[size_t(depth)], "a help window changed a setting");
         if (what != Opened::entryEdit) return;
+        const Settings& before = settingsAt_[size_t(depth)];
         if (pickerSeen_ && lastKey_ == keyEnter) {
+            int changed = 0;
+            for (int n = 1; n <= extColorCount; ++n)
+                if (p_->settings.entry(n) != before.entry(n)) {
+                    ++changed;
+                    require(inThirty(p_->settings.entry(n).color),
+                            "the picker's Enter stored a colour outside its thirty");
+                }
+            require(changed <= 1, "the picker's Enter changed more than one entry");
             if (const int n = entryUnderCursor(shot_[size_t(depth)]))
-                require(inThirty(p_->settings.entry(n).color), "the picker's Enter stored a colour outside its thirty");
+                require(inThirty(p_->settings.entry(n).color),
+                        "the entry under the cursor holds a colour outside the thirty after the picker's Enter");
         } else {
             require(p_->settings == settingsAt_[size_t(depth)],
                     "an edit left without the picker's Enter changed a setting");

@@ -13,6 +13,8 @@ work=$(mktemp -d /tmp/doduv-sweep-XXXXXX)
 chmod 755 "$work"
 source "$(dirname "$0")/fault_lib.sh"
 traced=openat,write,fsync,fchmod,rename,close
+# LeakSanitizer cannot run under ptrace; every run here is traced.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
 # The save path of a clean run: every traced call after the last key read that touches
 # the file's directory, numbered as strace's when= counts that call.
