@@ -215,9 +215,12 @@ std::string ScreenWriter::penChange(const Pen from, bool fromKnown, const TermLo
     return s;
 }
 
-void ScreenWriter::setPen(const TermLook& want, std::string& out) {
+void ScreenWriter::setPen(const TermLook& want, std::string& out, const TermLook* next) {
     if (penFits(want)) return;
-    const std::string s = penChange(pen_, penKnown_, want, pen_);
+    // A blank takes any foreground: take the one of the text that follows, in the same change.
+    const bool useNext = next != nullptr && want.fg == TermLook::anyColor && next->bg == want.bg &&
+                         next->fg != TermLook::anyColor && !(next->flags & TermLook::reverseFlag);
+    const std::string s = penChange(pen_, penKnown_, useNext ? *next : want, pen_);
     // sgr0 of some terminals also selects the normal character set.
     if (!mergeSgr_ && usesAcs_ && !caps_.attrsOff.empty() && s.find(caps_.attrsOff) != std::string::npos) charset_ = -1;
     out += s;
@@ -230,26 +233,26 @@ void ScreenWriter::setCharset(bool acs, std::string& out) {
     charset_ = int(acs);
 }
 
-void ScreenWriter::putGlyph(const TermLook& look, std::string& out) {
+void ScreenWriter::putGlyph(const TermLook& look, std::string& out, const TermLook* next) {
     const Glyph& g = glyphs_[look.glyph];
     if (g.acs || charset_ != 0) setCharset(g.acs, out);
-    setPen(look, out);
+    setPen(look, out, next);
     out.append(g.bytes, g.length);
 }
 
-void ScreenWriter::putCell(int row, int col, const TermLook& look, std::string& out) {
+void ScreenWriter::putCell(int row, int col, const TermLook& look, std::string& out, const TermLook* next) {
     const bool corner = row == rows_ - 1 && col == cols_ - 1;
     if (corner && caps_.autoMargins && !caps_.newlineGlitch) {
         // Printing there would scroll the terminal: only with auto margins off, if at all.
         if (caps_.autoMarginsOff.empty() || caps_.autoMarginsOn.empty()) return;
         out += caps_.autoMarginsOff;
-        putGlyph(look, out);
+        putGlyph(look, out, nullptr);
         out += caps_.autoMarginsOn;
         cursorKnown_ = false;
         shown_[size_t((row - originY_) * screenWidth + (col - originX_))] = look;
         return;
     }
-    putGlyph(look, out);
+    putGlyph(look, out, next);
     if (wrapPending_) curRow_ = row, wrapPending_ = false;
     if (col < cols_ - 1) {
         curCol_ = col + 1;
@@ -282,7 +285,7 @@ void ScreenWriter::repaintFrom(const std::array<TermLook, cellCount>& target, st
     }
     const TermLook blank{' ', TermLook::anyColor, clearBg, 0};
     penKnown_ = false;
-    setPen(blank, out);
+    setPen(blank, out, nullptr);
     if (caps_.clearScreen.empty()) {
         shown_.fill(TermLook{' ', unknownColor, unknownColor, 0});
         cursorKnown_ = false;
@@ -313,6 +316,11 @@ void ScreenWriter::frame(const CellBuffer& cells, bool cursorVisible, int cursor
             }
             const TermLook& t = target[i];
             const int tx = originX_ + c;
+            // The next text still to be drawn on this row, for a blank's pen.
+            const TermLook* next = nullptr;
+            if (t.fg == TermLook::anyColor)
+                for (size_t j = i + 1; j < rowStart + screenWidth && next == nullptr; ++j)
+                    if (!(shown_[j] == target[j]) && target[j].fg != TermLook::anyColor) next = &target[j];
             if (eraseWorks(t)) {
                 int run = 1, lastNeeded = 0;
                 for (; c + run < screenWidth && target[i + size_t(run)] == t; ++run)
@@ -334,7 +342,7 @@ void ScreenWriter::frame(const CellBuffer& cells, bool cursorVisible, int cursor
                 }
                 if (!erase.empty()) {
                     moveCursor(ty, tx, false, out);
-                    setPen(t, out);
+                    setPen(t, out, next);
                     out += erase;
                     const int upTo = erase == caps_.clearToEnd ? screenWidth : c + n;
                     for (int j = c; j < upTo; ++j) shown_[rowStart + size_t(j)] = t;
@@ -349,7 +357,7 @@ void ScreenWriter::frame(const CellBuffer& cells, bool cursorVisible, int cursor
                 const Pen savedPen = pen_;
                 const bool savedKnown = penKnown_;
                 const int savedCharset = charset_;
-                for (int j = gapFrom; j < c; ++j) putGlyph(target[rowStart + size_t(j)], rewrite);
+                for (int j = gapFrom; j < c; ++j) putGlyph(target[rowStart + size_t(j)], rewrite, nullptr);
                 if (wireCost(rewrite) < wireCost(cheapestMove(ty, tx, true))) {
                     out += rewrite;
                     curCol_ = tx;
@@ -358,7 +366,7 @@ void ScreenWriter::frame(const CellBuffer& cells, bool cursorVisible, int cursor
                 }
             }
             moveCursor(ty, tx, true, out);
-            putCell(ty, tx, t, out);
+            putCell(ty, tx, t, out, next);
             ++c;
         }
     }

@@ -77,11 +77,11 @@ private:
     void moveCursor(int row, int col, bool forPrint, std::string& out);
     std::string cheapestMove(int row, int col, bool forPrint) const;
     size_t wireCost(const std::string& s) const;
-    void setPen(const TermLook& want, std::string& out);
+    void setPen(const TermLook& want, std::string& out, const TermLook* next);
     std::string penChange(Pen from, bool fromKnown, const TermLook& want, Pen& result) const;
     bool penFits(const TermLook& want) const;
-    void putGlyph(const TermLook& look, std::string& out);
-    void putCell(int row, int col, const TermLook& look, std::string& out);
+    void putGlyph(const TermLook& look, std::string& out, const TermLook* next);
+    void putCell(int row, int col, const TermLook& look, std::string& out, const TermLook* next);
     void setCharset(bool acs, std::string& out);
     bool eraseWorks(const TermLook& look) const;
 
