@@ -1,7 +1,105 @@
+// The colour editor: "Sample Screen" at (3,4)-(77,16), "Change Colors" at
+// (25,19)-(55,21) with the item name centred on row 20; help at (15,8)-(65,18).
 #include "editors/color_editor.h"
+
+#include <array>
+#include <string_view>
+
+#include "editors/sample_screen.h"
+#include "screen/boxes.h"
+#include "screen/screen_text.h"
 
 namespace doduv {
 
-void editColors(Program&) {}
+namespace {
+
+struct ColorItem {
+    std::string_view name;
+    int16_t Settings::*field;
+};
+constexpr std::array<ColorItem, 7> items = {{
+    {"Border", &Settings::borderColor},
+    {"File Size", &Settings::sizeColor},
+    {"File Date", &Settings::dateColor},
+    {"File Time", &Settings::timeColor},
+    {"Normal Text", &Settings::normalColor},
+    {"Highlighted Text", &Settings::highlightColor},
+    {"Pause Message", &Settings::pauseColor},
+}};
+
+// Not the item order: randomising draws in this order.
+constexpr std::array<int16_t Settings::*, 7> randomOrder = {
+    &Settings::borderColor, &Settings::sizeColor, &Settings::normalColor, &Settings::highlightColor,
+    &Settings::pauseColor,  &Settings::timeColor, &Settings::dateColor,
+};
+
+// Any of the seven fields holding 16 after a step up (0 after a step down) wraps, not only
+// the stepped one; other values from the file outside 1-15 just move by one.
+void stepColor(Settings& s, int16_t Settings::*field, bool up) {
+    s.*field = int16_t(s.*field + (up ? 1 : -1));
+    for (const ColorItem& item : items) {
+        int16_t& v = s.*(item.field);
+        if (up && v == 16) v = 1;
+        if (!up && v == 0) v = 15;
+    }
+}
+
+}  // namespace
+
+void editColors(Program& p) {
+    Console& con = p.console;
+    p.saveScreen(p.menuSave);
+    p.restoreScreen(p.backgroundSave, false);
+    drawBox(con, doubleFrame, 3, 4, 77, 16, lightGreen, green, white, "Sample Screen", false, true);
+    drawBox(con, doubleFrame, 25, 19, 55, 21, lightCyan, cyan, yellow, "Change Colors", true, true);
+
+    size_t item = 0;
+    bool done = false;
+    while (!done) {
+        drawSampleScreen(p);
+        con.setBackColor(lightGrey);
+        con.setTextColor(black);
+        con.moveTo(1, 20);
+        writeCentered(con, "                     ");  // 21 blanks wipe a longer name
+        writeCentered(con, items[item].name);
+
+        const uint8_t key = p.readUpperKey();
+        if (key == keyEnter || key == keyEscape) {
+            done = true;
+        } else if (keyUp(key)) {
+            item = item == 0 ? items.size() - 1 : item - 1;
+        } else if (keyDown(key)) {
+            item = item == items.size() - 1 ? 0 : item + 1;
+        } else if (keyRight(key)) {
+            stepColor(p.settings, items[item].field, true);
+        } else if (keyLeft(key)) {
+            stepColor(p.settings, items[item].field, false);
+        } else if (keyHelp(key)) {
+            showColorsHelp(p);
+        } else if (key == 'R') {
+            for (int16_t Settings::*field : randomOrder) p.settings.*field = int16_t(con.randomBelow(15) + 1);
+        }
+    }
+    p.restoreScreen(p.menuSave, true);
+}
+
+void showColorsHelp(Program& p) {
+    Console& con = p.console;
+    p.saveScreen(p.popupSave);
+    drawBox(con, doubleFrame, 15, 8, 65, 18, white, lightGrey, yellow, "Help", true, true);
+    con.setBackColor(lightGrey);
+    con.setTextColor(black);
+    con.moveTo(1, 10);
+    writeCentered(con, "Use Up/Down Arrows To Select Item");
+    con.moveTo(1, 12);
+    writeCentered(con, "Use Left/Right Arrows To Change Its Color");
+    con.moveTo(1, 14);
+    writeCentered(con, "Press <R> To Randomize Colors");
+    con.moveTo(1, 16);
+    writeCentered(con, "<ESC> Or <ENTER> To Return To Main Menu");
+    // As read: the second byte of a two-byte key is left for the editor's loop.
+    p.lastKey = con.readKeyByte();
+    p.restoreScreen(p.popupSave, true);
+}
 
 }  // namespace doduv

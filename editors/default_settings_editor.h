@@ -1,3 +1,5 @@
+// "VX Defaults": the nine default settings of the lister in one window, a bar
+// over the values on rows 9-17, and its help window.
 #pragma once
 
 #include "shell/program.h"
@@ -5,5 +7,6 @@
 namespace doduv {
 
 void editDefaults(Program& p);
+void showDefaultsHelp(Program& p);
 
 }  // namespace doduv

@@ -1,7 +1,191 @@
+// The "Extensions And Colors" grid, the "Commands" legend, the "Edit Extension"
+// window and the help window. The grid is drawn by relative cursor moves, so an
+// entry shorter than 5 characters shifts the rest of its row; the cursor cells stay put.
 #include "editors/filename_colors_editor.h"
+
+#include "editors/color_picker.h"
+#include "screen/boxes.h"
+#include "screen/cell_helpers.h"
+#include "screen/line_field.h"
+#include "screen/screen_text.h"
 
 namespace doduv {
 
-void editFilenameColors(Program&) {}
+namespace {
+constexpr int16_t firstColumn = 13, lastColumn = 63, firstRow = 8, lastRow = 12;
+constexpr int16_t entryWidth = 5;
+constexpr uint8_t leftMarker = 17, rightMarker = 16;  // ◄ ►
+inline constexpr const char* emptyEntryMark = "<\xC4>";
+
+struct GridCell {
+    int16_t column, row;
+};
+
+// Right and Down run on through the entries and wrap to entry 1; Left and Up run back.
+GridCell moveGridCursor(GridCell g, uint8_t key) {
+    if (keyRight(key)) {
+        if (g.column < lastColumn) return {int16_t(g.column + 10), g.row};
+        if (g.row < lastRow) return {firstColumn, int16_t(g.row + 1)};
+        return {firstColumn, firstRow};
+    }
+    if (keyLeft(key)) {
+        if (g.column > firstColumn) return {int16_t(g.column - 10), g.row};
+        if (g.row > firstRow) return {lastColumn, int16_t(g.row - 1)};
+        return {lastColumn, lastRow};
+    }
+    if (keyDown(key)) {
+        if (g.row < lastRow) return {g.column, int16_t(g.row + 1)};
+        if (g.column < lastColumn) return {int16_t(g.column + 10), firstRow};
+        return {firstColumn, firstRow};
+    }
+    if (keyUp(key)) {
+        if (g.row > firstRow) return {g.column, int16_t(g.row - 1)};
+        if (g.column > firstColumn) return {int16_t(g.column - 10), lastRow};
+        return {lastColumn, lastRow};
+    }
+    return g;
+}
+
+void drawGridMarkers(Console& con, GridCell g) {
+    drawMarkers(con, g.column, g.row, entryWidth, leftMarker, rightMarker);
+}
+
+void putAt(Console& con, int16_t x, int16_t y, std::string_view text) {
+    con.moveTo(x, y);
+    con.putText(text);
+}
+
+void centerOnRow(Console& con, int16_t y, std::string_view text) {
+    con.moveTo(1, y);
+    writeCentered(con, text);
+}
+}  // namespace
+
+void editFilenameColors(Program& p) {
+    Console& con = p.console;
+    p.saveScreen(p.menuSave);
+    p.restoreScreen(p.backgroundSave, false);
+    drawFilenameColorsFrame(p);
+    drawExtensionGrid(p);
+    GridCell cursor{firstColumn, firstRow};
+    drawGridMarkers(con, cursor);
+
+    for (bool done = false; !done;) {
+        const uint8_t key = p.readUpperKey();
+        if (key == keyEscape) {
+            done = true;
+        } else if (keyUp(key) || keyDown(key) || keyRight(key) || keyLeft(key)) {
+            eraseMarkers(con, cursor.column, cursor.row, entryWidth);
+            cursor = moveGridCursor(cursor, key);
+            drawGridMarkers(con, cursor);
+        } else if (key == keyEnter) {
+            editExtEntry(p, cursor.column, cursor.row, false);
+        } else if (key == 'C') {
+            editExtEntry(p, cursor.column, cursor.row, true);
+        } else if (keyHelp(key)) {
+            showFilenameColorsHelp(p);
+        }
+    }
+    p.restoreScreen(p.menuSave, true);
+}
+
+void drawFilenameColorsFrame(Program& p) {
+    Console& con = p.console;
+    drawBox(con, doubleFrame, 11, 7, 69, 13, lightRed, red, yellow, "Extensions And Colors", false, true);
+    drawBox(con, doubleFrame, 15, 16, 65, 18, lightCyan, cyan, yellow, "Commands", true, true);
+    con.setTextColor(black);
+    con.setBackColor(cyan);
+    putAt(con, 19, 17, "ENTER");
+    putAt(con, 36, 17, "C");
+    putAt(con, 51, 17, "ESC");
+    con.setTextColor(white);
+    con.setBackColor(cyan);
+    putAt(con, 18, 17, "<");
+    putAt(con, 35, 17, "<");
+    putAt(con, 50, 17, "<");
+    putAt(con, 24, 17, "> = Edit");
+    putAt(con, 37, 17, "> = Clear");
+    putAt(con, 54, 17, "> = Quit");
+}
+
+void drawExtensionGrid(Program& p) {
+    Console& con = p.console;
+    con.moveTo(9, firstRow);
+    con.setBackColor(black);
+    int count = 0;
+    for (int n = 1; n <= extColorCount; ++n) {
+        con.moveTo(int16_t(con.cursorX() + (n == 1 ? 4 : 5)), con.cursorY());
+        const ExtColorEntry& e = p.settings.entry(n);
+        if (!e.ext.empty()) {
+            con.setTextColor(int16_t(e.color & 0xFF));
+            con.putText(e.ext);
+            // "<DIR>" stands at its cursor column, the others one column right of theirs.
+            if (n == 1) con.moveTo(int16_t(con.cursorX() + 1), con.cursorY());
+        } else {
+            con.setTextColor(darkGrey);
+            con.putText(emptyEntryMark);
+            con.moveTo(int16_t(con.cursorX() + 2), con.cursorY());
+        }
+        if (++count == 6) {
+            count = 0;
+            con.moveTo(9, int16_t(con.cursorY() + 1));
+        }
+    }
+}
+
+void editExtEntry(Program& p, int16_t column, int16_t row, bool clear) {
+    Console& con = p.console;
+    const int n = 6 * (row - firstRow) + (column - 3) / 10;
+    if (n < 1 || n > extColorCount)
+        failProgram(1, "doduv: internal error: no extension entry at column " + std::to_string(column) + ", row " +
+                           std::to_string(row));
+    ExtColorEntry& entry = p.settings.entry(n);
+    std::string editText;
+    if (clear && n != 1) {
+        entry = ExtColorEntry{};
+    } else {
+        p.saveScreen(p.popupSave);
+        if (n != 1) {
+            drawBox(con, singleFrame, 23, 13, 56, 15, lightMagenta, magenta, white, "Edit Extension", true, true);
+            con.moveTo(28, 14);
+            con.setTextColor(yellow);
+            con.setBackColor(lightMagenta);  // the background keeps the low three bits: magenta
+            con.putText("Enter New Extension: ");
+            con.setTextColor(white);
+            showCursor(con);
+            con.putText(entry.ext);
+            editText = readField(con, 3, 49, 14);
+            hideCursor(con);
+            if (editText.empty()) editText = entry.ext;
+            if (isValidExtension(editText)) padText(editText, entryWidth, true);
+        }
+        // The edit window is gone before the picker opens: they never share the screen.
+        p.restoreScreen(p.popupSave, true);
+        if (!clear && (n == 1 || isValidExtension(editText))) pickColor(p, int16_t(n), editText);
+    }
+    drawExtensionGrid(p);
+    drawGridMarkers(con, {column, row});
+}
+
+bool isValidExtension(const std::string& text) {
+    return !(text.empty() || text == " " || text == "  " || text == "   " || text == cancelMark);
+}
+
+void showFilenameColorsHelp(Program& p) {
+    Console& con = p.console;
+    p.saveScreen(p.popupSave);
+    drawBox(con, doubleFrame, 10, 6, 70, 18, white, lightGrey, yellow, "Help", true, true);
+    con.setBackColor(lightGrey);
+    con.setTextColor(black);
+    centerOnRow(con, 8, "Use Arrow Keys (Or KeyPad) To Maneuver Cursor.");
+    putAt(con, 13, 10, "<ENTER> Edits The Entry Highlighted By The Cursor. You");
+    putAt(con, 21, 11, "Will Then Be Allowed To Enter A New Extension,");
+    putAt(con, 21, 12, "And A New Color.");
+    centerOnRow(con, 14, "<C> Clears The Entry Highlighted By The Cursor.");
+    centerOnRow(con, 16, "<ESC> To Return To Main Menu.");
+    // Taken as read: an extended key leaves its scan code for the editor's loop.
+    p.lastKey = con.readKeyByte();
+    p.restoreScreen(p.popupSave, true);
+}
 
 }  // namespace doduv

@@ -6,6 +6,7 @@
 #include <deque>
 #include <memory>
 #include <stdexcept>
+#include <string>
 
 #include "screen/console.h"
 #include "screen/terminal_keys.h"
@@ -16,8 +17,15 @@ struct TerminalError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// The one line shown while the terminal is smaller than the screen; at most cols wide
+// wherever a wording that short exists.
+std::string tooSmallMessage(int cols, int rows);
+
 class CursesTerminal final : public Terminal {
 public:
+    // Run first by the fatal-signal handler; it must be async-signal-safe.
+    static void setFatalSignalCleanup(void (*cleanup)() noexcept);
+
     CursesTerminal();  // throws TerminalError when there is no usable terminal
     ~CursesTerminal() override;
     CursesTerminal(const CursesTerminal&) = delete;

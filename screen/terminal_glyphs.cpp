@@ -29,12 +29,12 @@ namespace {
 constexpr char upperAscii[129] =
     "CueaaaaceeeiiiAA"
     "EaAooouuyOUcLYPf"
-    "aiounNao?--42!<>"
+    "aiounNao?--24!<>"
     "###|++++++|+++++"
     "++++-++++++++=++"
     "+++++++++++#####"
     "aBrpSsmtFTOd8fen"
-    "=+><||/=o.. n2# ";
+    "=+><||/=o..vn2# ";
 constexpr char lowAscii[33] = " @@hdcs*#o#MFdd*><|!PS_|^v><L-^v";
 }  // namespace
 
@@ -71,8 +71,8 @@ NarrowGlyph narrowGlyph(uint8_t b) {
         case 156: acs = '}'; break;  // £
         case 250: case 249: case 7: acs = '~'; break;  // bullets
         case 4: acs = '`'; break;    // diamond
-        case 16: acs = '+'; break;   // ►
-        case 17: acs = ','; break;   // ◄
+        case 16: case 26: acs = '+'; break;  // ► →
+        case 17: case 27: acs = ','; break;  // ◄ ←
         case 24: case 30: acs = '-'; break;
         case 25: case 31: acs = '.'; break;
         default: break;

@@ -1,5 +1,6 @@
 #include "screen/terminal_keys.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "screen/console.h"
@@ -10,6 +11,8 @@ namespace doduv {
 namespace {
 
 std::string extended(uint8_t code) { return std::string{'\0', char(code)}; }
+
+constexpr size_t maxSequence = 32;
 
 // VT220-style ESC [ n ~ numbers.
 std::optional<uint8_t> tildeKey(int n) {
@@ -82,15 +85,22 @@ EscapeResult decodeEscape(std::string_view s) {
         if (s[2] >= 'A' && s[2] <= 'E') return {EscapeMatch::key, extended(uint8_t(scan::f1 + (s[2] - 'A'))), 3};
         return {EscapeMatch::none, {}, 3};
     }
-    // CSI parameters (digits and ';'), then one final byte.
+    // CSI parameter bytes (0x30-0x3F), intermediate bytes (0x20-0x2F), then one final byte:
+    // a report such as ESC [ ? 1 ; 2 c is swallowed whole, never typed as keys.
     size_t i = 1;
-    while (i < s.size() && ((s[i] >= '0' && s[i] <= '9') || s[i] == ';')) ++i;
+    while (i < s.size() && s[i] >= 0x30 && s[i] <= 0x3F) ++i;
+    const size_t paramsEnd = i;
+    while (i < s.size() && s[i] >= 0x20 && s[i] <= 0x2F) ++i;
     if (i == s.size()) return {EscapeMatch::incomplete, {}, 0};
     const char final = s[i];
     if (final < 0x40 || final > 0x7E) return {EscapeMatch::none, {}, i};
+    // Only plain digit parameters (and ';' modifiers) name a key; ESC [ ? 5 ~ is no Del.
+    bool plain = paramsEnd == i;
+    for (size_t j = 1; j < paramsEnd; ++j) plain = plain && ((s[j] >= '0' && s[j] <= '9') || s[j] == ';');
+    if (!plain) return {EscapeMatch::none, {}, i + 1};
     if (final == '~') {
         int n = 0;
-        for (size_t j = 1; j < i && s[j] != ';'; ++j) n = n * 10 + (s[j] - '0');
+        for (size_t j = 1; j < i && s[j] != ';'; ++j) n = std::min(n * 10 + (s[j] - '0'), 1000);
         if (auto k = tildeKey(n)) return {EscapeMatch::key, extended(*k), i + 1};
         return {EscapeMatch::none, {}, i + 1};
     }
@@ -105,6 +115,8 @@ std::string decodeChar(char32_t c) {
         case 127: case 8: return std::string(1, char(8));
         default: break;
     }
+    // Ctrl-@ is the PC's extended key 3: a lone 0 would swallow the next key as a scan code.
+    if (c == 0) return extended(3);
     if (c < 32) return std::string(1, char(c));  // Ctrl-C is 3 and Ctrl-Z 26, as on the PC
     if (auto b = unicodeToCp437(c)) return std::string(1, char(*b));
     return {};
@@ -125,7 +137,8 @@ std::string KeyDecoder::feedChar(char32_t c) {
         return out + decodeChar(c);
     }
     pending_ += char(c);
-    return resolve(false);
+    // No key sequence is this long: stop waiting for the end of one.
+    return resolve(pending_.size() > maxSequence);
 }
 
 std::string KeyDecoder::resolve(bool final) {
@@ -170,19 +183,37 @@ std::string decodeCursesKey(int code, std::string_view name) {
         case up: return extended(scan::up);
         case left: return extended(scan::left);
         case right: return extended(scan::right);
-        case home: case a1: return extended(scan::home);
-        case end: case c1: return extended(scan::end);
-        case pPage: case a3: return extended(scan::pgUp);
-        case nPage: case c3: return extended(scan::pgDn);
-        case ic: return extended(scan::ins);
-        case dc: return extended(scan::del);
+        // Shifted keys ncurses names of its own act as the plain key, as on the PC.
+        case sr: return extended(scan::up);
+        case sf: return extended(scan::down);
+        case sLeft: return extended(scan::left);
+        case sRight: return extended(scan::right);
+        case home: case sHome: return extended(scan::home);
+        case end: case sEnd: return extended(scan::end);
+        case pPage: case sPrevious: return extended(scan::pgUp);
+        case nPage: case sNext: return extended(scan::pgDn);
+        // The keypad in application mode gives what it is labelled with, as ESC O p..y do.
+        case a1: return std::string("7");
+        case a3: return std::string("9");
+        case c1: return std::string("1");
+        case c3: return std::string("3");
+        case ic: case sIc: return extended(scan::ins);
+        case dc: case sDc: return extended(scan::del);
         case backspace: return std::string(1, char(keyBackspace));
         case enter: return std::string(1, char(keyEnter));
         case b2: return std::string("5");  // the keypad centre
         default: break;
     }
     if (code >= f0 + 1 && code <= f0 + 10) return extended(uint8_t(scan::f1 + (code - f0 - 1)));
-    // Modified cursor keys that ncurses numbers past KEY_MAX, known by their terminfo names.
+    // The rest of the keypad, which ncurses numbers past KEY_MAX, known by terminfo names.
+    static constexpr struct {
+        const char* name;
+        char key;
+    } keypad[] = {{"ka2", '8'},   {"kb1", '4'},   {"kb3", '6'},   {"kc2", '2'},   {"kpZRO", '0'}, {"kpDOT", '.'},
+                  {"kpADD", '+'}, {"kpSUB", '-'}, {"kpMUL", '*'}, {"kpDIV", '/'}, {"kpCMA", ','}};
+    for (const auto& k : keypad)
+        if (name == k.name) return std::string(1, k.key);
+    // Modified cursor keys, also past KEY_MAX.
     static constexpr struct {
         const char* prefix;
         uint8_t scan;

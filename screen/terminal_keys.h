@@ -19,7 +19,8 @@ constexpr uint8_t f1 = 59, f10 = 68, home = 71, up = 72, pgUp = 73, left = 75, r
 namespace cursesKey {
 constexpr int down = 0402, up = 0403, left = 0404, right = 0405, home = 0406, backspace = 0407, f0 = 0410,
               dc = 0512, ic = 0513, nPage = 0522, pPage = 0523, enter = 0527, a1 = 0534, a3 = 0535, b2 = 0536,
-              c1 = 0537, c3 = 0540, end = 0550, resize = 0632;
+              c1 = 0537, c3 = 0540, end = 0550, resize = 0632, sf = 0520, sr = 0521, sDc = 0577, sEnd = 0602,
+              sHome = 0607, sIc = 0610, sLeft = 0611, sNext = 0614, sPrevious = 0616, sRight = 0622;
 }
 
 // What the bytes after an Escape mean, as far as they go.
@@ -49,6 +50,8 @@ public:
     // The escape delay ran out: a lone Escape, and whatever followed it as plain keys.
     std::string flushEscape();
     bool waitingAfterEscape() const { return inEscape_; }
+    // An Escape with nothing after it yet.
+    bool escapeAlone() const { return inEscape_ && pending_.empty(); }
 
 private:
     std::string resolve(bool final);

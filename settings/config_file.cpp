@@ -1,9 +1,68 @@
+// Where the settings come from and go back to: the search along PATH, the default
+// file with its three-line notice (rows follow the cursor; columns from centring),
+// and the save to the very path the file was found under.
 #include "settings/config_file.h"
+
+#include <errno.h>
+
+#include "screen/host_services.h"
+#include "screen/screen_text.h"
+#include "settings/config_reader.h"
+#include "settings/config_writer.h"
+#include "settings/safe_file.h"
 
 namespace doduv {
 
-// Until the file reader exists the record keeps its new-file values and nothing is written.
-void loadConfig(Program& p) { p.configPath.clear(); }
-void saveConfig(Program&) {}
+namespace {
+
+void showNewFileNotice(Console& con) {
+    con.restoreStartColors();
+    con.putLine("");
+    con.putLine("");
+    writeCentered(con, "A Default Configuration File (VX.CFG) Has Been Created In The Current");
+    con.putLine("");
+    writeCentered(con, " Directory.  When You Exit DODUV You MUST Move VX.CFG To A Directory ");
+    con.putLine("");
+    writeCentered(con, "That Is Located In Your PATH Statement.");
+    con.putLine("");
+}
+
+}  // namespace
+
+void loadConfig(Program& p) { loadConfig(p, systemFiles()); }
+void saveConfig(Program& p) { saveConfig(p, systemFiles()); }
+
+void loadConfig(Program& p, FileLayer& files) {
+    bool created = false, foundInTheWay = false;
+    for (;;) {
+        p.configPath = findOnPath(configFileName, envValue("PATH"));
+        if (!p.configPath.empty()) break;
+        // The file just made must be found: if it is gone already, making another would go round for ever.
+        if (created)
+            failProgram(ENOENT, std::string("doduv: ") + configFileName +
+                                    ": the new file vanished before it could be read (error " + std::to_string(ENOENT) +
+                                    ")");
+        if (createNewFile(configFileName, newFileConfig(), files)) {
+            created = true;
+            showNewFileNotice(p.console);
+            p.lastKey = p.console.readKeyByte();
+            continue;
+        }
+        // Something appeared under the name meanwhile: read it if it is a file, never replace it.
+        if (foundInTheWay)
+            failProgram(EEXIST, std::string("doduv: ") + configFileName +
+                                    ": cannot create it: something that is not a regular file has that name (error " +
+                                    std::to_string(EEXIST) + ")");
+        foundInTheWay = true;
+    }
+    p.settings = parseConfig(readWholeFile(p.configPath, files), p.configPath);
+    p.settings.entry(1).ext = dirEntryText;
+}
+
+void saveConfig(Program& p, FileLayer& files) {
+    if (p.configPath.empty())
+        failProgram(ENOENT, "doduv: there is no settings file to save to (error " + std::to_string(ENOENT) + ")");
+    replaceFile(p.configPath, formatConfig(p.settings), files);
+}
 
 }  // namespace doduv

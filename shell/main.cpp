@@ -7,6 +7,7 @@
 #include <string>
 
 #include "screen/terminal_backend.h"
+#include "settings/save_in_progress.h"
 #include "shell/startup.h"
 #include "shell/title_screen.h"
 
@@ -20,7 +21,8 @@ void printUsage(FILE* to) {
                  "Usage: doduv [--help | --version]\n"
                  "Full-screen editor for VX.CFG, the settings file of the VX directory lister.\n"
                  "It edits VX.CFG in the current directory, else the first one along PATH,\n"
-                 "and creates a default VX.CFG here when there is none.\n");
+                 "and creates a default VX.CFG here when there is none.\n"
+                 "The keys of every screen and the exit codes: man doduv\n");
 }
 
 }  // namespace
@@ -40,6 +42,8 @@ int main(int argc, char** argv) {
         return usageExit;
     }
     std::setlocale(LC_ALL, "");
+    // A run killed part-way through a save leaves no half-written copy behind.
+    doduv::CursesTerminal::setFatalSignalCleanup(doduv::removeUnfinishedSave);
     std::string message;
     int code = 0;
     try {
@@ -52,6 +56,9 @@ int main(int argc, char** argv) {
         code = 1;
     } catch (const std::exception& e) {
         message = std::string("doduv: internal error: ") + e.what();
+        code = internalErrorExit;
+    } catch (...) {
+        message = "doduv: internal error";
         code = internalErrorExit;
     }
     if (!message.empty()) std::fprintf(stderr, "%s\n", message.c_str());

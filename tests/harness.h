@@ -4,6 +4,7 @@
 
 #include <deque>
 #include <functional>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -11,6 +12,14 @@
 
 #include "screen/console.h"
 #include "shell/program.h"
+
+namespace doduv {
+// gtest's printer for cells, so a failing comparison reads as character and attribute.
+inline void PrintTo(const Cell& c, std::ostream* os) {
+    *os << "{ch " << int(c.ch) << " '" << (c.ch >= 32 && c.ch < 127 ? char(c.ch) : '?') << "', attr 0x" << std::hex
+        << int(c.attr) << std::dec << "}";
+}
+}  // namespace doduv
 
 namespace doduv::test {
 

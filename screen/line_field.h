@@ -1,0 +1,21 @@
+// The line input field: a short text typed at a given cell, echoed in white and
+// upper-cased, with Backspace, Enter and Escape; and padding a text with blanks.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "screen/console.h"
+
+namespace doduv {
+
+// What readField returns on Escape: "─│─".
+inline const std::string cancelMark = "\xC4\xB3\xC4";
+
+// Reads at most m characters from column x of row y; the m-th ends the field without Enter.
+std::string readField(Console& con, int16_t m, int16_t x, int16_t y);
+
+// Adds blanks until text is w characters long, on the right or on the left; never shortens.
+void padText(std::string& text, int16_t w, bool padRight);
+
+}  // namespace doduv

@@ -1,0 +1,32 @@
+// The real system calls behind FileLayer.
+#include "settings/file_layer.h"
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+namespace doduv {
+
+int FileLayer::open(const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); }
+int FileLayer::mkstemp(char* pathTemplate) { return ::mkostemp(pathTemplate, O_CLOEXEC); }
+ssize_t FileLayer::read(int fd, void* buf, size_t count) { return ::read(fd, buf, count); }
+ssize_t FileLayer::write(int fd, const void* buf, size_t count) { return ::write(fd, buf, count); }
+off_t FileLayer::lseek(int fd, off_t offset, int whence) { return ::lseek(fd, offset, whence); }
+int FileLayer::ftruncate(int fd, off_t length) { return ::ftruncate(fd, length); }
+int FileLayer::fsync(int fd) { return ::fsync(fd); }
+int FileLayer::fchmod(int fd, mode_t mode) { return ::fchmod(fd, mode); }
+int FileLayer::close(int fd) { return ::close(fd); }
+int FileLayer::rename(const char* from, const char* to) { return ::rename(from, to); }
+int FileLayer::unlink(const char* path) { return ::unlink(path); }
+int FileLayer::stat(const char* path, struct stat* st) { return ::stat(path, st); }
+int FileLayer::lstat(const char* path, struct stat* st) { return ::lstat(path, st); }
+ssize_t FileLayer::readlink(const char* path, char* buf, size_t size) { return ::readlink(path, buf, size); }
+
+FileLayer& systemFiles() {
+    static FileLayer real;
+    return real;
+}
+
+}  // namespace doduv

@@ -1,0 +1,33 @@
+// The system calls the settings file goes through, behind one interface so tests
+// can make any single call fail with a chosen errno. Each returns as the POSIX
+// call does: -1 with errno set on failure.
+#pragma once
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+namespace doduv {
+
+class FileLayer {
+   public:
+    virtual ~FileLayer() = default;
+    virtual int open(const char* path, int flags, mode_t mode);
+    virtual int mkstemp(char* pathTemplate);
+    virtual ssize_t read(int fd, void* buf, size_t count);
+    virtual ssize_t write(int fd, const void* buf, size_t count);
+    virtual off_t lseek(int fd, off_t offset, int whence);
+    virtual int ftruncate(int fd, off_t length);
+    virtual int fsync(int fd);
+    virtual int fchmod(int fd, mode_t mode);
+    virtual int close(int fd);
+    virtual int rename(const char* from, const char* to);
+    virtual int unlink(const char* path);
+    virtual int stat(const char* path, struct stat* st);
+    virtual int lstat(const char* path, struct stat* st);
+    virtual ssize_t readlink(const char* path, char* buf, size_t size);
+};
+
+// The real calls.
+FileLayer& systemFiles();
+
+}  // namespace doduv

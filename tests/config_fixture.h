@@ -1,0 +1,74 @@
+// Settings files built line by line for the config tests, written out by hand
+// from the file layout rather than by the program's own writer.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "screen/console.h"
+#include "settings/settings.h"
+
+namespace doduv {
+
+// A failing comparison of records then shows the fields, not bytes.
+inline void PrintTo(const Settings& s, std::ostream* os) {
+    *os << "{colors " << s.reservedColor << ' ' << s.pauseColor << ' ' << s.borderColor << ' ' << s.normalColor << ' '
+        << s.highlightColor << ' ' << s.sizeColor << ' ' << s.dateColor << ' ' << s.timeColor << "; sortKey "
+        << int(s.sortKey) << " dirFormat " << int(s.dirFormat) << "; flags " << s.screenPausing << s.screenClearing
+        << s.separateDirs << s.sortDescending << s.showHidden << s.directWrites << s.snowChecking << "; entries";
+    for (const ExtColorEntry& e : s.extColors) {
+        *os << " [";
+        for (char c : e.ext) {
+            if (uint8_t(c) >= 32 && uint8_t(c) < 127)
+                *os << c;
+            else
+                *os << "\\x" << std::hex << int(uint8_t(c)) << std::dec;
+        }
+        *os << ']' << e.color;
+    }
+    *os << '}';
+}
+
+}  // namespace doduv
+
+namespace doduv::test {
+
+// The 86 lines of a new file, without line ends.
+inline std::vector<std::string> defaultLines() {
+    std::vector<std::string> lines{"v1.05", "7", "13", "9", "11", "14", "14", "10", "12",
+                                   "N",     "2", "1",  "0", "1",  "0",  "1",  "1",  "0"};
+    for (int i = 0; i < 8; ++i) lines.push_back("99999");
+    lines.push_back("");
+    lines.push_back("13");
+    for (int i = 2; i <= 30; ++i) {
+        lines.push_back("");
+        lines.push_back("0");
+    }
+    return lines;
+}
+
+// CR LF after every line, nothing after the last.
+inline std::string fileOf(const std::vector<std::string>& lines) {
+    std::string out;
+    for (const std::string& l : lines) out += l + "\r\n";
+    return out;
+}
+
+// Line n (1-based) replaced.
+inline std::vector<std::string> withLine(std::vector<std::string> lines, int n, std::string text) {
+    lines.at(size_t(n - 1)) = std::move(text);
+    return lines;
+}
+
+template <typename F>
+ProgramExit stopOf(F&& f) {
+    try {
+        f();
+    } catch (const ProgramExit& e) {
+        return e;
+    }
+    return ProgramExit{0, "(did not stop)"};
+}
+
+}  // namespace doduv::test
