@@ -86,13 +86,11 @@ TermLook ScreenWriter::lookOf(Cell c) const {
     t.fg = int8_t(l.fg), t.bg = int8_t(l.bg);
     t.flags = uint8_t((l.bold ? TermLook::boldFlag : 0) | (l.blink ? TermLook::blinkFlag : 0) |
                       (l.reverse ? TermLook::reverseFlag : 0));
-    // Text in its own background colour shows only the background (bold would brighten it).
-    const bool invisible = t.fg >= 0 && t.fg == t.bg && !(t.flags & (TermLook::boldFlag | TermLook::reverseFlag));
-    if (glyphs_[t.glyph].blank || invisible) {
-        t.glyph = ' ';
-        // A blank shows only its background; only under reverse video does the rest matter.
-        if (!(t.flags & TermLook::reverseFlag)) t.fg = TermLook::anyColor, t.flags = 0;
-    }
+    // With eight colours, text in its own background colour shows only the background.
+    if (colors_ == 8 && t.fg == t.bg && !l.bold) t.glyph = ' ';
+    // Every blank glyph is one look, so 0, 32 and 255 need not be redrawn over each other.
+    // The attributes stay exact even so: a cursor on a blank shows its foreground.
+    if (glyphs_[t.glyph].blank) t.glyph = ' ';
     return t;
 }
 
@@ -154,16 +152,11 @@ void ScreenWriter::moveCursor(int row, int col, bool forPrint, std::string& out)
 }
 
 bool ScreenWriter::penFits(const TermLook& want) const {
-    if (!penKnown_ || pen_.bg != want.bg) return false;
-    if (want.fg == TermLook::anyColor) return !(pen_.flags & TermLook::reverseFlag);
-    return pen_.fg == want.fg && pen_.flags == want.flags;
+    return penKnown_ && pen_.bg == want.bg && pen_.fg == want.fg && pen_.flags == want.flags;
 }
 
 std::string ScreenWriter::penChange(const Pen from, bool fromKnown, const TermLook& want, Pen& result) const {
-    const bool anyFg = want.fg == TermLook::anyColor;
-    // Bold and blink do not show on a blank, so a blank may keep them; reverse video would show.
-    const uint8_t resetFlags = anyFg ? uint8_t(0) : want.flags;
-    const uint8_t flags = anyFg && fromKnown ? uint8_t(from.flags & ~TermLook::reverseFlag) : resetFlags;
+    const uint8_t flags = want.flags;
     if (mergeSgr_) {
         auto colorParam = [&](int8_t c, bool fg) -> std::string {
             if (c < 0) return fg ? "39" : "49";
@@ -176,19 +169,19 @@ std::string ScreenWriter::penChange(const Pen from, bool fromKnown, const TermLo
                 if ((f & bit) && !param->empty()) p += (p.empty() ? "" : ";") + *param;
         };
         std::string resetParams = "0";
-        flagParams(resetFlags, resetParams);
+        flagParams(flags, resetParams);
         if (want.fg >= 0) resetParams += ";" + colorParam(want.fg, true);
         if (want.bg >= 0) resetParams += ";" + colorParam(want.bg, false);
         std::string best = resetParams == "0" ? "\x1b[m" : "\x1b[" + resetParams + "m";
-        result = Pen{anyFg ? int8_t(-1) : want.fg, want.bg, resetFlags};
+        result = Pen{want.fg, want.bg, flags};
         if (fromKnown && (from.flags & ~flags) == 0) {
             std::string p;
             flagParams(uint8_t(flags & ~from.flags), p);
-            if (!anyFg && want.fg != from.fg) p += (p.empty() ? "" : ";") + colorParam(want.fg, true);
+            if (want.fg != from.fg) p += (p.empty() ? "" : ";") + colorParam(want.fg, true);
             if (want.bg != from.bg) p += (p.empty() ? "" : ";") + colorParam(want.bg, false);
             const std::string inc = p.empty() ? std::string() : "\x1b[" + p + "m";
             if (inc.size() <= best.size()) {
-                result = Pen{anyFg ? from.fg : want.fg, want.bg, flags};
+                result = Pen{want.fg, want.bg, flags};
                 best = inc;
             }
         }
@@ -207,20 +200,15 @@ std::string ScreenWriter::penChange(const Pen from, bool fromKnown, const TermLo
     if ((flags & TermLook::blinkFlag) && !(now.flags & TermLook::blinkFlag)) s += caps_.blink;
     if ((flags & TermLook::reverseFlag) && !(now.flags & TermLook::reverseFlag)) s += caps_.reverse;
     now.flags = flags;
-    if (!anyFg && want.fg >= 0 && (!colorsKnown || now.fg != want.fg)) s += caps_.foreground[size_t(want.fg)];
+    if (want.fg >= 0 && (!colorsKnown || now.fg != want.fg)) s += caps_.foreground[size_t(want.fg)];
     if (want.bg >= 0 && (!colorsKnown || now.bg != want.bg)) s += caps_.background[size_t(want.bg)];
-    if (!anyFg) now.fg = want.fg;
-    now.bg = want.bg;
-    result = now;
+    result = Pen{want.fg, want.bg, flags};
     return s;
 }
 
-void ScreenWriter::setPen(const TermLook& want, std::string& out, const TermLook* next) {
+void ScreenWriter::setPen(const TermLook& want, std::string& out) {
     if (penFits(want)) return;
-    // A blank takes any foreground: take the one of the text that follows, in the same change.
-    const bool useNext = next != nullptr && want.fg == TermLook::anyColor && next->bg == want.bg &&
-                         next->fg != TermLook::anyColor && !(next->flags & TermLook::reverseFlag);
-    const std::string s = penChange(pen_, penKnown_, useNext ? *next : want, pen_);
+    const std::string s = penChange(pen_, penKnown_, want, pen_);
     // sgr0 of some terminals also selects the normal character set.
     if (!mergeSgr_ && usesAcs_ && !caps_.attrsOff.empty() && s.find(caps_.attrsOff) != std::string::npos) charset_ = -1;
     out += s;
@@ -233,26 +221,26 @@ void ScreenWriter::setCharset(bool acs, std::string& out) {
     charset_ = int(acs);
 }
 
-void ScreenWriter::putGlyph(const TermLook& look, std::string& out, const TermLook* next) {
+void ScreenWriter::putGlyph(const TermLook& look, std::string& out) {
     const Glyph& g = glyphs_[look.glyph];
     if (g.acs || charset_ != 0) setCharset(g.acs, out);
-    setPen(look, out, next);
+    setPen(look, out);
     out.append(g.bytes, g.length);
 }
 
-void ScreenWriter::putCell(int row, int col, const TermLook& look, std::string& out, const TermLook* next) {
+void ScreenWriter::putCell(int row, int col, const TermLook& look, std::string& out) {
     const bool corner = row == rows_ - 1 && col == cols_ - 1;
     if (corner && caps_.autoMargins && !caps_.newlineGlitch) {
         // Printing there would scroll the terminal: only with auto margins off, if at all.
         if (caps_.autoMarginsOff.empty() || caps_.autoMarginsOn.empty()) return;
         out += caps_.autoMarginsOff;
-        putGlyph(look, out, nullptr);
+        putGlyph(look, out);
         out += caps_.autoMarginsOn;
         cursorKnown_ = false;
         shown_[size_t((row - originY_) * screenWidth + (col - originX_))] = look;
         return;
     }
-    putGlyph(look, out, next);
+    putGlyph(look, out);
     if (wrapPending_) curRow_ = row, wrapPending_ = false;
     if (col < cols_ - 1) {
         curCol_ = col + 1;
@@ -266,8 +254,10 @@ void ScreenWriter::putCell(int row, int col, const TermLook& look, std::string& 
     shown_[size_t((row - originY_) * screenWidth + (col - originX_))] = look;
 }
 
+// An erased cell has the default foreground and no attributes, and the pen's background
+// only where the terminal erases in it (bce): exactly these blanks may be erased.
 bool ScreenWriter::eraseWorks(const TermLook& look) const {
-    return look.glyph == ' ' && look.fg == TermLook::anyColor && (caps_.backColorErase || look.bg == -1);
+    return look.glyph == ' ' && look.fg == -1 && look.flags == 0 && (caps_.backColorErase || look.bg == -1);
 }
 
 void ScreenWriter::repaintFrom(const std::array<TermLook, cellCount>& target, std::string& out) {
@@ -283,9 +273,9 @@ void ScreenWriter::repaintFrom(const std::array<TermLook, cellCount>& target, st
         const auto most = std::max_element(count.begin(), count.end());
         if (*most > 0) clearBg = int8_t(most - count.begin());
     }
-    const TermLook blank{' ', TermLook::anyColor, clearBg, 0};
+    const TermLook blank{' ', -1, clearBg, 0};
     penKnown_ = false;
-    setPen(blank, out, nullptr);
+    setPen(blank, out);
     if (caps_.clearScreen.empty()) {
         shown_.fill(TermLook{' ', unknownColor, unknownColor, 0});
         cursorKnown_ = false;
@@ -316,11 +306,6 @@ void ScreenWriter::frame(const CellBuffer& cells, bool cursorVisible, int cursor
             }
             const TermLook& t = target[i];
             const int tx = originX_ + c;
-            // The next text still to be drawn on this row, for a blank's pen.
-            const TermLook* next = nullptr;
-            if (t.fg == TermLook::anyColor)
-                for (size_t j = i + 1; j < rowStart + screenWidth && next == nullptr; ++j)
-                    if (!(shown_[j] == target[j]) && target[j].fg != TermLook::anyColor) next = &target[j];
             if (eraseWorks(t)) {
                 int run = 1, lastNeeded = 0;
                 for (; c + run < screenWidth && target[i + size_t(run)] == t; ++run)
@@ -342,7 +327,7 @@ void ScreenWriter::frame(const CellBuffer& cells, bool cursorVisible, int cursor
                 }
                 if (!erase.empty()) {
                     moveCursor(ty, tx, false, out);
-                    setPen(t, out, next);
+                    setPen(t, out);
                     out += erase;
                     const int upTo = erase == caps_.clearToEnd ? screenWidth : c + n;
                     for (int j = c; j < upTo; ++j) shown_[rowStart + size_t(j)] = t;
@@ -357,7 +342,7 @@ void ScreenWriter::frame(const CellBuffer& cells, bool cursorVisible, int cursor
                 const Pen savedPen = pen_;
                 const bool savedKnown = penKnown_;
                 const int savedCharset = charset_;
-                for (int j = gapFrom; j < c; ++j) putGlyph(target[rowStart + size_t(j)], rewrite, nullptr);
+                for (int j = gapFrom; j < c; ++j) putGlyph(target[rowStart + size_t(j)], rewrite);
                 if (wireCost(rewrite) < wireCost(cheapestMove(ty, tx, true))) {
                     out += rewrite;
                     curCol_ = tx;
@@ -366,7 +351,7 @@ void ScreenWriter::frame(const CellBuffer& cells, bool cursorVisible, int cursor
                 }
             }
             moveCursor(ty, tx, true, out);
-            putCell(ty, tx, t, out, next);
+            putCell(ty, tx, t, out);
             ++c;
         }
     }

@@ -33,7 +33,6 @@ struct TerminalCaps {
 
 // One cell as the terminal shows it: the glyph code (a CP437 byte) and the pen.
 struct TermLook {
-    static constexpr int8_t anyColor = -2;  // a blank's foreground never shows
     static constexpr uint8_t boldFlag = 1, blinkFlag = 2, reverseFlag = 4;
     uint8_t glyph = ' ';
     int8_t fg = -1, bg = -1;  // ANSI colour numbers, -1 the terminal's default
@@ -77,11 +76,11 @@ private:
     void moveCursor(int row, int col, bool forPrint, std::string& out);
     std::string cheapestMove(int row, int col, bool forPrint) const;
     size_t wireCost(const std::string& s) const;
-    void setPen(const TermLook& want, std::string& out, const TermLook* next);
+    void setPen(const TermLook& want, std::string& out);
     std::string penChange(Pen from, bool fromKnown, const TermLook& want, Pen& result) const;
     bool penFits(const TermLook& want) const;
-    void putGlyph(const TermLook& look, std::string& out, const TermLook* next);
-    void putCell(int row, int col, const TermLook& look, std::string& out, const TermLook* next);
+    void putGlyph(const TermLook& look, std::string& out);
+    void putCell(int row, int col, const TermLook& look, std::string& out);
     void setCharset(bool acs, std::string& out);
     bool eraseWorks(const TermLook& look) const;
 

@@ -99,11 +99,10 @@ void expectShows(const ScreenWriter& w, const Variant& v, const TerminalModel& m
                 const NarrowGlyph n = narrowGlyph(want.glyph);
                 glyph = n.acs != 0 && v.caps.acsMap[size_t(n.acs)] != 0 ? decLineDrawing(n.acs) : char32_t(n.ascii);
             }
-            bool same = got.ch == glyph && got.bg == want.bg &&
-                        got.reverse == bool(want.flags & TermLook::reverseFlag);
-            if (want.fg != TermLook::anyColor)
-                same = same && got.fg == want.fg && got.bold == bool(want.flags & TermLook::boldFlag) &&
-                       got.blink == bool(want.flags & TermLook::blinkFlag);
+            const bool same = got.ch == glyph && got.bg == want.bg && got.fg == want.fg &&
+                              got.reverse == bool(want.flags & TermLook::reverseFlag) &&
+                              got.bold == bool(want.flags & TermLook::boldFlag) &&
+                              got.blink == bool(want.flags & TermLook::blinkFlag);
             if (!same) {
                 ++wrong;
                 ADD_FAILURE() << v.name << ", " << when << ": cell (" << x + 1 << "," << y + 1 << ") shows U+"
@@ -118,10 +117,11 @@ void expectShows(const ScreenWriter& w, const Variant& v, const TerminalModel& m
     EXPECT_FALSE(m.lineDrawingOn()) << v.name << ", " << when << ": line-drawing set left on";
 }
 
-// The screens a user sees on a short run: the title and menu, the bar moving, the quit prompt.
+// The screens a user sees on a short run in an empty directory: the notice of the new
+// settings file, the title and menu, the bar moving, the quit prompt, the cleared end.
 std::vector<CellBuffer> programFrames() {
     TempDir dir;
-    TestProgram t(key::down + key::down + key::up + key::escape + "N");
+    TestProgram t(" " + key::down + key::down + key::up + key::escape + "N");
     std::vector<CellBuffer> frames;
     t.terminal.beforeKey = [&](const Console& con) {
         if (frames.empty() || frames.back() != con.screenCells) frames.push_back(con.screenCells);
@@ -129,6 +129,13 @@ std::vector<CellBuffer> programFrames() {
     std::string message;
     EXPECT_EQ(runProgram(t.program, message), 0);
     frames.push_back(t.console().screenCells);
+    return frames;
+}
+
+// From the title screen with the bar on "VX Defaults" on.
+std::vector<CellBuffer> menuFrames() {
+    std::vector<CellBuffer> frames = programFrames();
+    frames.erase(frames.begin());
     return frames;
 }
 
@@ -155,7 +162,7 @@ std::vector<CellBuffer> randomFrames(CellBuffer start, int count) {
 
 TEST(ScreenWriter, EveryFrameShowsTheConsoleOnEachKindOfTerminal) {
     std::vector<CellBuffer> frames = programFrames();
-    ASSERT_EQ(frames.size(), 6u);
+    ASSERT_EQ(frames.size(), 7u);
     const std::vector<CellBuffer> more = randomFrames(frames.back(), 60);
     frames.insert(frames.end(), more.begin(), more.end());
     for (const Variant& v : variants()) {
@@ -173,7 +180,7 @@ TEST(ScreenWriter, EveryFrameShowsTheConsoleOnEachKindOfTerminal) {
 }
 
 TEST(ScreenWriter, ForgettingRepaintsOverWhateverTheTerminalShows) {
-    const std::vector<CellBuffer> frames = programFrames();
+    const std::vector<CellBuffer> frames = menuFrames();
     const Variant v = variants()[0];
     ScreenWriter w(v.caps, v.utf8, v.colors);
     w.place(0, 0, 80, 25);
@@ -192,7 +199,7 @@ TEST(ScreenWriter, ForgettingRepaintsOverWhateverTheTerminalShows) {
 // Title row "VX Configuration Program v1.05" centred from column 25 in white on blue, the
 // shade of rows 2-24 light grey on blue; a larger terminal shows it all shifted by the margin.
 TEST(ScreenWriter, TitleScreenLandsAtItsPositionsInItsColours) {
-    const CellBuffer first = programFrames()[0];
+    const CellBuffer first = menuFrames()[0];
     for (const Variant& v : {variants()[0], variants()[5]}) {
         ScreenWriter w(v.caps, v.utf8, v.colors);
         const int ox = (v.cols - 80) / 2, oy = (v.rows - 25) / 2;
@@ -217,7 +224,7 @@ TEST(ScreenWriter, TitleScreenLandsAtItsPositionsInItsColours) {
 // Down on the main menu changes columns 27-53 of rows 10 and 12. A plain repaint of both is
 // two times (cursor address 8 + one SGR of at most 8 + 27 glyphs) = 86 bytes.
 TEST(ScreenWriter, BarMoveCostsNoMoreThanAPlainRepaintOfTwoRows) {
-    const std::vector<CellBuffer> frames = programFrames();
+    const std::vector<CellBuffer> frames = menuFrames();
     ScreenWriter w(xtermCaps(16), true, 16);
     w.place(0, 0, 80, 25);
     TerminalModel m(80, 25, true);
@@ -244,7 +251,7 @@ TEST(ScreenWriter, BarMoveCostsNoMoreThanAPlainRepaintOfTwoRows) {
 
 // The hardware cursor sits on the console cursor when visible, and is hidden otherwise.
 TEST(ScreenWriter, HardwareCursorFollowsTheConsoleCursor) {
-    const CellBuffer first = programFrames()[0];
+    const CellBuffer first = menuFrames()[0];
     struct Case {
         int cols, rows;
         bool visible;
