@@ -58,6 +58,16 @@ ScreenWriter::ScreenWriter(TerminalCaps caps, bool utf8, int colors) : caps_(std
         g.blank = !g.acs && g.length == 1 && g.bytes[0] == ' ';
         usesAcs_ = usesAcs_ || g.acs;
     }
+    for (int a = 0; a < 256; ++a) {
+        const TerminalLook l = terminalLook(uint8_t(a), colors_);
+        TermLook& t = attrLooks_[size_t(a)];
+        t.fg = int8_t(l.fg), t.bg = int8_t(l.bg);
+        t.flags = uint8_t((l.bold ? TermLook::boldFlag : 0) | (l.blink ? TermLook::blinkFlag : 0) |
+                          (l.reverse ? TermLook::reverseFlag : 0));
+        // With eight colours, text in its own background colour shows only the background.
+        const bool blanked = l.hidden || (colors_ == 8 && l.fg == l.bg && !l.bold);
+        t.glyph = blanked ? 1 : 0;  // here: 1 when every glyph shows as a blank
+    }
 
     // One sequence per pen change is possible when every string involved is ESC [ ... m.
     std::string reset = caps_.attrsOff;
@@ -80,14 +90,8 @@ void ScreenWriter::place(int originX, int originY, int cols, int rows) {
 }
 
 TermLook ScreenWriter::lookOf(Cell c) const {
-    const TerminalLook l = terminalLook(c.attr, colors_);
-    TermLook t;
-    t.glyph = l.hidden ? uint8_t(' ') : c.ch;
-    t.fg = int8_t(l.fg), t.bg = int8_t(l.bg);
-    t.flags = uint8_t((l.bold ? TermLook::boldFlag : 0) | (l.blink ? TermLook::blinkFlag : 0) |
-                      (l.reverse ? TermLook::reverseFlag : 0));
-    // With eight colours, text in its own background colour shows only the background.
-    if (colors_ == 8 && t.fg == t.bg && !l.bold) t.glyph = ' ';
+    TermLook t = attrLooks_[c.attr];
+    t.glyph = t.glyph == 0 ? c.ch : uint8_t(' ');
     // Every blank glyph is one look, so 0, 32 and 255 need not be redrawn over each other.
     // The attributes stay exact even so: a cursor on a blank shows its foreground.
     if (glyphs_[t.glyph].blank) t.glyph = ' ';
@@ -288,14 +292,26 @@ void ScreenWriter::repaintFrom(const std::array<TermLook, cellCount>& target, st
 }
 
 void ScreenWriter::frame(const CellBuffer& cells, bool cursorVisible, int cursorX, int cursorY, std::string& out) {
-    std::array<TermLook, cellCount> target;
-    for (size_t i = 0; i < cellCount; ++i) target[i] = lookOf(cells[i]);
-    if (!known_) repaintFrom(target, out);
+    // Only rows whose console cells changed need new looks; the rest already show theirs.
+    std::array<TermLook, cellCount>& target = target_;
+    for (int r = 0; r < screenHeight; ++r) {
+        const size_t from = size_t(r * screenWidth), to = from + screenWidth;
+        if (known_ && std::equal(cells.begin() + long(from), cells.begin() + long(to), lastCells_.begin() + long(from)))
+            continue;
+        for (size_t i = from; i < to; ++i) target[i] = lookOf(cells[i]);
+        dirtyRow_[size_t(r)] = true;
+    }
+    lastCells_ = cells;
+    if (!known_) {
+        repaintFrom(target, out);
+        dirtyRow_.fill(true);
+    }
     if (!cursorVisible && cursorShown_ != 0 && !caps_.hideCursor.empty()) {
         out += caps_.hideCursor;
         cursorShown_ = 0;
     }
     for (int r = 0; r < screenHeight; ++r) {
+        if (!dirtyRow_[size_t(r)]) continue;
         const size_t rowStart = size_t(r * screenWidth);
         const int ty = originY_ + r;
         for (int c = 0; c < screenWidth;) {
@@ -354,6 +370,9 @@ void ScreenWriter::frame(const CellBuffer& cells, bool cursorVisible, int cursor
             putCell(ty, tx, t, out);
             ++c;
         }
+        // A cell left undrawn (a corner that would scroll) keeps its row for the next frame.
+        dirtyRow_[size_t(r)] = !std::equal(shown_.begin() + long(rowStart), shown_.begin() + long(rowStart + screenWidth),
+                                           target.begin() + long(rowStart));
     }
     // Leave the terminal plain for whoever writes next (ncurses at the end, a signal handler).
     if (charset_ == 1) setCharset(false, out);

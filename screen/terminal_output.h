@@ -91,10 +91,13 @@ private:
     std::string boldParam_, blinkParam_, reverseParam_;
     std::array<std::string, 16> fgParam_, bgParam_;
     std::array<Glyph, 256> glyphs_{};
+    std::array<TermLook, 256> attrLooks_{};  // by attribute byte
 
     int originX_ = 0, originY_ = 0, cols_ = screenWidth, rows_ = screenHeight;
     bool known_ = false;  // shown_, pen, charset and cursor state match the terminal
-    std::array<TermLook, screenWidth * screenHeight> shown_{};
+    std::array<TermLook, screenWidth * screenHeight> shown_{}, target_{};
+    CellBuffer lastCells_{};
+    std::array<bool, screenHeight> dirtyRow_{};
     Pen pen_;
     bool penKnown_ = false;
     int charset_ = -1;  // 0 normal, 1 line drawing, -1 unknown
