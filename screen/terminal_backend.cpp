@@ -18,7 +18,6 @@
 #include <string>
 
 #include "screen/terminal_glyphs.h"
-#include "screen/terminal_palette.h"
 #include "screen/terminal_terminfo.h"
 
 namespace doduv {
@@ -154,14 +153,10 @@ struct CursesTerminal::Impl {
     struct termios saved {};
     bool utf8 = false;
     int colors = 0;        // 0, 8 or 16: how the palette is shown
-    bool staticPairs = false;
-    short pairOf[16][8] = {};
-    short nextPair = 1;
     int escDelay = defaultEscDelayMs;
     int originX = 0, originY = 0;
     bool fits = true;
     bool repaintAll = true;
-    CellBuffer shown{};
     std::unique_ptr<ScreenWriter> writer;  // made at the first frame, once terminfo is loaded
     std::string frameBytes;                // reused, so a frame allocates nothing
     bool bellPending = false;              // rung with the next frame, in the same write
@@ -220,14 +215,8 @@ CursesTerminal::CursesTerminal() : impl_(std::make_unique<Impl>()) {
     keypad(stdscr, TRUE);
     leaveok(stdscr, FALSE);
     if (has_colors() && start_color() == OK) {
+        // The screen writer sends colours itself, so no colour pairs are needed.
         t.colors = COLORS >= 16 ? 16 : 8;
-        if (t.colors == 16 && COLOR_PAIRS > 16 * 8) {
-            t.staticPairs = true;
-            for (int fg = 0; fg < 16; ++fg)
-                for (int bg = 0; bg < 8; ++bg) init_pair(short(1 + fg * 8 + bg), short(ansiColor(fg)), short(ansiColor(bg)));
-        } else {
-            t.colors = 8;
-        }
     }
     t.layout();
 
@@ -291,7 +280,6 @@ void CursesTerminal::show(const Console& screen) {
     if (t.bellPending) t.frameBytes += t.writer->bell();
     t.bellPending = false;
     writeAll(fileno(t.out), t.frameBytes);
-    t.shown = screen.screenCells;
 }
 
 void CursesTerminal::bell(const Console& screen) {
