@@ -17,9 +17,12 @@
 #include "shell/program.h"
 #include "shell/title_screen.h"
 
+// After the project's headers: term.h defines capability names such as bell as macros.
+// clang-format off
 #include <curses.h>
 #include <term.h>
-#undef bell  // a terminfo capability macro that would hide Terminal::bell
+#undef bell
+// clang-format on
 
 namespace doduv {
 namespace {
@@ -28,12 +31,12 @@ constexpr int passes = 200;  // keys per editor visit, so opening and closing we
 
 // Hands out a script of key bytes over and over; shows nothing.
 class LoopKeys : public Terminal {
-public:
+   public:
     void script(std::string keys) { keys_ = std::move(keys), at_ = 0; }
     uint8_t readKeyByte(const Console&) override { return uint8_t(keys_[at_++ % keys_.size()]); }
     void bell(const Console&) override {}
 
-private:
+   private:
     std::string keys_ = "\x1b";
     size_t at_ = 0;
 };

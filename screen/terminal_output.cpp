@@ -65,8 +65,7 @@ ScreenWriter::ScreenWriter(TerminalCaps caps, bool utf8, int colors) : caps_(std
         t.flags = uint8_t((l.bold ? TermLook::boldFlag : 0) | (l.blink ? TermLook::blinkFlag : 0) |
                           (l.reverse ? TermLook::reverseFlag : 0));
         // With eight colours, text in its own background colour shows only the background.
-        const bool blanked = l.hidden || (colors_ == 8 && l.fg == l.bg && !l.bold);
-        t.glyph = blanked ? 1 : 0;  // here: 1 when every glyph shows as a blank
+        blankAttr_[size_t(a)] = l.hidden || (colors_ == 8 && l.fg == l.bg && !l.bold);
     }
 
     // One sequence per pen change is possible when every string involved is ESC [ ... m.
@@ -91,7 +90,7 @@ void ScreenWriter::place(int originX, int originY, int cols, int rows) {
 
 TermLook ScreenWriter::lookOf(Cell c) const {
     TermLook t = attrLooks_[c.attr];
-    t.glyph = t.glyph == 0 ? c.ch : uint8_t(' ');
+    t.glyph = blankAttr_[c.attr] ? uint8_t(' ') : c.ch;
     // Every blank glyph is one look, so 0, 32 and 255 need not be redrawn over each other.
     // The attributes stay exact even so: a cursor on a blank shows its foreground.
     if (glyphs_[t.glyph].blank) t.glyph = ' ';
@@ -167,8 +166,9 @@ std::string ScreenWriter::penChange(const Pen from, bool fromKnown, const TermLo
             return fg ? fgParam_[size_t(c)] : bgParam_[size_t(c)];
         };
         auto flagParams = [&](uint8_t f, std::string& p) {
-            const std::pair<uint8_t, const std::string*> all[] = {
-                {TermLook::boldFlag, &boldParam_}, {TermLook::blinkFlag, &blinkParam_}, {TermLook::reverseFlag, &reverseParam_}};
+            const std::pair<uint8_t, const std::string*> all[] = {{TermLook::boldFlag, &boldParam_},
+                                                                  {TermLook::blinkFlag, &blinkParam_},
+                                                                  {TermLook::reverseFlag, &reverseParam_}};
             for (auto [bit, param] : all)
                 if ((f & bit) && !param->empty()) p += (p.empty() ? "" : ";") + *param;
         };
@@ -328,7 +328,8 @@ void ScreenWriter::frame(const CellBuffer& cells, bool cursorVisible, int cursor
                     if (!(shown_[i + size_t(run)] == t)) lastNeeded = run;
                 const int n = lastNeeded + 1;
                 bool moreAfter = false;
-                for (int j = c + run; j < screenWidth && !moreAfter; ++j) moreAfter = !(shown_[rowStart + size_t(j)] == target[rowStart + size_t(j)]);
+                for (int j = c + run; j < screenWidth && !moreAfter; ++j)
+                    moreAfter = !(shown_[rowStart + size_t(j)] == target[rowStart + size_t(j)]);
                 // EL reaches the terminal's right edge: only where that is the screen's, or the colour is the default.
                 const bool elFits = c + run == screenWidth && !caps_.clearToEnd.empty() &&
                                     (originX_ + screenWidth == cols_ || t.bg == -1);
@@ -353,7 +354,8 @@ void ScreenWriter::frame(const CellBuffer& cells, bool cursorVisible, int cursor
             }
             // A few unchanged cells just left of this one may cost less to rewrite than to skip.
             const int gapFrom = curCol_ - originX_;
-            if (cursorKnown_ && !wrapPending_ && curRow_ == ty && gapFrom >= 0 && gapFrom < c && c - gapFrom <= longestGap) {
+            if (cursorKnown_ && !wrapPending_ && curRow_ == ty && gapFrom >= 0 && gapFrom < c &&
+                c - gapFrom <= longestGap) {
                 std::string rewrite;
                 const Pen savedPen = pen_;
                 const bool savedKnown = penKnown_;
@@ -371,8 +373,9 @@ void ScreenWriter::frame(const CellBuffer& cells, bool cursorVisible, int cursor
             ++c;
         }
         // A cell left undrawn (a corner that would scroll) keeps its row for the next frame.
-        dirtyRow_[size_t(r)] = !std::equal(shown_.begin() + long(rowStart), shown_.begin() + long(rowStart + screenWidth),
-                                           target.begin() + long(rowStart));
+        dirtyRow_[size_t(r)] =
+            !std::equal(shown_.begin() + long(rowStart), shown_.begin() + long(rowStart + screenWidth),
+                        target.begin() + long(rowStart));
     }
     // Leave the terminal plain for whoever writes next (ncurses at the end, a signal handler).
     if (charset_ == 1) setCharset(false, out);

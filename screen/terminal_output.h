@@ -15,7 +15,7 @@ namespace doduv {
 // What the writer needs to know of the terminal, with padding already resolved.
 // Coordinates are 0-based terminal rows and columns. An empty string or function: not there.
 struct TerminalCaps {
-    std::function<std::string(int row, int col)> moveTo;  // cup
+    std::function<std::string(int row, int col)> moveTo;  // cup: required
     std::function<std::string(int col)> moveToColumn;     // hpa
     std::function<std::string(int n)> moveRight;          // cuf
     std::function<std::string(int n)> eraseChars;         // ech
@@ -41,7 +41,7 @@ struct TermLook {
 };
 
 class ScreenWriter {
-public:
+   public:
     // colors: 16, 8 or 0, as for terminalLook; utf8: glyphs as UTF-8, else line-drawing set and ASCII.
     ScreenWriter(TerminalCaps caps, bool utf8, int colors);
 
@@ -61,7 +61,7 @@ public:
     const std::string& bell() const { return caps_.bell; }
     bool cursorShown() const { return cursorShown_ == 1; }
 
-private:
+   private:
     struct Glyph {
         char bytes[4];
         uint8_t length;
@@ -91,7 +91,8 @@ private:
     std::string boldParam_, blinkParam_, reverseParam_;
     std::array<std::string, 16> fgParam_, bgParam_;
     std::array<Glyph, 256> glyphs_{};
-    std::array<TermLook, 256> attrLooks_{};  // by attribute byte
+    std::array<TermLook, 256> attrLooks_{};  // pen by attribute byte
+    std::array<bool, 256> blankAttr_{};      // attributes under which no glyph shows
 
     int originX_ = 0, originY_ = 0, cols_ = screenWidth, rows_ = screenHeight;
     bool known_ = false;  // shown_, pen, charset and cursor state match the terminal

@@ -116,12 +116,18 @@ void TerminalModel::feed(std::string_view bytes) {
 void TerminalModel::print(char32_t c) {
     if (pending_) {
         pending_ = false, col_ = 0;
-        if (row_ == rows_ - 1) scrollUp(); else ++row_;
+        if (row_ == rows_ - 1)
+            scrollUp();
+        else
+            ++row_;
     }
     ModelCell& cell = at(row_, col_);
     cell = pen_;
     cell.ch = c;
-    if (col_ == cols_ - 1) pending_ = true; else ++col_;
+    if (col_ == cols_ - 1)
+        pending_ = true;
+    else
+        ++col_;
 }
 
 void TerminalModel::control(char c) {
@@ -129,9 +135,15 @@ void TerminalModel::control(char c) {
         case '\r': col_ = 0, pending_ = false; break;
         case '\n':
             pending_ = false;
-            if (row_ == rows_ - 1) scrollUp(); else ++row_;
+            if (row_ == rows_ - 1)
+                scrollUp();
+            else
+                ++row_;
             break;
-        case '\b': if (col_ > 0) --col_; pending_ = false; break;
+        case '\b':
+            if (col_ > 0) --col_;
+            pending_ = false;
+            break;
         case '\a': break;
         case 0x0E: active_ = 1; break;
         case 0x0F: active_ = 0; break;
@@ -159,8 +171,10 @@ void TerminalModel::csi(char final, const std::string& params, bool privateMode)
     if (privateMode) {
         if (final == 'h' || final == 'l') {
             for (int v : n) {
-                if (v == 25) cursorVisible_ = final == 'h';
-                else if (v != 12 && v != 7) ++unknown;
+                if (v == 25)
+                    cursorVisible_ = final == 'h';
+                else if (v != 12 && v != 7)
+                    ++unknown;
             }
         } else {
             ++unknown;
@@ -183,20 +197,34 @@ void TerminalModel::csi(char final, const std::string& params, bool privateMode)
         case 'm':
             if (n.empty()) pen_ = ModelCell{};
             for (int v : n) {
-                if (v == 0) pen_ = ModelCell{};
-                else if (v == 1) pen_.bold = true;
-                else if (v == 5) pen_.blink = true;
-                else if (v == 7) pen_.reverse = true;
-                else if (v == 22) pen_.bold = false;
-                else if (v == 25) pen_.blink = false;
-                else if (v == 27) pen_.reverse = false;
-                else if (v >= 30 && v <= 37) pen_.fg = v - 30;
-                else if (v == 39) pen_.fg = -1;
-                else if (v >= 40 && v <= 47) pen_.bg = v - 40;
-                else if (v == 49) pen_.bg = -1;
-                else if (v >= 90 && v <= 97) pen_.fg = v - 90 + 8;
-                else if (v >= 100 && v <= 107) pen_.bg = v - 100 + 8;
-                else ++unknown;
+                if (v == 0)
+                    pen_ = ModelCell{};
+                else if (v == 1)
+                    pen_.bold = true;
+                else if (v == 5)
+                    pen_.blink = true;
+                else if (v == 7)
+                    pen_.reverse = true;
+                else if (v == 22)
+                    pen_.bold = false;
+                else if (v == 25)
+                    pen_.blink = false;
+                else if (v == 27)
+                    pen_.reverse = false;
+                else if (v >= 30 && v <= 37)
+                    pen_.fg = v - 30;
+                else if (v == 39)
+                    pen_.fg = -1;
+                else if (v >= 40 && v <= 47)
+                    pen_.bg = v - 40;
+                else if (v == 49)
+                    pen_.bg = -1;
+                else if (v >= 90 && v <= 97)
+                    pen_.fg = v - 90 + 8;
+                else if (v >= 100 && v <= 107)
+                    pen_.bg = v - 100 + 8;
+                else
+                    ++unknown;
             }
             break;
         default: ++unknown; break;

@@ -19,7 +19,7 @@ struct ModelCell {
 };
 
 class TerminalModel {
-public:
+   public:
     TerminalModel(int cols, int rows, bool backColorErase);
     void feed(std::string_view bytes);
 
@@ -32,10 +32,10 @@ public:
     bool cursorVisible() const { return cursorVisible_; }
     bool lineDrawingOn() const { return charset_[active_] == '0'; }
     bool attributesOff() const { return !pen_.bold && !pen_.blink && !pen_.reverse; }
-    int scrolls = 0;      // times the screen scrolled: the writer never wants one
-    int unknown = 0;      // sequences the model does not know: the writer should send none
+    int scrolls = 0;  // times the screen scrolled: the writer never wants one
+    int unknown = 0;  // sequences the model does not know: the writer should send none
 
-private:
+   private:
     void print(char32_t c);
     void control(char c);
     void csi(char final, const std::string& params, bool privateMode);

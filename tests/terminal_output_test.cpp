@@ -1,6 +1,8 @@
 // The screen writer against a terminal model: every frame it sends must leave the model
 // showing the console's cells, on full, 8-colour, monochrome and line-drawing terminals,
 // and a highlight-bar move must cost no more than a plain two-row repaint.
+#include "screen/terminal_output.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -9,7 +11,6 @@
 
 #include "harness.h"
 #include "screen/terminal_glyphs.h"
-#include "screen/terminal_output.h"
 #include "shell/startup.h"
 #include "terminal_model.h"
 
@@ -76,12 +77,9 @@ struct Variant {
 
 std::vector<Variant> variants() {
     return {
-        {"xterm-256color", xtermCaps(16), true, 16, 80, 25},
-        {"xterm, LANG=C", xtermCaps(8), false, 8, 80, 25},
-        {"screen", screenCaps(), true, 8, 80, 25},
-        {"vt100, LANG=C", vt100Caps(), false, 0, 80, 25},
-        {"unmerged SGR", unmergedCaps(), true, 16, 80, 25},
-        {"larger terminal", xtermCaps(16), true, 16, 100, 31},
+        {"xterm-256color", xtermCaps(16), true, 16, 80, 25}, {"xterm, LANG=C", xtermCaps(8), false, 8, 80, 25},
+        {"screen", screenCaps(), true, 8, 80, 25},           {"vt100, LANG=C", vt100Caps(), false, 0, 80, 25},
+        {"unmerged SGR", unmergedCaps(), true, 16, 80, 25},  {"larger terminal", xtermCaps(16), true, 16, 100, 31},
     };
 }
 
@@ -280,12 +278,12 @@ TEST(ScreenWriter, HardwareCursorFollowsTheConsoleCursor) {
 TEST(ScreenWriter, DegradedTerminalsShowWhatTheirAdapterWould) {
     CellBuffer cells;
     cells.fill(Cell{' ', 0x07});
-    cells[0] = Cell{'A', 0x1F};   // white on blue
-    cells[1] = Cell{'B', 0x00};   // black on black
-    cells[2] = Cell{177, 0x07};   // shade
-    cells[3] = Cell{205, 0x07};   // double horizontal line
-    cells[4] = Cell{16, 0x07};    // right-pointing triangle
-    cells[5] = Cell{130, 0x07};   // e acute
+    cells[0] = Cell{'A', 0x1F};  // white on blue
+    cells[1] = Cell{'B', 0x00};  // black on black
+    cells[2] = Cell{177, 0x07};  // shade
+    cells[3] = Cell{205, 0x07};  // double horizontal line
+    cells[4] = Cell{16, 0x07};   // right-pointing triangle
+    cells[5] = Cell{130, 0x07};  // e acute
     struct Case {
         Variant v;
         int fgA, bgA;
