@@ -44,6 +44,20 @@ std::string Capture::text(int x, int y, int n) const {
     return s;
 }
 
+bool sameLook(const TermCell& a, const TermCell& b) {
+    if (a.glyph != b.glyph || a.acs != b.acs || a.bg != b.bg || a.reverse != b.reverse) return false;
+    return a.glyph == " " || (a.fg == b.fg && a.bold == b.bold && a.blink == b.blink);
+}
+
+std::string firstDifference(const Capture& a, const Capture& b, int skipRow) {
+    for (int y = 1; y <= 25; ++y) {
+        if (y == skipRow) continue;
+        for (int x = 1; x <= 80; ++x)
+            if (!sameLook(a.at(x, y), b.at(x, y))) return "(" + std::to_string(x) + "," + std::to_string(y) + ")";
+    }
+    return "";
+}
+
 namespace {
 
 void applySgr(TermCell& pen, const std::string& params) {
@@ -58,18 +72,30 @@ void applySgr(TermCell& pen, const std::string& params) {
             const bool acs = pen.acs;
             pen = TermCell{};
             pen.glyph = g, pen.acs = acs;
-        } else if (v == 1) pen.bold = true;
-        else if (v == 5) pen.blink = true;
-        else if (v == 7) pen.reverse = true;
-        else if (v == 22) pen.bold = false;
-        else if (v == 25) pen.blink = false;
-        else if (v == 27) pen.reverse = false;
-        else if (v >= 30 && v <= 37) pen.fg = v - 30;
-        else if (v >= 40 && v <= 47) pen.bg = v - 40;
-        else if (v >= 90 && v <= 97) pen.fg = v - 90 + 8;
-        else if (v >= 100 && v <= 107) pen.bg = v - 100 + 8;
-        else if (v == 39) pen.fg = -1;
-        else if (v == 49) pen.bg = -1;
+        } else if (v == 1)
+            pen.bold = true;
+        else if (v == 5)
+            pen.blink = true;
+        else if (v == 7)
+            pen.reverse = true;
+        else if (v == 22)
+            pen.bold = false;
+        else if (v == 25)
+            pen.blink = false;
+        else if (v == 27)
+            pen.reverse = false;
+        else if (v >= 30 && v <= 37)
+            pen.fg = v - 30;
+        else if (v >= 40 && v <= 47)
+            pen.bg = v - 40;
+        else if (v >= 90 && v <= 97)
+            pen.fg = v - 90 + 8;
+        else if (v >= 100 && v <= 107)
+            pen.bg = v - 100 + 8;
+        else if (v == 39)
+            pen.fg = -1;
+        else if (v == 49)
+            pen.bg = -1;
         else if ((v == 38 || v == 48) && i + 2 < p.size() && p[i + 1] == 5) {
             (v == 38 ? pen.fg : pen.bg) = p[i + 2];
             i += 2;
@@ -137,6 +163,18 @@ void Tmux::start(const std::string& script, int width, int height) {
 
 Capture Tmux::capture() const { return parseCapture(cmd("capture-pane -e -p -N")); }
 
+Capture Tmux::settledCapture() const {
+    Capture last = capture();
+    const auto end = Clock::now() + 2000ms;
+    while (Clock::now() < end) {
+        std::this_thread::sleep_for(40ms);
+        Capture next = capture();
+        if (next.raw == last.raw) return next;
+        last = std::move(next);
+    }
+    return last;
+}
+
 std::string Tmux::display(const std::string& format) const {
     std::string s = cmd("display-message -p '" + format + "'");
     if (!s.empty() && s.back() == '\n') s.pop_back();
@@ -172,7 +210,8 @@ std::string paneScript(const std::string& setup, const std::string& redirections
 }
 
 std::string defaultConfig() {
-    std::string s = "v1.05\r\n7\r\n13\r\n9\r\n11\r\n14\r\n14\r\n10\r\n12\r\nN\r\n2\r\n1\r\n0\r\n1\r\n0\r\n1\r\n1\r\n0\r\n";
+    std::string s =
+        "v1.05\r\n7\r\n13\r\n9\r\n11\r\n14\r\n14\r\n10\r\n12\r\nN\r\n2\r\n1\r\n0\r\n1\r\n0\r\n1\r\n1\r\n0\r\n";
     for (int i = 0; i < 8; ++i) s += "99999\r\n";
     for (int i = 1; i <= 30; ++i) s += std::string("\r\n") + (i == 1 ? "13" : "0") + "\r\n";
     return s;

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-
 #include <sys/types.h>
 
 #include <chrono>
@@ -45,6 +44,13 @@ struct Capture {
 
 Capture parseCapture(const std::string& raw);
 
+// What a user sees of the cell: a blank shows only its background, whatever its pen,
+// and ncurses may clear with a different pen from the one that first drew the blank.
+bool sameLook(const TermCell& a, const TermCell& b);
+// The first cell, row by row, that looks different (skipping the row given), as
+// "(x,y)", or empty when the screens look alike.
+std::string firstDifference(const Capture& a, const Capture& b, int skipRow = 0);
+
 // ---- a tmux server of the test's own ----
 
 bool haveTmux();
@@ -52,7 +58,7 @@ bool haveTerminfo(const std::string& term);
 bool haveCapability(const std::string& term, const std::string& cap);
 
 class Tmux {
-public:
+   public:
     explicit Tmux(const std::string& dir);
     ~Tmux() { cmd("kill-server"); }
     Tmux(const Tmux&) = delete;
@@ -62,12 +68,14 @@ public:
     // Runs the script in a new pane of the given size, started in the test's directory.
     void start(const std::string& script, int width = 80, int height = 25);
     Capture capture() const;
+    // A capture once two in a row agree, so a screen still being painted is not read.
+    Capture settledCapture() const;
     std::string display(const std::string& format) const;
     // The bytes exactly as given (send-keys -H), so the program sees a terminal's encodings.
     void send(const std::string& bytes) const;
     void resize(int width, int height) const;
 
-private:
+   private:
     std::string dir_, socket_;
 };
 
@@ -104,7 +112,7 @@ void expectCell(const Capture& c, int x, int y, const std::string& glyph, Palett
 
 // A temporary directory with a default VX.CFG and a tmux server of its own.
 class TerminalRun : public ::testing::Test {
-protected:
+   protected:
     void SetUp() override;
     void TearDown() override;
     std::string file(const std::string& name) const { return (dir_ / name).string(); }
