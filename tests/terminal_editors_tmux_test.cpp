@@ -136,7 +136,7 @@ TEST_P(EditorThroughTerminal, ColorsRightRecoloursTheBorderHelpClosesOnAnArrowTh
     tmux_->send(keys().right);
     const Look green = lookOf(p, lightGreen, black);
     EXPECT_TRUE(waitUntil([&] {
-        const TermCell& rule = tmux_->capture().at(6, 6);
+        const TermCell rule = tmux_->capture().at(6, 6);
         return rule.fg == green.fg && rule.bold == green.bold;
     })) << tmux_->capture().raw;
     c = tmux_->settledCapture();
