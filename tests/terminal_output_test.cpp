@@ -273,7 +273,7 @@ TEST(ScreenWriter, HardwareCursorFollowsTheConsoleCursor) {
 }
 
 // Degraded terminals: eight colours show bright as bold; without colours bright is bold, a
-// non-black background reverse and black on black nothing; LANG=C draws box and shade with
+// light grey background reverse and black on black nothing; LANG=C draws box and shade with
 // the line-drawing set and the rest in ASCII.
 TEST(ScreenWriter, DegradedTerminalsShowWhatTheirAdapterWould) {
     CellBuffer cells;
@@ -284,6 +284,7 @@ TEST(ScreenWriter, DegradedTerminalsShowWhatTheirAdapterWould) {
     cells[3] = Cell{205, 0x07};  // double horizontal line
     cells[4] = Cell{16, 0x07};   // right-pointing triangle
     cells[5] = Cell{130, 0x07};  // e acute
+    cells[6] = Cell{'C', 0x70};  // black on light grey: a highlight bar
     struct Case {
         Variant v;
         int fgA, bgA;
@@ -291,7 +292,7 @@ TEST(ScreenWriter, DegradedTerminalsShowWhatTheirAdapterWould) {
         char32_t b, shade, line, triangle, eAcute;
     } cases[] = {
         {variants()[2], 7, 4, true, false, U' ', U'▒', U'═', U'►', U'é'},
-        {variants()[3], -1, -1, true, true, U' ', U'▒', U'─', U'>', U'e'},
+        {variants()[3], -1, -1, true, false, U' ', U'▒', U'─', U'>', U'e'},
         {variants()[1], 7, 4, true, false, U' ', U'▒', U'─', U'>', U'e'},
     };
     for (const Case& c : cases) {
@@ -306,6 +307,7 @@ TEST(ScreenWriter, DegradedTerminalsShowWhatTheirAdapterWould) {
         EXPECT_EQ(m.at(0, 0).bg, c.bgA) << c.v.name;
         EXPECT_EQ(m.at(0, 0).bold, c.boldA) << c.v.name;
         EXPECT_EQ(m.at(0, 0).reverse, c.reverseA) << c.v.name;
+        EXPECT_EQ(m.at(0, 6).reverse, c.v.colors == 0) << c.v.name;
         EXPECT_EQ(m.at(0, 1).ch, c.b) << c.v.name;
         EXPECT_EQ(m.at(0, 2).ch, c.shade) << c.v.name;
         EXPECT_EQ(m.at(0, 3).ch, c.line) << c.v.name;

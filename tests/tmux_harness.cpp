@@ -231,7 +231,7 @@ Look lookOf(Palette p, Color fg, Color bg) {
         case Palette::colors8: return {ansiOf(Color(fg & 7)), ansiOf(bg), fg >= 8, false};
         case Palette::mono: break;
     }
-    return {-1, -1, fg >= 8, bg != black};
+    return {-1, -1, fg >= 8, bg == lightGrey};
 }
 
 void expectCell(const Capture& c, int x, int y, const std::string& glyph, Palette p, Color fg, Color bg) {
