@@ -8,7 +8,6 @@
 #include "screen/boxes.h"
 #include "screen/cell_helpers.h"
 #include "screen/line_field.h"
-#include "screen/screen_text.h"
 
 namespace doduv {
 
