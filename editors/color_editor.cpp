@@ -2,6 +2,7 @@
 // (25,19)-(55,21) with the item name centred on row 20; help at (15,8)-(65,18).
 #include "editors/color_editor.h"
 
+#include "editors/help_window.h"
 #include <array>
 #include <string_view>
 
@@ -84,22 +85,11 @@ void editColors(Program& p) {
 }
 
 void showColorsHelp(Program& p) {
-    Console& con = p.console;
-    p.saveScreen(p.popupSave);
-    drawBox(con, doubleFrame, 15, 8, 65, 18, white, lightGrey, yellow, "Help", true, true);
-    con.setBackColor(lightGrey);
-    con.setTextColor(black);
-    con.moveTo(1, 10);
-    writeCentered(con, "Use Up/Down Arrows To Select Item");
-    con.moveTo(1, 12);
-    writeCentered(con, "Use Left/Right Arrows To Change Its Color");
-    con.moveTo(1, 14);
-    writeCentered(con, "Press <R> To Randomize Colors");
-    con.moveTo(1, 16);
-    writeCentered(con, "<ESC> Or <ENTER> To Return To Main Menu");
-    // As read: the second byte of a two-byte key is left for the editor's loop.
-    p.lastKey = con.readKeyByte();
-    p.restoreScreen(p.popupSave, true);
+    showHelpWindow(p, 15, 8, 65, 18,
+                   {{10, "Use Up/Down Arrows To Select Item"},
+                    {12, "Use Left/Right Arrows To Change Its Color"},
+                    {14, "Press <R> To Randomize Colors"},
+                    {16, "<ESC> Or <ENTER> To Return To Main Menu"}});
 }
 
 }  // namespace doduv

@@ -2,6 +2,7 @@
 // rows 9-17 of the "VX Default Settings" window (16,6)-(64,19); help at (18,9)-(62,17).
 #include "editors/default_settings_editor.h"
 
+#include "editors/help_window.h"
 #include <array>
 #include <string_view>
 
@@ -139,20 +140,10 @@ void editDefaults(Program& p) {
 }
 
 void showDefaultsHelp(Program& p) {
-    Console& con = p.console;
-    p.saveScreen(p.popupSave);
-    drawBox(con, doubleFrame, 18, 9, 62, 17, white, lightGrey, yellow, "Help", true, true);
-    con.setBackColor(lightGrey);
-    con.setTextColor(black);
-    con.moveTo(1, 11);
-    writeCentered(con, "Use Up/Down Arrows To Select Item");
-    con.moveTo(1, 13);
-    writeCentered(con, "Use Left/Right Arrows To Change");
-    con.moveTo(1, 15);
-    writeCentered(con, "<ESC> Or <ENTER> To Return To Main Menu");
-    // As read: the second byte of a two-byte key is left for the editor's loop.
-    p.lastKey = con.readKeyByte();
-    p.restoreScreen(p.popupSave, true);
+    showHelpWindow(p, 18, 9, 62, 17,
+                   {{11, "Use Up/Down Arrows To Select Item"},
+                    {13, "Use Left/Right Arrows To Change"},
+                    {15, "<ESC> Or <ENTER> To Return To Main Menu"}});
 }
 
 }  // namespace doduv

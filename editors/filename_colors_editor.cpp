@@ -3,11 +3,11 @@
 // entry shorter than 5 characters shifts the rest of its row; the cursor cells stay put.
 #include "editors/filename_colors_editor.h"
 
+#include "editors/help_window.h"
 #include "editors/color_picker.h"
 #include "screen/boxes.h"
 #include "screen/cell_helpers.h"
 #include "screen/line_field.h"
-#include "screen/screen_text.h"
 
 namespace doduv {
 
@@ -53,11 +53,6 @@ void drawGridMarkers(Console& con, GridCell g) {
 void putAt(Console& con, int16_t x, int16_t y, std::string_view text) {
     con.moveTo(x, y);
     con.putText(text);
-}
-
-void centerOnRow(Console& con, int16_t y, std::string_view text) {
-    con.moveTo(1, y);
-    writeCentered(con, text);
 }
 }  // namespace
 
@@ -172,20 +167,13 @@ bool isValidExtension(const std::string& text) {
 }
 
 void showFilenameColorsHelp(Program& p) {
-    Console& con = p.console;
-    p.saveScreen(p.popupSave);
-    drawBox(con, doubleFrame, 10, 6, 70, 18, white, lightGrey, yellow, "Help", true, true);
-    con.setBackColor(lightGrey);
-    con.setTextColor(black);
-    centerOnRow(con, 8, "Use Arrow Keys (Or KeyPad) To Maneuver Cursor.");
-    putAt(con, 13, 10, "<ENTER> Edits The Entry Highlighted By The Cursor. You");
-    putAt(con, 21, 11, "Will Then Be Allowed To Enter A New Extension,");
-    putAt(con, 21, 12, "And A New Color.");
-    centerOnRow(con, 14, "<C> Clears The Entry Highlighted By The Cursor.");
-    centerOnRow(con, 16, "<ESC> To Return To Main Menu.");
-    // Taken as read: an extended key leaves its scan code for the editor's loop.
-    p.lastKey = con.readKeyByte();
-    p.restoreScreen(p.popupSave, true);
+    showHelpWindow(p, 10, 6, 70, 18,
+                   {{8, "Use Arrow Keys (Or KeyPad) To Maneuver Cursor."},
+                    {10, "<ENTER> Edits The Entry Highlighted By The Cursor. You", 13},
+                    {11, "Will Then Be Allowed To Enter A New Extension,", 21},
+                    {12, "And A New Color.", 21},
+                    {14, "<C> Clears The Entry Highlighted By The Cursor."},
+                    {16, "<ESC> To Return To Main Menu."}});
 }
 
 }  // namespace doduv

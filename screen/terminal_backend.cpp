@@ -18,7 +18,7 @@
 #include <string>
 
 #include "screen/terminal_glyphs.h"
-#include "screen/terminal_palette.h"
+#include "screen/terminal_terminfo.h"
 
 namespace doduv {
 
@@ -153,57 +153,16 @@ struct CursesTerminal::Impl {
     struct termios saved {};
     bool utf8 = false;
     int colors = 0;        // 0, 8 or 16: how the palette is shown
-    bool staticPairs = false;
-    short pairOf[16][8] = {};
-    short nextPair = 1;
     int escDelay = defaultEscDelayMs;
     int originX = 0, originY = 0;
     bool fits = true;
     bool repaintAll = true;
-    CellBuffer shown{};
+    std::unique_ptr<ScreenWriter> writer;  // made at the first frame, once terminfo is loaded
+    std::string frameBytes;                // reused, so a frame allocates nothing
+    bool bellPending = false;              // rung with the next frame, in the same write
 
-    short pairFor(int fg, int bg);
-    void drawCell(int x, int y, Cell c);
     void layout();
 };
-
-short CursesTerminal::Impl::pairFor(int fg, int bg) {
-    if (staticPairs) return short(1 + fg * 8 + bg);
-    // Eight-colour terminals may have only 64 pairs, pair 0 fixed: allocate as colours are met.
-    short& p = pairOf[fg][bg];
-    if (p == 0 && nextPair < COLOR_PAIRS) {
-        init_pair(nextPair, short(fg), short(bg));
-        p = nextPair++;
-    }
-    return p;
-}
-
-void CursesTerminal::Impl::drawCell(int x, int y, Cell c) {
-    const TerminalLook look = terminalLook(c.attr, colors);
-    attr_t attrs = A_NORMAL;
-    if (look.bold) attrs |= A_BOLD;
-    if (look.blink) attrs |= A_BLINK;
-    if (look.reverse) attrs |= A_REVERSE;
-    short pair = 0;
-    if (colors > 0) {
-        // With eight colours a cell whose text matches its background shows only the background.
-        if (colors == 8 && look.fg == look.bg && !look.bold) c.ch = ' ';
-        pair = staticPairs ? pairFor(c.attr & 0x0F, (c.attr >> 4) & 7) : pairFor(look.fg, look.bg);
-    }
-    if (look.hidden) c.ch = ' ';
-    const int row = originY + y, col = originX + x;
-    if (utf8) {
-        wchar_t wc[2] = {wchar_t(cp437ToUnicode[c.ch]), 0};
-        cchar_t cc;
-        setcchar(&cc, wc, attrs, pair, nullptr);
-        mvwadd_wch(stdscr, row, col, &cc);
-        return;
-    }
-    const NarrowGlyph g = narrowGlyph(c.ch);
-    chtype ch = g.acs ? NCURSES_ACS(g.acs) : chtype(uint8_t(g.ascii));
-    if (ch == 0) ch = chtype(uint8_t(g.ascii));
-    mvwaddch(stdscr, row, col, ch | attrs | COLOR_PAIR(pair));
-}
 
 void CursesTerminal::Impl::layout() {
     fits = COLS >= screenWidth && LINES >= screenHeight;
@@ -256,14 +215,8 @@ CursesTerminal::CursesTerminal() : impl_(std::make_unique<Impl>()) {
     keypad(stdscr, TRUE);
     leaveok(stdscr, FALSE);
     if (has_colors() && start_color() == OK) {
+        // The screen writer sends colours itself, so no colour pairs are needed.
         t.colors = COLORS >= 16 ? 16 : 8;
-        if (t.colors == 16 && COLOR_PAIRS > 16 * 8) {
-            t.staticPairs = true;
-            for (int fg = 0; fg < 16; ++fg)
-                for (int bg = 0; bg < 8; ++bg) init_pair(short(1 + fg * 8 + bg), short(ansiColor(fg)), short(ansiColor(bg)));
-        } else {
-            t.colors = 8;
-        }
     }
     t.layout();
 
@@ -291,6 +244,12 @@ CursesTerminal::~CursesTerminal() {
 void CursesTerminal::show(const Console& screen) {
     Impl& t = *impl_;
     if (!t.fits) {
+        // ncurses draws this message over whatever the writer left, so the writer forgets it.
+        if (t.writer) {
+            if (t.writer->cursorShown()) curs_set(1);  // ncurses must know there is a cursor to hide
+            clearok(curscr, TRUE);
+            t.writer->forget();
+        }
         werase(stdscr);
         const std::string msg = tooSmallMessage(COLS, LINES);
         mvwaddnstr(stdscr, 0, 0, msg.c_str(), COLS);
@@ -299,26 +258,35 @@ void CursesTerminal::show(const Console& screen) {
         doupdate();
         return;
     }
-    for (int y = 0; y < screenHeight; ++y)
-        for (int x = 0; x < screenWidth; ++x) {
-            const size_t i = size_t(y * screenWidth + x);
-            if (t.repaintAll || !(screen.screenCells[i] == t.shown[i])) t.drawCell(x, y, screen.screenCells[i]);
-        }
-    t.shown = screen.screenCells;
-    t.repaintAll = false;
-    if (screen.cursorVisible()) {
-        curs_set(1);
-        wmove(stdscr, t.originY + screen.cursorY() - 1, t.originX + screen.cursorX() - 1);
-    } else {
-        curs_set(0);
+    if (!t.writer) t.writer = std::make_unique<ScreenWriter>(terminfoCaps(fileno(t.out), t.colors), t.utf8, t.colors);
+    if (t.repaintAll) {
+        // ncurses sends only what it holds (the terminal set-up), the writer clears and paints.
+        // stdscr is left untouched, so no later key read refreshes it over the writer's frame.
+        // Tracking a hidden cursor makes endwin() show it again.
+        if (t.writer->cursorShown()) curs_set(1);
+        const bool hidden = curs_set(0) != ERR;
+        clearok(curscr, FALSE);
+        clearok(stdscr, FALSE);
+        clearok(newscr, FALSE);
+        untouchwin(stdscr);
+        wnoutrefresh(stdscr);
+        doupdate();
+        t.writer->place(t.originX, t.originY, COLS, LINES);
+        if (hidden) t.writer->noteCursorHidden();
+        t.repaintAll = false;
     }
-    wnoutrefresh(stdscr);
-    doupdate();
+    t.frameBytes.clear();
+    t.writer->frame(screen.screenCells, screen.cursorVisible(), screen.cursorX(), screen.cursorY(), t.frameBytes);
+    if (t.bellPending) t.frameBytes += t.writer->bell();
+    t.bellPending = false;
+    writeAll(fileno(t.out), t.frameBytes);
 }
 
 void CursesTerminal::bell(const Console& screen) {
+    Impl& t = *impl_;
+    t.bellPending = t.fits;
     show(screen);
-    beep();
+    if (!t.fits) beep();
 }
 
 uint8_t CursesTerminal::readKeyByte(const Console& screen) {

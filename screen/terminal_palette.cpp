@@ -15,9 +15,11 @@ TerminalLook terminalLook(uint8_t attr, int colors) {
         look.bg = ansiColor(bg);
         look.bold = fg >= 8;
     } else {
-        // What a monochrome adapter makes of it: bright is bold, any background is reverse video.
+        // What a monochrome adapter makes of it: bright is bold, and only a light grey
+        // background shows as reverse video. Reversing every coloured background would
+        // make the highlight bars (black on light grey) look like the windows under them.
         look.bold = fg >= 8;
-        look.reverse = bg != 0;
+        look.reverse = bg == 7;
         look.hidden = bg == 0 && fg == 0;
     }
     return look;

@@ -148,9 +148,12 @@ TEST(Palette, AttributeToTerminalLook) {
         // no colours: what a monochrome adapter shows
         {pcAttr(lightGrey, black), 0, look(-1, -1)},
         {pcAttr(white, black), 0, look(-1, -1, true)},
-        {pcAttr(lightGrey, blue), 0, look(-1, -1, false, false, true)},
-        {pcAttr(white, blue), 0, look(-1, -1, true, false, true)},
+        // Only light grey backgrounds reverse, so a bar stands out from the window under it.
+        {pcAttr(lightGrey, blue), 0, look(-1, -1)},
+        {pcAttr(white, blue), 0, look(-1, -1, true)},
+        {pcAttr(black, magenta), 0, look(-1, -1)},
         {pcAttr(black, lightGrey), 0, look(-1, -1, false, false, true)},
+        {pcAttr(white, lightGrey), 0, look(-1, -1, true, false, true)},
         {pcAttr(darkGrey, black), 0, look(-1, -1, true)},
         {pcAttr(lightGrey, black, true), 0, look(-1, -1, false, true)},
         {pcAttr(black, black), 0, look(-1, -1, false, false, false, true)},

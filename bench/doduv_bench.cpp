@@ -1,0 +1,142 @@
+// In-process costs, without a terminal: painting the title screen, one pass of each
+// editor's key loop, saveScreen/restoreScreen, and the screen writer's diff of one key.
+// Run: build/bench/doduv_bench. The pty figures come from bench/measure_pty.py.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "editors/color_editor.h"
+#include "editors/color_picker.h"
+#include "editors/default_settings_editor.h"
+#include "editors/filename_colors_editor.h"
+#include "editors/sample_screen.h"
+#include "screen/terminal_output.h"
+#include "screen/terminal_terminfo.h"
+#include "shell/main_menu.h"
+#include "shell/program.h"
+#include "shell/title_screen.h"
+
+// After the project's headers: term.h defines capability names such as bell as macros.
+// clang-format off
+#include <curses.h>
+#include <term.h>
+#undef bell
+// clang-format on
+
+namespace doduv {
+namespace {
+
+constexpr int passes = 200;  // keys per editor visit, so opening and closing weigh little
+
+// Hands out a script of key bytes over and over; shows nothing.
+class LoopKeys : public Terminal {
+   public:
+    void script(std::string keys) { keys_ = std::move(keys), at_ = 0; }
+    uint8_t readKeyByte(const Console&) override { return uint8_t(keys_[at_++ % keys_.size()]); }
+    void bell(const Console&) override {}
+
+   private:
+    std::string keys_ = "\x1b";
+    size_t at_ = 0;
+};
+
+std::string repeated(const std::string& key, int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += key;
+    return s;
+}
+const std::string right{'\0', 77}, down{'\0', 80};
+
+struct Bench {
+    LoopKeys keys;
+    Program p{keys};
+    Bench() {
+        p.console.fixRandomSeed(1);
+        drawTitleScreen(p);
+        sampleSizes(p);
+    }
+};
+
+void paintTitleScreen(benchmark::State& state) {
+    Bench b;
+    for (auto _ : state) {
+        b.p.restoreScreen(b.p.backgroundSave, true);
+        drawTitleScreen(b.p);
+        benchmark::DoNotOptimize(b.p.console.screenCells);
+    }
+}
+BENCHMARK(paintTitleScreen);
+
+void saveAndRestoreScreen(benchmark::State& state) {
+    Bench b;
+    for (auto _ : state) {
+        b.p.saveScreen(b.p.menuSave);
+        b.p.restoreScreen(b.p.menuSave, true);
+    }
+}
+BENCHMARK(saveAndRestoreScreen);
+
+// One visit of `passes` keys, then Escape; the rate is loop passes per second.
+template <typename Visit>
+void editorPasses(benchmark::State& state, const std::string& key, const std::string& before, Visit visit) {
+    Bench b;
+    for (auto _ : state) {
+        b.keys.script(before + repeated(key, passes) + "\x1b");
+        visit(b.p);
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * passes);
+}
+void defaultsRight(benchmark::State& s) { editorPasses(s, right, repeated(down, 4), editDefaults); }
+void colorsRight(benchmark::State& s) { editorPasses(s, right, "", editColors); }
+void filenameColorsRight(benchmark::State& s) { editorPasses(s, right, "", editFilenameColors); }
+void pickerRight(benchmark::State& s) {
+    editorPasses(s, right, "", [](Program& p) { pickColor(p, 2, "EXE"); });
+}
+BENCHMARK(defaultsRight);
+BENCHMARK(colorsRight);
+BENCHMARK(filenameColorsRight);
+BENCHMARK(pickerRight);
+
+// The writer's diff of one key: the main menu's bar moving from row 10 to row 12 and back,
+// with xterm-256color's own strings.
+void writerBarMove(benchmark::State& state) {
+    int err = 0;
+    if (setupterm(const_cast<char*>("xterm-256color"), STDOUT_FILENO, &err) != OK) {
+        state.SkipWithError("no terminfo entry for xterm-256color");
+        return;
+    }
+    // The menu before Down (first read) and after it (third read, the Escape that leaves).
+    struct Capture : Terminal {
+        CellBuffer frames[2];
+        int reads = 0;
+        uint8_t readKeyByte(const Console& con) override {
+            if (reads == 0 || reads == 2) frames[reads / 2] = con.screenCells;
+            const uint8_t script[] = {0, 80, 0x1b, 'N'};
+            return script[reads++ % 4];
+        }
+        void bell(const Console&) override {}
+    } capture;
+    Program menu(capture);
+    drawTitleScreen(menu);
+    capture.reads = 0;
+    runMainMenu(menu);
+    ScreenWriter w(terminfoCaps(STDOUT_FILENO, 16), true, 16);
+    w.place(0, 0, 80, 25);
+    std::string out;
+    w.frame(capture.frames[0], false, 1, 1, out);
+    size_t bytes = 0;
+    int n = 0;
+    for (auto _ : state) {
+        out.clear();
+        w.frame(capture.frames[++n % 2], false, 1, 1, out);
+        bytes += out.size();
+    }
+    state.SetBytesProcessed(int64_t(bytes));
+}
+BENCHMARK(writerBarMove);
+
+}  // namespace
+}  // namespace doduv
+
+BENCHMARK_MAIN();

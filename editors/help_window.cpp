@@ -1,0 +1,27 @@
+#include "editors/help_window.h"
+
+#include "screen/boxes.h"
+#include "screen/screen_text.h"
+
+namespace doduv {
+
+void showHelpWindow(Program& p, int16_t x1, int16_t y1, int16_t x2, int16_t y2, std::initializer_list<HelpLine> lines) {
+    Console& con = p.console;
+    p.saveScreen(p.popupSave);
+    drawBox(con, doubleFrame, x1, y1, x2, y2, white, lightGrey, yellow, "Help", true, true);
+    con.setBackColor(lightGrey);
+    con.setTextColor(black);
+    for (const HelpLine& line : lines) {
+        if (line.column == 0) {
+            con.moveTo(1, line.row);
+            writeCentered(con, line.text);
+        } else {
+            con.moveTo(line.column, line.row);
+            con.putText(line.text);
+        }
+    }
+    p.lastKey = con.readKeyByte();
+    p.restoreScreen(p.popupSave, true);
+}
+
+}  // namespace doduv

@@ -1,0 +1,23 @@
+// The editors' help windows: a double-framed "Help" box in white on light grey,
+// black lines of text, closed by the next key byte.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <string_view>
+
+#include "shell/program.h"
+
+namespace doduv {
+
+struct HelpLine {
+    int16_t row;
+    std::string_view text;
+    int16_t column = 0;  // 0: centred on the row
+};
+
+// Saves the screen under it into popupSave and puts it back after the key. The key goes
+// into lastKey as read: the second byte of a two-byte key is left for the editor's loop.
+void showHelpWindow(Program& p, int16_t x1, int16_t y1, int16_t x2, int16_t y2, std::initializer_list<HelpLine> lines);
+
+}  // namespace doduv
