@@ -3,43 +3,12 @@
 # colour editor as a user sees them, their help windows, one step in each, and the
 # main menu back after each; Escape then N ends with exit 0 and the file untouched.
 set -u
-bin=$(realpath "${1:?usage: editors_a_tmux_test.sh path/to/doduv}")
-command -v tmux >/dev/null || { echo "SKIP: tmux is not installed"; exit 77; }
-work=$(mktemp -d)
-sock="doduv-editors-a-$$"
-cleanup() { tmux -L "$sock" kill-server 2>/dev/null; rm -rf "$work"; }
-trap cleanup EXIT
-fail() { echo "FAIL: $*"; echo "--- screen:"; tmux -L "$sock" capture-pane -p -t t; exit 1; }
+source "$(dirname "$0")/tmux_lib.sh"
+tmux_init "$@"
 
-# The 86 lines of a saved VX.CFG with the new-file values.
-vx_cfg() {
-    printf '%s\r\n' v1.05 7 13 9 11 14 14 10 12 N 2 1 0 1 0 1 1 0
-    for _ in $(seq 8); do printf '99999\r\n'; done
-    printf '<DIR>\r\n13\r\n'
-    for _ in $(seq 29); do printf '\r\n0\r\n'; done
-}
-
-cd "$work"
 vx_cfg > VX.CFG
 cp VX.CFG before.cfg
-tmux -L "$sock" -f /dev/null new-session -d -s t -x 80 -y 25 \
-    "env TERM=xterm-256color LANG=C.UTF-8 PATH= '$bin'; echo \$? > '$work/rc'; sleep 30"
-
-screen() { tmux -L "$sock" capture-pane -p -e -t t; }
-row() { screen | sed -n "${1}p"; }
-text() { tmux -L "$sock" capture-pane -p -t t | sed -n "${1}p"; }
-# Waits up to 5 s for row $1 to match the extended regex $2; wait_text ignores colours.
-wait_row() {
-    for _ in $(seq 50); do row "$1" | grep -Eq -- "$2" && return 0; sleep 0.1; done
-    return 1
-}
-wait_text() {
-    for _ in $(seq 50); do text "$1" | grep -Eq -- "$2" && return 0; sleep 0.1; done
-    return 1
-}
-keys() { tmux -L "$sock" send-keys -t t "$@"; }
-esc=$'\e'
-bar="${esc}\[30m${esc}\[47m"
+start_program PATH=
 
 wait_text 8 'Main Menu' || fail "no main menu"
 menu=$(screen)
@@ -94,8 +63,6 @@ sleep 0.3
 keys Escape
 wait_text 13 'Save Changes\?' || fail "no quit prompt"
 keys n
-for _ in $(seq 50); do [ -s "$work/rc" ] && break; sleep 0.1; done
-[ -s "$work/rc" ] || fail "the program did not end"
-[ "$(cat "$work/rc")" = 0 ] || fail "exit code $(cat "$work/rc")"
+expect_exit 0
 cmp -s VX.CFG before.cfg || fail "N at the quit prompt changed VX.CFG"
 echo "PASS"
