@@ -73,6 +73,8 @@ struct ProgramExit {
 
 [[noreturn]] void exitProgram(int code);
 [[noreturn]] void failProgram(int code, std::string message);
+// The one-line report every stop with an error code gives: "doduv: <what> (error <code>)".
+[[noreturn]] void failWithCode(int code, const std::string& what);
 
 class Console {
 public:

@@ -19,7 +19,7 @@ const CellBuffer& ScreenSaveStack::block(const ScreenSave& s) const {
 
 void saveScreen(const Console& con, ScreenSaveStack& stack, ScreenSave& slot) {
     std::unique_ptr<CellBuffer> block = stack.allocate();
-    if (!block) failProgram(ENOMEM, "doduv: out of memory for a screen copy (error " + std::to_string(ENOMEM) + ")");
+    if (!block) failWithCode(ENOMEM, "out of memory for a screen copy");
     *block = con.screenCells;
     stack.blocks_.push_back(std::move(block));
     slot.depth = int(stack.blocks_.size()) - 1;

@@ -316,7 +316,7 @@ uint8_t CursesTerminal::readKeyByte(const Console& screen) {
                 bytes = decoder_.flushEscape();
             } else if (errno != EINTR) {
                 // A blocking read that gives nothing: the terminal is gone. Never spin on it.
-                failProgram(EIO, "doduv: the terminal closed; nothing was saved (error " + std::to_string(EIO) + ")");
+                failWithCode(EIO, "the terminal closed; nothing was saved");
             }
         } else if (rc == KEY_CODE_YES) {
             if (wc == KEY_RESIZE) {

@@ -39,9 +39,7 @@ void loadConfig(Program& p, FileLayer& files) {
         if (!p.configPath.empty()) break;
         // The file just made must be found: if it is gone already, making another would go round for ever.
         if (created)
-            failProgram(ENOENT, std::string("doduv: ") + configFileName +
-                                    ": the new file vanished before it could be read (error " + std::to_string(ENOENT) +
-                                    ")");
+            failWithCode(ENOENT, std::string(configFileName) + ": the new file vanished before it could be read");
         if (createNewFile(configFileName, newFileConfig(), files)) {
             created = true;
             showNewFileNotice(p.console);
@@ -50,9 +48,8 @@ void loadConfig(Program& p, FileLayer& files) {
         }
         // Something appeared under the name meanwhile: read it if it is a file, never replace it.
         if (foundInTheWay)
-            failProgram(EEXIST, std::string("doduv: ") + configFileName +
-                                    ": cannot create it: something that is not a regular file has that name (error " +
-                                    std::to_string(EEXIST) + ")");
+            failWithCode(EEXIST, std::string(configFileName) +
+                                     ": cannot create it: something that is not a regular file has that name");
         foundInTheWay = true;
     }
     p.settings = parseConfig(readWholeFile(p.configPath, files), p.configPath);
@@ -61,7 +58,7 @@ void loadConfig(Program& p, FileLayer& files) {
 
 void saveConfig(Program& p, FileLayer& files) {
     if (p.configPath.empty())
-        failProgram(ENOENT, "doduv: there is no settings file to save to (error " + std::to_string(ENOENT) + ")");
+        failWithCode(ENOENT, "there is no settings file to save to");
     replaceFile(p.configPath, formatConfig(p.settings), files);
 }
 

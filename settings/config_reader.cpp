@@ -84,8 +84,8 @@ class ConfigStream {
     [[noreturn]] void reportMalformed(size_t start, std::string_view run) const {
         // Lines as a reader of the file counts them: each CR ends one.
         const auto line = 1 + std::count(data_.begin(), data_.begin() + std::ptrdiff_t(start), '\r');
-        failProgram(malformedNumber, "doduv: " + fileName_ + " line " + std::to_string(line) + ": invalid number \"" +
-                                         std::string(run) + "\" (error " + std::to_string(malformedNumber) + ")");
+        failWithCode(malformedNumber,
+                     fileName_ + " line " + std::to_string(line) + ": invalid number \"" + std::string(run) + "\"");
     }
 
     std::string_view data_;

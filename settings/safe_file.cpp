@@ -24,8 +24,7 @@ constexpr mode_t permissionBits = 07777;
 constexpr const char* unchanged = "; it is unchanged";
 
 [[noreturn]] void fileFailure(int err, const std::string& path, const std::string& what, const char* note = "") {
-    failProgram(err, "doduv: " + path + ": " + what + ": " + std::strerror(err) + note + " (error " +
-                         std::to_string(err) + ")");
+    failWithCode(err, path + ": " + what + ": " + std::strerror(err) + note);
 }
 
 bool writeAll(FileLayer& fs, int fd, std::string_view bytes) {
