@@ -184,10 +184,7 @@ std::string ScreenWriter::penChange(const Pen from, bool fromKnown, const TermLo
             if (want.fg != from.fg) p += (p.empty() ? "" : ";") + colorParam(want.fg, true);
             if (want.bg != from.bg) p += (p.empty() ? "" : ";") + colorParam(want.bg, false);
             const std::string inc = p.empty() ? std::string() : "\x1b[" + p + "m";
-            if (inc.size() <= best.size()) {
-                result = Pen{want.fg, want.bg, flags};
-                best = inc;
-            }
+            if (inc.size() <= best.size()) best = inc;
         }
         return best;
     }
