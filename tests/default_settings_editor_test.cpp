@@ -328,7 +328,7 @@ TEST(RoadOfOneEdit, SortKeyStepsToEAndLine10IsSavedAsE) {
     EXPECT_EQ(run.message, "");
     EXPECT_EQ(run.t.program.configPath, "VX.CFG");
     // The screen before Escape: "File Extension" under the bar on row 13.
-    Shot edited{run.shots.at(1 + 8 + 2), 0, 0, {}};
+    Shot edited{run.shots.at(1 + 8 + 2), 0, 0, {}, false, 0, 0};
     EXPECT_TRUE(showsValue(edited, 13, "File Extension", true));
 
     std::string want = vxFile('E', '2');

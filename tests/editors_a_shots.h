@@ -16,21 +16,10 @@
 
 namespace doduv::test {
 
-// What the user sees just before a key byte is read.
-struct Shot {
-    CellBuffer cells;
-    uint8_t lastKey;
-    size_t savesHeld;
-    Console::WriteCounts counts;
-};
+using Shot = Snapshot;
 
-inline const Cell& cellOf(const Shot& s, int x, int y) { return s.cells[size_t((y - 1) * screenWidth + (x - 1))]; }
-
-inline std::string textOf(const Shot& s, int x, int y, int length) {
-    std::string out;
-    for (int i = 0; i < length; ++i) out += char(cellOf(s, x + i, y).ch);
-    return out;
-}
+inline const Cell& cellOf(const Shot& s, int x, int y) { return s.at(x, y); }
+inline std::string textOf(const Shot& s, int x, int y, int length) { return s.text(x, y, length); }
 
 inline std::string describeCell(uint8_t ch, uint8_t attribute) {
     char buf[32];
@@ -68,9 +57,7 @@ struct EditorRun {
         : t(menuKeys + key::enter + editorKeys + key::escape + "N"), editorStart(menuKeys.size() + 1) {
         Program& p = t.program;
         p.settings = start;
-        t.terminal.beforeKey = [this](const Console& c) {
-            shots.push_back({c.screenCells, t.program.lastKey, t.program.saves.held(), c.writeCounts});
-        };
+        recordSnapshots(t, shots);
         drawTitleScreen(p);
         sampleSizes(p);
         if (beforeMenu) beforeMenu(p);

@@ -9,25 +9,8 @@
 
 namespace doduv::test {
 
-struct Frame {
-    CellBuffer cells;
-    uint8_t lastKey;
-    bool cursorVisible;
-    int16_t cursorX, cursorY;
-    const Cell& at(int x, int y) const { return cells[size_t((y - 1) * screenWidth + (x - 1))]; }
-    std::string text(int x, int y, int length) const {
-        std::string s;
-        for (int i = 0; i < length; ++i) s += char(at(x + i, y).ch);
-        return s;
-    }
-};
-
-// Frame i is the screen just before key i (0-based) was read.
-inline void recordFrames(TestProgram& t, std::vector<Frame>& frames) {
-    t.terminal.beforeKey = [&t, &frames](const Console& c) {
-        frames.push_back(Frame{c.screenCells, t.program.lastKey, c.cursorVisible(), c.cursorX(), c.cursorY()});
-    };
-}
+using Frame = Snapshot;
+inline void recordFrames(TestProgram& t, std::vector<Frame>& frames) { recordSnapshots(t, frames); }
 
 // The first cell where two screens differ, within rows first..last, or "" when none does.
 inline std::string firstDifference(const CellBuffer& a, const CellBuffer& b, int first = 1, int last = screenHeight) {

@@ -68,6 +68,30 @@ struct TestProgram {
     Console& console() { return program.console; }
 };
 
+// What the user saw just before a key byte was read.
+struct Snapshot {
+    CellBuffer cells;
+    uint8_t lastKey;
+    size_t savesHeld;
+    Console::WriteCounts counts;
+    bool cursorVisible;
+    int16_t cursorX, cursorY;
+    const Cell& at(int x, int y) const { return cells[size_t((y - 1) * screenWidth + (x - 1))]; }
+    std::string text(int x, int y, int length) const {
+        std::string s;
+        for (int i = 0; i < length; ++i) s += char(at(x + i, y).ch);
+        return s;
+    }
+};
+
+// Snapshot i is the screen just before key i (0-based) was read. Both must outlive the run.
+inline void recordSnapshots(TestProgram& t, std::vector<Snapshot>& into) {
+    t.terminal.beforeKey = [&t, &into](const Console& c) {
+        into.push_back(Snapshot{c.screenCells, t.program.lastKey, t.program.saves.held(), c.writeCounts,
+                                c.cursorVisible(), c.cursorX(), c.cursorY()});
+    };
+}
+
 constexpr uint8_t attr(int fg, int bg, bool blink = false) { return uint8_t(fg | (bg << 4) | (blink ? 0x80 : 0)); }
 
 // A scratch directory, made current for the test's lifetime; PATH is set to empty.
