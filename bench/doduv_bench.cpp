@@ -11,18 +11,12 @@
 #include "editors/default_settings_editor.h"
 #include "editors/filename_colors_editor.h"
 #include "editors/sample_screen.h"
-#include "screen/terminal_output.h"
-#include "screen/terminal_terminfo.h"
+#include "terminal/screen_writer.h"
+#include "terminal/terminfo_caps.h"
 #include "shell/main_menu.h"
-#include "shell/program.h"
+#include "app/program.h"
 #include "shell/title_screen.h"
 
-// After the project's headers: term.h defines capability names such as bell as macros.
-// clang-format off
-#include <curses.h>
-#include <term.h>
-#undef bell
-// clang-format on
 
 namespace doduv {
 namespace {
@@ -101,8 +95,8 @@ BENCHMARK(pickerRight);
 // The writer's diff of one key: the main menu's bar moving from row 10 to row 12 and back,
 // with xterm-256color's own strings.
 void writerBarMove(benchmark::State& state) {
-    int err = 0;
-    if (setupterm(const_cast<char*>("xterm-256color"), STDOUT_FILENO, &err) != OK) {
+    const std::optional<TerminalCaps> caps = terminfoCapsFor("xterm-256color", 16);
+    if (!caps) {
         state.SkipWithError("no terminfo entry for xterm-256color");
         return;
     }
@@ -121,7 +115,7 @@ void writerBarMove(benchmark::State& state) {
     drawTitleScreen(menu);
     capture.reads = 0;
     runMainMenu(menu);
-    ScreenWriter w(terminfoCaps(STDOUT_FILENO, 16), true, 16);
+    ScreenWriter w(*caps, true, 16);
     w.place(0, 0, 80, 25);
     std::string out;
     w.frame(capture.frames[0], false, 1, 1, out);

@@ -2,7 +2,7 @@
 // the "Change Colors" window naming the current item, and its help window.
 #pragma once
 
-#include "shell/program.h"
+#include "app/program.h"
 
 namespace doduv {
 

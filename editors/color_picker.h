@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "shell/program.h"
+#include "app/program.h"
 
 namespace doduv {
 

@@ -2,7 +2,7 @@
 // over the values on rows 9-17, and its help window.
 #pragma once
 
-#include "shell/program.h"
+#include "app/program.h"
 
 namespace doduv {
 

@@ -6,7 +6,7 @@
 #include <initializer_list>
 #include <string_view>
 
-#include "shell/program.h"
+#include "app/program.h"
 
 namespace doduv {
 

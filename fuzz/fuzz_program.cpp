@@ -20,7 +20,7 @@
 #include "fuzz/fuzz_support.h"
 #include "settings/config_reader.h"
 #include "settings/config_writer.h"
-#include "shell/program.h"
+#include "app/program.h"
 #include "shell/startup.h"
 
 namespace doduv::fuzz {

@@ -5,7 +5,7 @@
 
 #include <errno.h>
 
-#include "screen/host_services.h"
+#include "settings/path_search.h"
 #include "screen/screen_text.h"
 #include "settings/config_reader.h"
 #include "settings/config_writer.h"

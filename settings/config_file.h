@@ -3,7 +3,7 @@
 #pragma once
 
 #include "settings/file_layer.h"
-#include "shell/program.h"
+#include "app/program.h"
 
 namespace doduv {
 

@@ -6,7 +6,7 @@
 #include <exception>
 #include <string>
 
-#include "screen/terminal_backend.h"
+#include "terminal/curses_terminal.h"
 #include "settings/save_in_progress.h"
 #include "shell/startup.h"
 #include "shell/title_screen.h"

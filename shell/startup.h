@@ -1,7 +1,7 @@
 // The start-up and shut-down sequence of one run.
 #pragma once
 
-#include "shell/program.h"
+#include "app/program.h"
 
 namespace doduv {
 

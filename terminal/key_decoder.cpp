@@ -1,0 +1,231 @@
+#include "terminal/key_decoder.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "screen/console.h"
+#include "terminal/glyphs.h"
+
+namespace doduv {
+
+namespace {
+
+std::string extended(uint8_t code) { return std::string{'\0', char(code)}; }
+
+constexpr size_t maxSequence = 32;
+
+// VT220-style ESC [ n ~ numbers.
+std::optional<uint8_t> tildeKey(int n) {
+    switch (n) {
+        case 1: case 7: return scan::home;
+        case 2: return scan::ins;
+        case 3: return scan::del;
+        case 4: case 8: return scan::end;
+        case 5: return scan::pgUp;
+        case 6: return scan::pgDn;
+        case 11: case 12: case 13: case 14: case 15: return uint8_t(scan::f1 + (n - 11));
+        case 17: case 18: case 19: case 20: case 21: return uint8_t(scan::f1 + 5 + (n - 17));
+        default: return std::nullopt;
+    }
+}
+
+// Final letters of CSI and SS3 cursor and function keys.
+std::optional<uint8_t> letterKey(char c) {
+    switch (c) {
+        case 'A': return scan::up;
+        case 'B': return scan::down;
+        case 'C': return scan::right;
+        case 'D': return scan::left;
+        case 'H': return scan::home;
+        case 'F': return scan::end;
+        case 'P': return scan::f1;
+        case 'Q': return uint8_t(scan::f1 + 1);
+        case 'R': return uint8_t(scan::f1 + 2);
+        case 'S': return uint8_t(scan::f1 + 3);
+        default: return std::nullopt;
+    }
+}
+
+// The keypad in application mode: ESC O p..y are the digits, and so on.
+std::optional<std::string> keypadKey(char c) {
+    if (c >= 'p' && c <= 'y') return std::string(1, char('0' + (c - 'p')));
+    switch (c) {
+        case 'M': return std::string(1, '\r');
+        case 'j': return std::string("*");
+        case 'k': return std::string("+");
+        case 'l': return std::string(",");
+        case 'm': return std::string("-");
+        case 'n': return std::string(".");
+        case 'o': return std::string("/");
+        case 'X': return std::string("=");
+        default: return std::nullopt;
+    }
+}
+
+}  // namespace
+
+EscapeResult decodeEscape(std::string_view s) {
+    if (s.empty()) return {EscapeMatch::incomplete, {}, 0};
+    if (s[0] == 'O') {  // SS3
+        if (s.size() < 2) return {EscapeMatch::incomplete, {}, 0};
+        // Some terminals put a modifier digit between: ESC O 5 A.
+        size_t i = 1;
+        while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i;
+        if (i == s.size()) return {EscapeMatch::incomplete, {}, 0};
+        if (auto k = letterKey(s[i])) return {EscapeMatch::key, extended(*k), i + 1};
+        if (i == 1)
+            if (auto k = keypadKey(s[i])) return {EscapeMatch::key, *k, 2};
+        return {EscapeMatch::none, {}, i + 1};
+    }
+    if (s[0] != '[') return {EscapeMatch::none, {}, 0};
+    if (s.size() < 2) return {EscapeMatch::incomplete, {}, 0};
+    // The Linux console's F1-F5: ESC [ [ A to ESC [ [ E.
+    if (s[1] == '[') {
+        if (s.size() < 3) return {EscapeMatch::incomplete, {}, 0};
+        if (s[2] >= 'A' && s[2] <= 'E') return {EscapeMatch::key, extended(uint8_t(scan::f1 + (s[2] - 'A'))), 3};
+        return {EscapeMatch::none, {}, 3};
+    }
+    // CSI parameter bytes (0x30-0x3F), intermediate bytes (0x20-0x2F), then one final byte:
+    // a report such as ESC [ ? 1 ; 2 c is swallowed whole, never typed as keys.
+    size_t i = 1;
+    while (i < s.size() && s[i] >= 0x30 && s[i] <= 0x3F) ++i;
+    const size_t paramsEnd = i;
+    while (i < s.size() && s[i] >= 0x20 && s[i] <= 0x2F) ++i;
+    if (i == s.size()) return {EscapeMatch::incomplete, {}, 0};
+    const char final = s[i];
+    if (final < 0x40 || final > 0x7E) return {EscapeMatch::none, {}, i};
+    // Only plain digit parameters (and ';' modifiers) name a key; ESC [ ? 5 ~ is no Del.
+    bool plain = paramsEnd == i;
+    for (size_t j = 1; j < paramsEnd; ++j) plain = plain && ((s[j] >= '0' && s[j] <= '9') || s[j] == ';');
+    if (!plain) return {EscapeMatch::none, {}, i + 1};
+    if (final == '~') {
+        int n = 0;
+        for (size_t j = 1; j < i && s[j] != ';'; ++j) n = std::min(n * 10 + (s[j] - '0'), 1000);
+        if (auto k = tildeKey(n)) return {EscapeMatch::key, extended(*k), i + 1};
+        return {EscapeMatch::none, {}, i + 1};
+    }
+    if (auto k = letterKey(final)) return {EscapeMatch::key, extended(*k), i + 1};
+    if (final == 'G') return {EscapeMatch::key, std::string("5"), i + 1};  // keypad centre
+    return {EscapeMatch::none, {}, i + 1};
+}
+
+std::string decodeChar(char32_t c) {
+    switch (c) {
+        case '\r': case '\n': return std::string(1, char(13));
+        case 127: case 8: return std::string(1, char(8));
+        default: break;
+    }
+    // Ctrl-@ is the PC's extended key 3: a lone 0 would swallow the next key as a scan code.
+    if (c == 0) return extended(3);
+    if (c < 32) return std::string(1, char(c));  // Ctrl-C is 3 and Ctrl-Z 26, as on the PC
+    if (auto b = unicodeToCp437(c)) return std::string(1, char(*b));
+    return {};
+}
+
+std::string KeyDecoder::feedChar(char32_t c) {
+    if (!inEscape_) {
+        if (c == 27) {
+            inEscape_ = true;
+            pending_.clear();
+            return {};
+        }
+        return decodeChar(c);
+    }
+    if (c > 0x7F) {
+        // No sequence holds such a character: the Escape was a key of its own.
+        std::string out = flushEscape();
+        return out + decodeChar(c);
+    }
+    pending_ += char(c);
+    // No key sequence is this long: stop waiting for the end of one.
+    return resolve(pending_.size() > maxSequence);
+}
+
+std::string KeyDecoder::resolve(bool final) {
+    const EscapeResult r = decodeEscape(pending_);
+    if (r.match == EscapeMatch::incomplete && !final) return {};
+    std::string out, rest;
+    if (r.match == EscapeMatch::key) {
+        out = r.keyBytes;
+        rest = pending_.substr(r.used);
+    } else if (r.match == EscapeMatch::none && r.used > 0) {
+        // A sequence this program has no key for: swallowed rather than delivered as garbage.
+        rest = pending_.substr(r.used);
+    } else {
+        // Escape followed by an ordinary key, or a sequence cut short: all plain keys.
+        out = std::string(1, char(keyEscape));
+        rest = pending_;
+    }
+    inEscape_ = false;
+    pending_.clear();
+    for (char ch : rest) out += feedChar(char32_t(uint8_t(ch)));
+    return out;
+}
+
+std::string KeyDecoder::flushEscape() {
+    if (!inEscape_) return {};
+    if (pending_.empty()) {
+        inEscape_ = false;
+        return std::string(1, char(keyEscape));
+    }
+    return resolve(true);
+}
+
+std::string KeyDecoder::feedCursesKey(int code, std::string_view name) {
+    std::string out = flushEscape();
+    return out + decodeCursesKey(code, name);
+}
+
+std::string decodeCursesKey(int code, std::string_view name) {
+    using namespace cursesKey;
+    switch (code) {
+        case down: return extended(scan::down);
+        case up: return extended(scan::up);
+        case left: return extended(scan::left);
+        case right: return extended(scan::right);
+        // Shifted keys ncurses names of its own act as the plain key, as on the PC.
+        case sr: return extended(scan::up);
+        case sf: return extended(scan::down);
+        case sLeft: return extended(scan::left);
+        case sRight: return extended(scan::right);
+        case home: case sHome: return extended(scan::home);
+        case end: case sEnd: return extended(scan::end);
+        case pPage: case sPrevious: return extended(scan::pgUp);
+        case nPage: case sNext: return extended(scan::pgDn);
+        // The keypad in application mode gives what it is labelled with, as ESC O p..y do.
+        case a1: return std::string("7");
+        case a3: return std::string("9");
+        case c1: return std::string("1");
+        case c3: return std::string("3");
+        case ic: case sIc: return extended(scan::ins);
+        case dc: case sDc: return extended(scan::del);
+        case backspace: return std::string(1, char(keyBackspace));
+        case enter: return std::string(1, char(keyEnter));
+        case b2: return std::string("5");  // the keypad centre
+        default: break;
+    }
+    if (code >= f0 + 1 && code <= f0 + 10) return extended(uint8_t(scan::f1 + (code - f0 - 1)));
+    // The rest of the keypad, which ncurses numbers past KEY_MAX, known by terminfo names.
+    static constexpr struct {
+        const char* name;
+        char key;
+    } keypad[] = {{"ka2", '8'},   {"kb1", '4'},   {"kb3", '6'},   {"kc2", '2'},   {"kpZRO", '0'}, {"kpDOT", '.'},
+                  {"kpADD", '+'}, {"kpSUB", '-'}, {"kpMUL", '*'}, {"kpDIV", '/'}, {"kpCMA", ','}};
+    for (const auto& k : keypad)
+        if (name == k.name) return std::string(1, k.key);
+    // Modified cursor keys, also past KEY_MAX.
+    static constexpr struct {
+        const char* prefix;
+        uint8_t scan;
+    } modified[] = {{"kUP", scan::up},    {"kDN", scan::down},   {"kLFT", scan::left}, {"kRIT", scan::right},
+                    {"kHOM", scan::home}, {"kEND", scan::end},   {"kPRV", scan::pgUp}, {"kNXT", scan::pgDn},
+                    {"kIC", scan::ins},   {"kDC", scan::del}};
+    for (const auto& m : modified) {
+        size_t len = std::strlen(m.prefix);
+        if (name.size() > len && name.substr(0, len) == m.prefix && name[len] >= '2' && name[len] <= '8')
+            return extended(m.scan);
+    }
+    return {};
+}
+
+}  // namespace doduv

@@ -1,0 +1,104 @@
+// terminfo strings for the screen writer: each capability expanded with tiparm and passed
+// through tputs, so padding is resolved the way ncurses itself would resolve it.
+#include "terminal/terminfo_caps.h"
+
+#include <curses.h>
+#include <term.h>
+#undef bell  // a terminfo capability macro, and a field of TerminalCaps
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+#include <utility>
+
+namespace doduv {
+
+namespace {
+
+std::string* tputsTarget = nullptr;
+extern "C" int appendToTarget(int c) {
+    tputsTarget->push_back(char(c));
+    return c;
+}
+
+std::string padded(const char* s) {
+    std::string out;
+    if (s == nullptr || s == reinterpret_cast<const char*>(-1)) return out;
+    tputsTarget = &out;
+    tputs(s, 1, appendToTarget);
+    tputsTarget = nullptr;
+    return out;
+}
+
+const char* cap(const char* name) {
+    const char* s = tigetstr(const_cast<char*>(name));
+    return s == reinterpret_cast<const char*>(-1) ? nullptr : s;
+}
+
+std::string fixed(const char* name) { return padded(cap(name)); }
+
+}  // namespace
+
+TerminalCaps terminfoCaps(int fd, int colors) {
+    TerminalCaps c;
+    if (const char* cup = cap("cup")) c.moveTo = [cup](int row, int col) { return padded(tiparm(cup, row, col)); };
+    if (const char* hpa = cap("hpa")) c.moveToColumn = [hpa](int col) { return padded(tiparm(hpa, col)); };
+    if (const char* cuf = cap("cuf")) c.moveRight = [cuf](int n) { return padded(tiparm(cuf, n)); };
+    if (const char* ech = cap("ech")) c.eraseChars = [ech](int n) { return padded(tiparm(ech, n)); };
+    c.home = fixed("home");
+    c.moveRight1 = fixed("cuf1");
+    c.moveLeft1 = fixed("cub1");
+    if (std::string cr = fixed("cr"); !cr.empty()) c.carriageReturn = std::move(cr);
+    // A line feed is only a move straight down, or down to column 1, if cud1 says it is one.
+    if (fixed("cud1") != "\n") c.lineFeed.clear();
+    struct termios tio {};
+    if (tcgetattr(fd, &tio) == 0) c.lineFeedReturns = (tio.c_oflag & OPOST) && (tio.c_oflag & ONLCR);
+    c.clearScreen = fixed("clear");
+    c.clearToEnd = fixed("el");
+    c.backColorErase = tigetflag(const_cast<char*>("bce")) > 0;
+    c.autoMargins = tigetflag(const_cast<char*>("am")) > 0;
+    c.newlineGlitch = tigetflag(const_cast<char*>("xenl")) > 0;
+    c.autoMarginsOff = fixed("rmam");
+    c.autoMarginsOn = fixed("smam");
+    c.hideCursor = fixed("civis");
+    c.showCursor = fixed("cnorm");
+    if (const char* bel = cap("bel")) c.bell = padded(bel);
+    c.enableAcs = fixed("enacs");
+    c.enterAcs = fixed("smacs");
+    c.exitAcs = fixed("rmacs");
+    if (const char* acsc = cap("acsc"))
+        for (const char* p = acsc; p[0] != 0 && p[1] != 0; p += 2) c.acsMap[size_t(uint8_t(p[0])) & 127] = p[1];
+    c.attrsOff = fixed("sgr0");
+    c.bold = fixed("bold");
+    c.blink = fixed("blink");
+    c.reverse = fixed("rev");
+    const char* setaf = cap("setaf");
+    const char* setab = cap("setab");
+    for (int n = 0; n < colors && setaf != nullptr && setab != nullptr; ++n) {
+        c.foreground[size_t(n)] = padded(tiparm(setaf, n));
+        c.background[size_t(n)] = padded(tiparm(setab, n));
+    }
+    return c;
+}
+
+std::optional<TerminalCaps> terminfoCapsFor(const std::string& term, int colors) {
+    int err = 0;
+    if (setupterm(term.c_str(), -1, &err) != OK) return std::nullopt;
+    TerminalCaps caps = terminfoCaps(-1, colors);
+    del_curterm(cur_term);
+    cur_term = nullptr;
+    return caps;
+}
+
+void writeAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        // A terminal that takes nothing is gone; the next key read reports it.
+        if (n <= 0) return;
+        bytes.remove_prefix(size_t(n));
+    }
+}
+
+}  // namespace doduv

@@ -1,0 +1,23 @@
+// The terminal's own strings for the screen writer, read from terminfo once the curses
+// session is set up, and the one write() that sends a frame.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "terminal/screen_writer.h"
+
+namespace doduv {
+
+// Reads the current terminal's capabilities; fd is the terminal, for its output flags.
+TerminalCaps terminfoCaps(int fd, int colors);
+
+// The strings of a named terminal type, outside any curses session (for measurements);
+// empty when terminfo has no such entry.
+std::optional<TerminalCaps> terminfoCapsFor(const std::string& term, int colors);
+
+// Sends all of bytes in as few write() calls as the kernel allows (one, in practice).
+void writeAll(int fd, std::string_view bytes);
+
+}  // namespace doduv

@@ -1,0 +1,112 @@
+// In-process test harness: a scripted keyboard in place of the terminal, and
+// readable dumps of the cell buffer.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "screen/console.h"
+#include "app/program.h"
+
+namespace doduv {
+// gtest's printer for cells, so a failing comparison reads as character and attribute.
+inline void PrintTo(const Cell& c, std::ostream* os) {
+    *os << "{ch " << int(c.ch) << " '" << (c.ch >= 32 && c.ch < 127 ? char(c.ch) : '?') << "', attr 0x" << std::hex
+        << int(c.attr) << std::dec << "}";
+}
+}  // namespace doduv
+
+namespace doduv::test {
+
+// Running out of keys is a test failure, never a hang.
+struct KeysExhausted : std::runtime_error {
+    KeysExhausted() : std::runtime_error("the scripted keyboard ran out of keys") {}
+};
+
+class ScriptedTerminal : public Terminal {
+public:
+    ScriptedTerminal() = default;
+    explicit ScriptedTerminal(std::string_view keys) { type(keys); }
+    void type(std::string_view keys) { keys_.insert(keys_.end(), keys.begin(), keys.end()); }
+    uint8_t readKeyByte(const Console& screen) override;
+    void bell(const Console&) override { ++bells; }
+    size_t keysLeft() const { return keys_.size(); }
+
+    int bells = 0;
+    int reads = 0;
+    // Called before each key is handed out, with the screen as the user would see it.
+    std::function<void(const Console&)> beforeKey;
+
+private:
+    std::deque<uint8_t> keys_;
+};
+
+// Key bytes as the console delivers them.
+namespace key {
+inline const std::string up{'\0', 72}, down{'\0', 80}, left{'\0', 75}, right{'\0', 77}, f1{'\0', 59},
+    pgDn{'\0', 81};
+inline const std::string enter = "\r", escape = "\x1b", backspace = "\b";
+}  // namespace key
+
+// Rows of glyph bytes (0 shown as ' '), one string per row, 1-based row numbers.
+std::string rowText(const Console& con, int row);
+std::string textAt(const Console& con, int x, int y, int length);
+uint8_t attrAt(const Console& con, int x, int y);
+// The whole screen as 25 lines of text, for a readable failure.
+std::string dump(const Console& con);
+
+// A fresh Program around a scripted keyboard.
+struct TestProgram {
+    explicit TestProgram(std::string_view keys = {}) : terminal(keys), program(terminal) {}
+    ScriptedTerminal terminal;
+    Program program;
+    Console& console() { return program.console; }
+};
+
+// What the user saw just before a key byte was read.
+struct Snapshot {
+    CellBuffer cells;
+    uint8_t lastKey;
+    size_t savesHeld;
+    Console::WriteCounts counts;
+    bool cursorVisible;
+    int16_t cursorX, cursorY;
+    const Cell& at(int x, int y) const { return cells[size_t((y - 1) * screenWidth + (x - 1))]; }
+    std::string text(int x, int y, int length) const {
+        std::string s;
+        for (int i = 0; i < length; ++i) s += char(at(x + i, y).ch);
+        return s;
+    }
+};
+
+// Snapshot i is the screen just before key i (0-based) was read. Both must outlive the run.
+inline void recordSnapshots(TestProgram& t, std::vector<Snapshot>& into) {
+    t.terminal.beforeKey = [&t, &into](const Console& c) {
+        into.push_back(Snapshot{c.screenCells, t.program.lastKey, t.program.saves.held(), c.writeCounts,
+                                c.cursorVisible(), c.cursorX(), c.cursorY()});
+    };
+}
+
+constexpr uint8_t attr(int fg, int bg, bool blink = false) { return uint8_t(fg | (bg << 4) | (blink ? 0x80 : 0)); }
+
+// A scratch directory, made current for the test's lifetime; PATH is set to empty.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    const std::string& path() const { return path_; }
+    std::string file(std::string_view name) const { return path_ + "/" + std::string(name); }
+    static std::string read(const std::string& path);
+    static void write(const std::string& path, std::string_view content);
+
+private:
+    std::string path_, oldCwd_, oldPath_;
+    bool hadPath_ = false;
+};
+
+}  // namespace doduv::test

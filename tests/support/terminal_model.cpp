@@ -1,0 +1,236 @@
+// The terminal model: autowrap with a pending wrap at the last column (am, xenl), erase in
+// the current background when bce, the DEC line-drawing set through G0 or G1.
+#include "support/terminal_model.h"
+
+#include <algorithm>
+#include <sstream>
+
+namespace doduv::test {
+
+char32_t decLineDrawing(char c) {
+    switch (c) {
+        case 'a': return U'▒';
+        case 'q': return U'─';
+        case 'x': return U'│';
+        case 'l': return U'┌';
+        case 'k': return U'┐';
+        case 'm': return U'└';
+        case 'j': return U'┘';
+        case 't': return U'├';
+        case 'u': return U'┤';
+        case 'v': return U'┴';
+        case 'w': return U'┬';
+        case 'n': return U'┼';
+        case '0': return U'█';
+        case '`': return U'◆';
+        case 'f': return U'°';
+        case 'g': return U'±';
+        case '~': return U'·';
+        case 'y': return U'≤';
+        case 'z': return U'≥';
+        case '{': return U'π';
+        case '}': return U'£';
+        default: return char32_t(uint8_t(c));
+    }
+}
+
+namespace {
+
+std::vector<int> numbers(const std::string& params) {
+    std::vector<int> out;
+    std::stringstream in(params);
+    std::string part;
+    while (std::getline(in, part, ';')) out.push_back(part.empty() ? 0 : std::stoi(part));
+    if (!params.empty() && params.back() == ';') out.push_back(0);
+    return out;
+}
+
+void appendUtf8(std::string& s, char32_t c) {
+    if (c < 0x80) {
+        s += char(c);
+    } else if (c < 0x800) {
+        s += char(0xC0 | (c >> 6)), s += char(0x80 | (c & 0x3F));
+    } else {
+        s += char(0xE0 | (c >> 12)), s += char(0x80 | ((c >> 6) & 0x3F)), s += char(0x80 | (c & 0x3F));
+    }
+}
+
+}  // namespace
+
+TerminalModel::TerminalModel(int cols, int rows, bool backColorErase)
+    : cols_(cols), rows_(rows), bce_(backColorErase), cells_(size_t(cols * rows)) {}
+
+std::string TerminalModel::text(int row, int col, int count) const {
+    std::string s;
+    for (int c = col; c < col + count; ++c) appendUtf8(s, at(row, c).ch);
+    return s;
+}
+
+void TerminalModel::feed(std::string_view bytes) {
+    for (char b : bytes) {
+        const uint8_t u = uint8_t(b);
+        if (state_ == 1) {
+            if (b == '[') {
+                state_ = 2, seq_.clear();
+            } else if (b == '(' || b == ')') {
+                state_ = 3, designate_ = b;
+            } else {
+                ++unknown, state_ = 0;
+            }
+            continue;
+        }
+        if (state_ == 2) {
+            if ((b >= '0' && b <= '9') || b == ';' || b == '?') {
+                seq_ += b;
+            } else {
+                const bool priv = !seq_.empty() && seq_[0] == '?';
+                csi(b, priv ? seq_.substr(1) : seq_, priv);
+                state_ = 0;
+            }
+            continue;
+        }
+        if (state_ == 3) {
+            charset_[designate_ == '(' ? 0 : 1] = b;
+            state_ = 0;
+            continue;
+        }
+        if (utfLeft_ > 0) {
+            utf_ = (utf_ << 6) | (u & 0x3F);
+            if (--utfLeft_ == 0) print(utf_);
+        } else if (u == 0x1B) {
+            state_ = 1;
+        } else if (u < 0x20) {
+            control(b);
+        } else if (u >= 0xE0) {
+            utf_ = u & 0x0F, utfLeft_ = 2;
+        } else if (u >= 0xC0) {
+            utf_ = u & 0x1F, utfLeft_ = 1;
+        } else if (u >= 0x80) {
+            ++unknown;
+        } else {
+            print(charset_[active_] == '0' ? decLineDrawing(b) : char32_t(u));
+        }
+    }
+}
+
+void TerminalModel::print(char32_t c) {
+    if (pending_) {
+        pending_ = false, col_ = 0;
+        if (row_ == rows_ - 1)
+            scrollUp();
+        else
+            ++row_;
+    }
+    ModelCell& cell = at(row_, col_);
+    cell = pen_;
+    cell.ch = c;
+    if (col_ == cols_ - 1)
+        pending_ = true;
+    else
+        ++col_;
+}
+
+void TerminalModel::control(char c) {
+    switch (c) {
+        case '\r': col_ = 0, pending_ = false; break;
+        case '\n':
+            pending_ = false;
+            if (row_ == rows_ - 1)
+                scrollUp();
+            else
+                ++row_;
+            break;
+        case '\b':
+            if (col_ > 0) --col_;
+            pending_ = false;
+            break;
+        case '\a': break;
+        case 0x0E: active_ = 1; break;
+        case 0x0F: active_ = 0; break;
+        default: ++unknown; break;
+    }
+}
+
+void TerminalModel::erase(int row, int from, int to) {
+    for (int c = from; c < to && c < cols_; ++c) {
+        ModelCell blank;
+        if (bce_) blank.bg = pen_.bg;
+        at(row, c) = blank;
+    }
+}
+
+void TerminalModel::scrollUp() {
+    ++scrolls;
+    cells_.erase(cells_.begin(), cells_.begin() + cols_);
+    cells_.resize(size_t(cols_ * rows_));
+}
+
+void TerminalModel::csi(char final, const std::string& params, bool privateMode) {
+    const std::vector<int> n = numbers(params);
+    auto arg = [&](size_t i, int def) { return i < n.size() && n[i] != 0 ? n[i] : def; };
+    if (privateMode) {
+        if (final == 'h' || final == 'l') {
+            for (int v : n) {
+                if (v == 25)
+                    cursorVisible_ = final == 'h';
+                else if (v != 12 && v != 7)
+                    ++unknown;
+            }
+        } else {
+            ++unknown;
+        }
+        return;
+    }
+    if (final != 'm') pending_ = false;
+    switch (final) {
+        case 'H': row_ = arg(0, 1) - 1, col_ = arg(1, 1) - 1; break;
+        case 'C': col_ = std::min(cols_ - 1, col_ + arg(0, 1)); break;
+        case 'D': col_ = std::max(0, col_ - arg(0, 1)); break;
+        case 'G': col_ = arg(0, 1) - 1; break;
+        case 'd': row_ = arg(0, 1) - 1; break;
+        case 'X': erase(row_, col_, col_ + arg(0, 1)); break;
+        case 'K': erase(row_, col_, cols_); break;
+        case 'J':
+            if (arg(0, 0) != 2) ++unknown;
+            for (int r = 0; r < rows_; ++r) erase(r, 0, cols_);
+            break;
+        case 'm':
+            if (n.empty()) pen_ = ModelCell{};
+            for (int v : n) {
+                if (v == 0)
+                    pen_ = ModelCell{};
+                else if (v == 1)
+                    pen_.bold = true;
+                else if (v == 5)
+                    pen_.blink = true;
+                else if (v == 7)
+                    pen_.reverse = true;
+                else if (v == 22)
+                    pen_.bold = false;
+                else if (v == 25)
+                    pen_.blink = false;
+                else if (v == 27)
+                    pen_.reverse = false;
+                else if (v >= 30 && v <= 37)
+                    pen_.fg = v - 30;
+                else if (v == 39)
+                    pen_.fg = -1;
+                else if (v >= 40 && v <= 47)
+                    pen_.bg = v - 40;
+                else if (v == 49)
+                    pen_.bg = -1;
+                else if (v >= 90 && v <= 97)
+                    pen_.fg = v - 90 + 8;
+                else if (v >= 100 && v <= 107)
+                    pen_.bg = v - 100 + 8;
+                else
+                    ++unknown;
+            }
+            break;
+        default: ++unknown; break;
+    }
+    row_ = std::min(std::max(row_, 0), rows_ - 1);
+    col_ = std::min(std::max(col_, 0), cols_ - 1);
+}
+
+}  // namespace doduv::test

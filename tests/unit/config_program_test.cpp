@@ -1,0 +1,118 @@
+// The whole program in-process around the settings file: the default file and
+// its notice at first start, Y and N at the quit prompt, and a stop at a bad number.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "support/config_fixture.h"
+#include "support/harness.h"
+#include "settings/config_file.h"
+#include "shell/startup.h"
+
+namespace doduv::test {
+namespace {
+
+const std::string noticeLines[] = {
+    "A Default Configuration File (VX.CFG) Has Been Created In The Current",
+    " Directory.  When You Exit DODUV You MUST Move VX.CFG To A Directory ",
+    "That Is Located In Your PATH Statement.",
+};
+const int noticeColumns[] = {6, 6, 21};
+
+std::string rowWith(int column, const std::string& text) {
+    std::string row = std::string(size_t(column - 1), ' ') + text;
+    return row + std::string(80 - row.size(), ' ');
+}
+
+TEST(ConfigProgram, FirstStartCreatesTheDefaultFileShowsTheNoticeAndWaitsForOneKey) {
+    TempDir dir;
+    TestProgram t("x" + key::escape + "n");
+    std::vector<CellBuffer> seen;
+    t.terminal.beforeKey = [&](const Console& con) { seen.push_back(con.screenCells); };
+    std::string message;
+    EXPECT_EQ(runProgram(t.program, message), 0);
+    EXPECT_EQ(message, "");
+    EXPECT_EQ(TempDir::read(dir.file("VX.CFG")), fileOf(defaultLines()));
+    EXPECT_EQ(t.program.configPath, "VX.CFG");
+    ASSERT_EQ(seen.size(), 3u);
+
+    Console notice(t.terminal);
+    notice.screenCells = seen[0];
+    for (int row = 1; row <= 25; ++row) {
+        SCOPED_TRACE(row);
+        const std::string expected =
+            row >= 3 && row <= 5 ? rowWith(noticeColumns[row - 3], noticeLines[row - 3]) : std::string(80, ' ');
+        EXPECT_EQ(rowText(notice, row), expected);
+        for (int x = 1; x <= 80; ++x) ASSERT_EQ(attrAt(notice, x, row), attr(lightGrey, black)) << x;
+    }
+    // The one key after the notice is taken, then the title screen and the menu are up.
+    Console menu(t.terminal);
+    menu.screenCells = seen[1];
+    EXPECT_EQ(textAt(menu, 25, 1, 30), "VX Configuration Program v1.05");
+    EXPECT_EQ(textAt(menu, 32, 25, 17), "Press F1 For Help");
+}
+
+TEST(ConfigProgram, NoticeKeyIsKeptAsReadAndTheNewFileIsLoaded) {
+    TempDir dir;
+    TestProgram t("x");
+    // Started low on the screen: the notice scrolls up from there.
+    t.console().moveTo(1, 23);
+    CellBuffer atKey{};
+    t.terminal.beforeKey = [&](const Console& con) { atKey = con.screenCells; };
+    loadConfig(t.program);
+    EXPECT_EQ(t.program.lastKey, 'x');
+    EXPECT_EQ(t.terminal.reads, 1);
+    EXPECT_EQ(t.program.configPath, "VX.CFG");
+    EXPECT_EQ(t.program.settings, Settings{});
+    Console shown(t.terminal);
+    shown.screenCells = atKey;
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(rowText(shown, 22 + i), rowWith(noticeColumns[i], noticeLines[i]));
+    EXPECT_EQ(rowText(shown, 25), std::string(80, ' '));
+}
+
+TEST(ConfigProgram, YesWritesTheRecordNoLeavesTheFile) {
+    const auto lines = withLine(withLine(withLine(defaultLines(), 4, "99999"), 27, "JUNK"), 17, "9999");
+    const std::string original = fileOf(lines) + "after line 86";
+    struct Case {
+        const char* answer;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"n", original},
+        {"N", original},
+        {"y", fileOf(withLine(withLine(withLine(lines, 4, "-31073"), 27, "<DIR>"), 17, "1"))},
+        {"Y", fileOf(withLine(withLine(withLine(lines, 4, "-31073"), 27, "<DIR>"), 17, "1"))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        TempDir dir;
+        TempDir::write(dir.file("VX.CFG"), original);
+        TestProgram t(key::escape + key::enter + c.answer);
+        std::string message;
+        EXPECT_EQ(runProgram(t.program, message), 0);
+        EXPECT_EQ(t.terminal.keysLeft(), 0u);
+        EXPECT_EQ(TempDir::read(dir.file("VX.CFG")), c.expected);
+    }
+}
+
+TEST(ConfigProgram, DirectWritesFromTheFileChooseTheWritePath) {
+    TempDir dir;
+    TempDir::write(dir.file("VX.CFG"), fileOf(withLine(defaultLines(), 17, "0")));
+    TestProgram t(key::escape + "n");
+    std::string message;
+    EXPECT_EQ(runProgram(t.program, message), 0);
+    EXPECT_EQ(t.console().writeCounts.direct, 0u);
+    EXPECT_GE(t.console().writeCounts.videoService, 2000u);
+}
+
+TEST(ConfigProgram, BadNumberStopsBeforeAnythingIsDrawn) {
+    TempDir dir;
+    TempDir::write(dir.file("VX.CFG"), fileOf(withLine(defaultLines(), 4, "12x")));
+    TestProgram t;
+    std::string message;
+    EXPECT_EQ(runProgram(t.program, message), 106);
+    EXPECT_EQ(message, "doduv: VX.CFG line 4: invalid number \"12x\" (error 106)");
+    EXPECT_EQ(t.console().writeCounts.direct + t.console().writeCounts.videoService, 0u);
+}
+
+}  // namespace
+}  // namespace doduv::test

@@ -1,0 +1,323 @@
+// The screen writer against a terminal model: every frame it sends must leave the model
+// showing the console's cells, on full, 8-colour, monochrome and line-drawing terminals,
+// and a highlight-bar move must cost no more than a plain two-row repaint.
+#include "terminal/screen_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "support/harness.h"
+#include "terminal/glyphs.h"
+#include "shell/startup.h"
+#include "support/terminal_model.h"
+
+namespace doduv::test {
+namespace {
+
+std::string csi(int n, const char* final) { return "\x1b[" + std::to_string(n) + final; }
+
+TerminalCaps xtermCaps(int colors) {
+    TerminalCaps c;
+    c.moveTo = [](int r, int col) { return "\x1b[" + std::to_string(r + 1) + ";" + std::to_string(col + 1) + "H"; };
+    c.moveToColumn = [](int col) { return csi(col + 1, "G"); };
+    c.moveRight = [](int n) { return csi(n, "C"); };
+    c.eraseChars = [](int n) { return csi(n, "X"); };
+    c.home = "\x1b[H", c.moveRight1 = "\x1b[C", c.moveLeft1 = "\b";
+    c.clearScreen = "\x1b[H\x1b[2J", c.clearToEnd = "\x1b[K";
+    c.backColorErase = c.autoMargins = c.newlineGlitch = true;
+    c.autoMarginsOff = "\x1b[?7l", c.autoMarginsOn = "\x1b[?7h";
+    c.hideCursor = "\x1b[?25l", c.showCursor = "\x1b[?12l\x1b[?25h";
+    c.enterAcs = "\x1b(0", c.exitAcs = "\x1b(B";
+    for (char a : std::string("`afgjklmnopqrstuvwxyz{|}~")) c.acsMap[size_t(a)] = a;
+    c.attrsOff = "\x1b(B\x1b[m", c.bold = "\x1b[1m", c.blink = "\x1b[5m", c.reverse = "\x1b[7m";
+    for (int n = 0; n < colors; ++n) {
+        c.foreground[size_t(n)] = n < 8 ? csi(30 + n, "m") : csi(90 + n - 8, "m");
+        c.background[size_t(n)] = n < 8 ? csi(40 + n, "m") : csi(100 + n - 8, "m");
+    }
+    return c;
+}
+
+// GNU screen: eight colours, no back-colour erase, no ECH, the line-drawing set through SO/SI.
+TerminalCaps screenCaps() {
+    TerminalCaps c = xtermCaps(8);
+    c.backColorErase = false;
+    c.eraseChars = nullptr;
+    c.enableAcs = "\x1b(B\x1b)0", c.enterAcs = "\x0e", c.exitAcs = "\x0f";
+    c.attrsOff = "\x1b[m\x0f";
+    return c;
+}
+
+// A VT100: no colours, no hidden cursor, no ECH or column address.
+TerminalCaps vt100Caps() {
+    TerminalCaps c = screenCaps();
+    for (auto& s : c.foreground) s.clear();
+    for (auto& s : c.background) s.clear();
+    c.moveToColumn = nullptr;
+    c.hideCursor.clear(), c.showCursor.clear();
+    return c;
+}
+
+// A terminal whose sgr0 is not a plain ESC [ m: pen changes go out string by string.
+TerminalCaps unmergedCaps() {
+    TerminalCaps c = xtermCaps(16);
+    c.attrsOff = "\x1b[m\x1b[m";
+    return c;
+}
+
+struct Variant {
+    const char* name;
+    TerminalCaps caps;
+    bool utf8;
+    int colors;
+    int cols, rows;  // terminal size; the screen sits centred
+};
+
+std::vector<Variant> variants() {
+    return {
+        {"xterm-256color", xtermCaps(16), true, 16, 80, 25}, {"xterm, LANG=C", xtermCaps(8), false, 8, 80, 25},
+        {"screen", screenCaps(), true, 8, 80, 25},           {"vt100, LANG=C", vt100Caps(), false, 0, 80, 25},
+        {"unmerged SGR", unmergedCaps(), true, 16, 80, 25},  {"larger terminal", xtermCaps(16), true, 16, 100, 31},
+    };
+}
+
+// What a user must see for one console cell: glyph, and the colours that show.
+void expectShows(const ScreenWriter& w, const Variant& v, const TerminalModel& m, const CellBuffer& cells,
+                 const std::string& when) {
+    const int ox = (v.cols - screenWidth) / 2, oy = (v.rows - screenHeight) / 2;
+    int wrong = 0;
+    for (int y = 0; y < screenHeight && wrong < 5; ++y)
+        for (int x = 0; x < screenWidth && wrong < 5; ++x) {
+            const TermLook want = w.lookOf(cells[size_t(y * screenWidth + x)]);
+            const ModelCell& got = m.at(oy + y, ox + x);
+            char32_t glyph = cp437ToUnicode[want.glyph];
+            if (!v.utf8) {
+                const NarrowGlyph n = narrowGlyph(want.glyph);
+                glyph = n.acs != 0 && v.caps.acsMap[size_t(n.acs)] != 0 ? decLineDrawing(n.acs) : char32_t(n.ascii);
+            }
+            const bool same = got.ch == glyph && got.bg == want.bg && got.fg == want.fg &&
+                              got.reverse == bool(want.flags & TermLook::reverseFlag) &&
+                              got.bold == bool(want.flags & TermLook::boldFlag) &&
+                              got.blink == bool(want.flags & TermLook::blinkFlag);
+            if (!same) {
+                ++wrong;
+                ADD_FAILURE() << v.name << ", " << when << ": cell (" << x + 1 << "," << y + 1 << ") shows U+"
+                              << std::hex << uint32_t(got.ch) << " fg " << std::dec << got.fg << " bg " << got.bg
+                              << ", wanted U+" << std::hex << uint32_t(glyph) << " fg " << std::dec << int(want.fg)
+                              << " bg " << int(want.bg);
+            }
+        }
+    EXPECT_EQ(m.scrolls, 0) << v.name << ", " << when;
+    EXPECT_EQ(m.unknown, 0) << v.name << ", " << when;
+    EXPECT_TRUE(m.attributesOff()) << v.name << ", " << when << ": attributes left on between frames";
+    EXPECT_FALSE(m.lineDrawingOn()) << v.name << ", " << when << ": line-drawing set left on";
+}
+
+// The screens a user sees on a short run in an empty directory: the notice of the new
+// settings file, the title and menu, the bar moving, the quit prompt, the cleared end.
+std::vector<CellBuffer> programFrames() {
+    TempDir dir;
+    TestProgram t(" " + key::down + key::down + key::up + key::escape + "N");
+    std::vector<CellBuffer> frames;
+    t.terminal.beforeKey = [&](const Console& con) {
+        if (frames.empty() || frames.back() != con.screenCells) frames.push_back(con.screenCells);
+    };
+    std::string message;
+    EXPECT_EQ(runProgram(t.program, message), 0);
+    frames.push_back(t.console().screenCells);
+    return frames;
+}
+
+// From the title screen with the bar on "VX Defaults" on.
+std::vector<CellBuffer> menuFrames() {
+    std::vector<CellBuffer> frames = programFrames();
+    frames.erase(frames.begin());
+    return frames;
+}
+
+// Random rectangles of random glyphs and colours over the last frame: edge columns, runs of
+// blanks, blink and the corners included.
+std::vector<CellBuffer> randomFrames(CellBuffer start, int count) {
+    std::mt19937 rng(1234);
+    std::vector<CellBuffer> frames;
+    for (int f = 0; f < count; ++f) {
+        const int x0 = int(rng() % 80), y0 = int(rng() % 25);
+        const int w = 1 + int(rng() % uint32_t(80 - x0)), h = 1 + int(rng() % uint32_t(25 - y0));
+        const uint8_t attr = uint8_t(rng());
+        const bool blanks = rng() % 3 == 0;
+        for (int y = y0; y < y0 + h; ++y)
+            for (int x = x0; x < x0 + w; ++x) {
+                Cell& c = start[size_t(y * 80 + x)];
+                c.ch = blanks ? uint8_t(' ') : uint8_t(rng());
+                c.attr = rng() % 4 == 0 ? uint8_t(rng()) : attr;
+            }
+        frames.push_back(start);
+    }
+    return frames;
+}
+
+TEST(ScreenWriter, EveryFrameShowsTheConsoleOnEachKindOfTerminal) {
+    std::vector<CellBuffer> frames = programFrames();
+    ASSERT_EQ(frames.size(), 7u);
+    const std::vector<CellBuffer> more = randomFrames(frames.back(), 60);
+    frames.insert(frames.end(), more.begin(), more.end());
+    for (const Variant& v : variants()) {
+        ScreenWriter w(v.caps, v.utf8, v.colors);
+        w.place((v.cols - screenWidth) / 2, (v.rows - screenHeight) / 2, v.cols, v.rows);
+        TerminalModel m(v.cols, v.rows, v.caps.backColorErase);
+        for (size_t f = 0; f < frames.size(); ++f) {
+            std::string out;
+            w.frame(frames[f], false, 1, 1, out);
+            m.feed(out);
+            expectShows(w, v, m, frames[f], "frame " + std::to_string(f));
+            if (HasFailure()) return;
+        }
+    }
+}
+
+TEST(ScreenWriter, ForgettingRepaintsOverWhateverTheTerminalShows) {
+    const std::vector<CellBuffer> frames = menuFrames();
+    const Variant v = variants()[0];
+    ScreenWriter w(v.caps, v.utf8, v.colors);
+    w.place(0, 0, 80, 25);
+    TerminalModel m(80, 25, true);
+    std::string out;
+    w.frame(frames[0], false, 1, 1, out);
+    m.feed(out);
+    m.feed("\x1b[H\x1b[2Jdoduv needs an 80x25 terminal\x1b[31m");  // someone else wrote
+    w.forget();
+    out.clear();
+    w.frame(frames[0], false, 1, 1, out);
+    m.feed(out);
+    expectShows(w, v, m, frames[0], "after forget");
+}
+
+// Title row "VX Configuration Program v1.05" centred from column 25 in white on blue, the
+// shade of rows 2-24 light grey on blue; a larger terminal shows it all shifted by the margin.
+TEST(ScreenWriter, TitleScreenLandsAtItsPositionsInItsColours) {
+    const CellBuffer first = menuFrames()[0];
+    for (const Variant& v : {variants()[0], variants()[5]}) {
+        ScreenWriter w(v.caps, v.utf8, v.colors);
+        const int ox = (v.cols - 80) / 2, oy = (v.rows - 25) / 2;
+        w.place(ox, oy, v.cols, v.rows);
+        TerminalModel m(v.cols, v.rows, true);
+        std::string out;
+        w.frame(first, false, 1, 1, out);
+        m.feed(out);
+        EXPECT_EQ(m.text(oy, ox + 24, 30), "VX Configuration Program v1.05") << v.name;
+        EXPECT_EQ(m.at(oy, ox + 24).fg, 15) << v.name;  // white is bright white, ANSI 15
+        EXPECT_EQ(m.at(oy, ox + 24).bg, 4) << v.name;   // PC blue is ANSI 4
+        EXPECT_EQ(m.text(oy + 1, ox, 3), "\u2592\u2592\u2592") << v.name;
+        EXPECT_EQ(m.at(oy + 1, ox).fg, 7) << v.name;
+        EXPECT_EQ(m.text(oy + 24, ox + 31, 17), "Press F1 For Help") << v.name;
+        if (ox > 0) {
+            EXPECT_EQ(m.at(oy, ox - 1).bg, -1) << "the margin keeps the default colours";
+            EXPECT_EQ(m.at(oy + 24, ox + 80).bg, -1) << "the margin keeps the default colours";
+        }
+    }
+}
+
+// Down on the main menu changes columns 27-53 of rows 10 and 12. A plain repaint of both is
+// two times (cursor address 8 + one SGR of at most 8 + 27 glyphs) = 86 bytes.
+TEST(ScreenWriter, BarMoveCostsNoMoreThanAPlainRepaintOfTwoRows) {
+    const std::vector<CellBuffer> frames = menuFrames();
+    ScreenWriter w(xtermCaps(16), true, 16);
+    w.place(0, 0, 80, 25);
+    TerminalModel m(80, 25, true);
+    std::string out;
+    w.frame(frames[0], false, 1, 1, out);
+    m.feed(out);
+    out.clear();
+    w.frame(frames[1], false, 1, 1, out);
+    m.feed(out);
+    EXPECT_LE(out.size(), 86u) << out;
+    size_t sgr = 0;
+    for (size_t at = 0; (at = out.find("\x1b[", at)) != std::string::npos; ++at) {
+        const size_t end = out.find_first_not_of("0123456789;", at + 2);
+        sgr += end != std::string::npos && out[end] == 'm';
+    }
+    EXPECT_LE(sgr, 2u) << "one merged colour change per row: " << out;
+    for (int x = 27; x <= 53; ++x) {
+        EXPECT_EQ(m.at(9, x - 1).bg, 5) << "row 10 back to magenta at column " << x;
+        EXPECT_EQ(m.at(11, x - 1).bg, 7) << "bar, light grey, on row 12 at column " << x;
+    }
+    EXPECT_EQ(m.text(11, 35, 9), "VX Colors");
+    EXPECT_EQ(m.at(11, 35).fg, 0);
+}
+
+// The hardware cursor sits on the console cursor when visible, and is hidden otherwise.
+TEST(ScreenWriter, HardwareCursorFollowsTheConsoleCursor) {
+    const CellBuffer first = menuFrames()[0];
+    struct Case {
+        int cols, rows;
+        bool visible;
+        int x, y;
+    } cases[] = {{80, 25, true, 34, 13}, {80, 25, true, 80, 25}, {90, 27, true, 1, 1}, {80, 25, false, 5, 5}};
+    for (const Case& c : cases) {
+        const int ox = (c.cols - 80) / 2, oy = (c.rows - 25) / 2;
+        ScreenWriter w(xtermCaps(16), true, 16);
+        w.place(ox, oy, c.cols, c.rows);
+        TerminalModel m(c.cols, c.rows, true);
+        std::string out;
+        w.frame(first, !c.visible, c.x, c.y, out);  // the opposite first, so the change must be sent
+        w.frame(first, c.visible, c.x, c.y, out);
+        m.feed(out);
+        EXPECT_EQ(m.cursorVisible(), c.visible) << c.x << "," << c.y;
+        if (c.visible) {
+            EXPECT_EQ(m.cursorRow(), oy + c.y - 1);
+            EXPECT_EQ(m.cursorCol(), ox + c.x - 1);
+        }
+    }
+}
+
+// Degraded terminals: eight colours show bright as bold; without colours bright is bold, a
+// light grey background reverse and black on black nothing; LANG=C draws box and shade with
+// the line-drawing set and the rest in ASCII.
+TEST(ScreenWriter, DegradedTerminalsShowWhatTheirAdapterWould) {
+    CellBuffer cells;
+    cells.fill(Cell{' ', 0x07});
+    cells[0] = Cell{'A', 0x1F};  // white on blue
+    cells[1] = Cell{'B', 0x00};  // black on black
+    cells[2] = Cell{177, 0x07};  // shade
+    cells[3] = Cell{205, 0x07};  // double horizontal line
+    cells[4] = Cell{16, 0x07};   // right-pointing triangle
+    cells[5] = Cell{130, 0x07};  // e acute
+    cells[6] = Cell{'C', 0x70};  // black on light grey: a highlight bar
+    struct Case {
+        Variant v;
+        int fgA, bgA;
+        bool boldA, reverseA;
+        char32_t b, shade, line, triangle, eAcute;
+    } cases[] = {
+        {variants()[2], 7, 4, true, false, U' ', U'▒', U'═', U'►', U'é'},
+        {variants()[3], -1, -1, true, false, U' ', U'▒', U'─', U'>', U'e'},
+        {variants()[1], 7, 4, true, false, U' ', U'▒', U'─', U'>', U'e'},
+    };
+    for (const Case& c : cases) {
+        ScreenWriter w(c.v.caps, c.v.utf8, c.v.colors);
+        w.place(0, 0, 80, 25);
+        TerminalModel m(80, 25, c.v.caps.backColorErase);
+        std::string out;
+        w.frame(cells, false, 1, 1, out);
+        m.feed(out);
+        EXPECT_EQ(m.at(0, 0).ch, U'A') << c.v.name;
+        EXPECT_EQ(m.at(0, 0).fg, c.fgA) << c.v.name;
+        EXPECT_EQ(m.at(0, 0).bg, c.bgA) << c.v.name;
+        EXPECT_EQ(m.at(0, 0).bold, c.boldA) << c.v.name;
+        EXPECT_EQ(m.at(0, 0).reverse, c.reverseA) << c.v.name;
+        EXPECT_EQ(m.at(0, 6).reverse, c.v.colors == 0) << c.v.name;
+        EXPECT_EQ(m.at(0, 1).ch, c.b) << c.v.name;
+        EXPECT_EQ(m.at(0, 2).ch, c.shade) << c.v.name;
+        EXPECT_EQ(m.at(0, 3).ch, c.line) << c.v.name;
+        EXPECT_EQ(m.at(0, 4).ch, c.triangle) << c.v.name;
+        EXPECT_EQ(m.at(0, 5).ch, c.eAcute) << c.v.name;
+        if (!c.v.utf8) {
+            for (char ch : out) EXPECT_LT(uint8_t(ch), 0x80) << c.v.name << ": only ASCII without UTF-8";
+        }
+    }
+}
+
+}  // namespace
+}  // namespace doduv::test
