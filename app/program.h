@@ -1,6 +1,7 @@
 // The program-wide state of one run: the console, the settings record and where
-// it came from, the last key read, the three screen-save slots and the sample sizes.
-// main() makes one around the real terminal; a test makes one around a script.
+// it came from, the file layer it goes through, the last key read, the three
+// screen-save slots and the sample sizes. main() makes one around the real
+// terminal; a test makes one around a script.
 #pragma once
 
 #include <array>
@@ -9,6 +10,7 @@
 
 #include "screen/console.h"
 #include "screen/screen_save.h"
+#include "settings/file_layer.h"
 #include "settings/settings.h"
 
 namespace doduv {
@@ -22,6 +24,7 @@ struct Program {
     Console console;
     std::string configPath;  // the whole path, however long: a save must go back to the same file
     uint8_t lastKey = 0;
+    FileLayer* files = &systemFiles();  // a test may put a failing one here
 
     ScreenSaveStack saves;
     ScreenSave backgroundSave;  // the title screen, taken once and kept for the run

@@ -2,18 +2,47 @@
 
 #include "editors/sample_screen.h"
 #include "screen/cell_helpers.h"
+#include "screen/screen_text.h"
 #include "settings/config_file.h"
 #include "shell/main_menu.h"
 #include "shell/title_screen.h"
 
 namespace doduv {
 
+namespace {
+
+// Written from wherever the cursor stands, in the start-up colours, before the
+// screen is first cleared: rows follow the cursor, columns come from centring.
+void showNewFileNotice(Console& con) {
+    con.restoreStartColors();
+    con.putLine("");
+    con.putLine("");
+    writeCentered(con, "A Default Configuration File (VX.CFG) Has Been Created In The Current");
+    con.putLine("");
+    writeCentered(con, " Directory.  When You Exit DODUV You MUST Move VX.CFG To A Directory ");
+    con.putLine("");
+    writeCentered(con, "That Is Located In Your PATH Statement.");
+    con.putLine("");
+}
+
+}  // namespace
+
+void loadSettings(Program& p) {
+    LoadedConfig loaded = loadConfig(*p.files);
+    if (loaded.created) {
+        showNewFileNotice(p.console);
+        p.lastKey = p.console.readKeyByte();
+    }
+    p.configPath = std::move(loaded.path);
+    p.settings = loaded.settings;
+}
+
 int runProgram(Program& p, std::string& message) {
     Console& con = p.console;
     try {
         con.breakCheck(false);
         hideCursor(con);
-        loadConfig(p);
+        loadSettings(p);
         con.clearScreen();
         drawTitleScreen(p);
         sampleSizes(p);

@@ -5,6 +5,10 @@
 
 namespace doduv {
 
+// Fills the settings and configPath from VX.CFG; when the default file had to be made,
+// tells the user so and waits for a key first.
+void loadSettings(Program& p);
+
 // Runs the program to its end and returns the exit code; a stop's one-line report,
 // if any, goes into message for the caller to print once the terminal is back.
 int runProgram(Program& p, std::string& message);

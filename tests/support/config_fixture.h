@@ -7,7 +7,10 @@
 #include <vector>
 
 #include "screen/console.h"
+#include "settings/config_file.h"
 #include "settings/settings.h"
+#include "shell/startup.h"
+#include "support/harness.h"
 
 namespace doduv {
 
@@ -59,6 +62,15 @@ inline std::string fileOf(const std::vector<std::string>& lines) {
 inline std::vector<std::string> withLine(std::vector<std::string> lines, int n, std::string text) {
     lines.at(size_t(n - 1)) = std::move(text);
     return lines;
+}
+
+// Start-up's load (the notice and its key included) and the quit prompt's save, through files.
+inline void load(TestProgram& t, FileLayer& files = systemFiles()) {
+    t.program.files = &files;
+    loadSettings(t.program);
+}
+inline void save(TestProgram& t, FileLayer& files = systemFiles()) {
+    saveConfig(t.program.configPath, t.program.settings, files);
 }
 
 template <typename F>

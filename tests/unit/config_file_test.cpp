@@ -104,14 +104,14 @@ TEST(ConfigFile, PathDirectoryFileIsReadAndSavedBackUnderItsWholePath) {
     TempDir::write(deep + "/VX.CFG", fileOf(withLine(defaultLines(), 4, "3")));
 
     TestProgram t;
-    loadConfig(t.program);
+    load(t);
     EXPECT_EQ(t.program.configPath, deep + "/VX.CFG");
     EXPECT_EQ(t.program.settings.borderColor, 3);
     EXPECT_EQ(t.program.settings.entry(1).ext, "<DIR>");
     EXPECT_EQ(t.terminal.reads, 0);
 
     t.program.settings.borderColor = 5;
-    saveConfig(t.program);
+    save(t);
     EXPECT_EQ(TempDir::read(deep + "/VX.CFG"), fileOf(withLine(withLine(defaultLines(), 4, "5"), 27, "<DIR>")));
     EXPECT_EQ(namesIn(deep), Names({"VX.CFG"}));
     EXPECT_EQ(namesIn(dir.path()), Names({"a-directory-name-long-enough-to-pass-eighty-characters", "empty"}));
@@ -126,11 +126,11 @@ TEST(ConfigFile, CurrentDirectoryFileWinsAndIsTheOneSaved) {
     TempDir::write(dir.file("VX.CFG"), fileOf(withLine(defaultLines(), 4, "1")));
 
     TestProgram t;
-    loadConfig(t.program);
+    load(t);
     EXPECT_EQ(t.program.configPath, "VX.CFG");
     EXPECT_EQ(t.program.settings.borderColor, 1);
     t.program.settings.sortKey = 'E';
-    saveConfig(t.program);
+    save(t);
     EXPECT_EQ(TempDir::read(dir.file("VX.CFG")),
               fileOf(withLine(withLine(withLine(defaultLines(), 4, "1"), 10, "E"), 27, "<DIR>")));
     EXPECT_EQ(TempDir::read(dir.file("bin/VX.CFG")), onPath);
@@ -140,7 +140,7 @@ TEST(ConfigFile, LoadSetsTheConsoleSwitches) {
     TempDir dir;
     TempDir::write(dir.file("VX.CFG"), fileOf(withLine(withLine(defaultLines(), 17, "0"), 18, "1")));
     TestProgram t;
-    loadConfig(t.program);
+    load(t);
     EXPECT_FALSE(t.console().switches().directWrites);
     EXPECT_TRUE(t.console().switches().snowChecking);
 }
@@ -153,9 +153,9 @@ TEST(ConfigFile, SaveKeepsALinkAndThePermissionBits) {
     ASSERT_EQ(symlink("real/target.cfg", "VX.CFG"), 0);
 
     TestProgram t;
-    loadConfig(t.program);
+    load(t);
     t.program.settings.entry(2) = {std::string("\0EXE", 4), 12};
-    saveConfig(t.program);
+    save(t);
 
     struct stat st {};
     ASSERT_EQ(lstat("VX.CFG", &st), 0);
@@ -171,9 +171,9 @@ TEST(ConfigFile, SaveCopiesAreWrittenSyncedAndPermittedBeforeTheRename) {
     TempDir dir;
     TempDir::write(dir.file("VX.CFG"), newFileConfig());
     TestProgram t;
-    loadConfig(t.program);
+    load(t);
     FailingFiles files;
-    saveConfig(t.program, files);
+    save(t, files);
     const auto at = [&](const char* op) {
         return std::find(files.calls.begin(), files.calls.end(), op) - files.calls.begin();
     };
@@ -195,10 +195,10 @@ TEST(ConfigFile, FailedSavesEndWithTheirErrnoAndLeaveTheOldFile) {
         const std::string old = fileOf(withLine(defaultLines(), 27, "OLD"));
         TempDir::write(dir.file("VX.CFG"), old);
         TestProgram t;
-        loadConfig(t.program);
+        load(t);
         t.program.settings.borderColor = 1;
         FailingFiles files({fault});
-        const ProgramExit e = stopOf([&] { saveConfig(t.program, files); });
+        const ProgramExit e = stopOf([&] { save(t, files); });
         EXPECT_EQ(e.code, fault.err);
         EXPECT_EQ(e.message.rfind("doduv: VX.CFG: ", 0), 0u) << e.message;
         EXPECT_TRUE(endsWith(e.message, ": " + std::string(std::strerror(fault.err)) + "; it is unchanged (error " +
@@ -215,7 +215,7 @@ TEST(ConfigFile, RealFailuresEndWithTheirErrno) {
     TempDir::write(dir.file("plain"), "not a directory");
     TestProgram t;
     t.program.configPath = "plain/VX.CFG";
-    ProgramExit e = stopOf([&] { saveConfig(t.program); });
+    ProgramExit e = stopOf([&] { save(t); });
     EXPECT_EQ(e.code, ENOTDIR);
     EXPECT_EQ(e.message, "doduv: plain/VX.CFG: cannot look at it: " + errorTail(ENOTDIR));
     EXPECT_EQ(TempDir::read(dir.file("plain")), "not a directory");
@@ -227,7 +227,7 @@ TEST(ConfigFile, RealFailuresEndWithTheirErrno) {
     // A device is written to, not renamed over: the full device refuses the bytes.
     ASSERT_EQ(symlink("/dev/full", "VX.CFG"), 0);
     t.program.configPath = "VX.CFG";
-    e = stopOf([&] { saveConfig(t.program); });
+    e = stopOf([&] { save(t); });
     EXPECT_EQ(e.code, ENOSPC);
     struct stat st {};
     ASSERT_EQ(stat("/dev/full", &st), 0);
@@ -242,7 +242,7 @@ TEST(ConfigFile, FailedReadsEndWithTheirErrno) {
         TempDir::write(dir.file("VX.CFG"), newFileConfig());
         TestProgram t;
         FailingFiles files({fault});
-        const ProgramExit e = stopOf([&] { loadConfig(t.program, files); });
+        const ProgramExit e = stopOf([&] { load(t, files); });
         EXPECT_EQ(e.code, fault.err);
         EXPECT_TRUE(endsWith(e.message, errorTail(fault.err))) << e.message;
         EXPECT_EQ(TempDir::read(dir.file("VX.CFG")), newFileConfig());
@@ -254,9 +254,9 @@ TEST(ConfigFile, DirectoryRefusingNewFilesGetsTheFileRewrittenInPlace) {
     TempDir::write(dir.file("VX.CFG"), fileOf(withLine(defaultLines(), 4, "99999")) + "trailing bytes beyond line 86");
     const ino_t inode = inodeOf("VX.CFG");
     TestProgram t;
-    loadConfig(t.program);
+    load(t);
     FailingFiles files({{"mkstemp", EACCES}});
-    saveConfig(t.program, files);
+    save(t, files);
     EXPECT_EQ(TempDir::read(dir.file("VX.CFG")), fileOf(withLine(withLine(defaultLines(), 4, "-31073"), 27, "<DIR>")));
     EXPECT_EQ(inodeOf("VX.CFG"), inode);
     EXPECT_EQ(namesIn(dir.path()), Names({"VX.CFG"}));
@@ -274,10 +274,10 @@ TEST(ConfigFile, FailedInPlaceRewritesEndWithTheirErrnoAndTheOldFile) {
         const std::string old = fileOf(withLine(defaultLines(), 29, "OLD"));
         TempDir::write(dir.file("VX.CFG"), old);
         TestProgram t;
-        loadConfig(t.program);
+        load(t);
         t.program.settings.entry(2).ext = "NEW";
         FailingFiles files(faults);
-        const ProgramExit e = stopOf([&] { saveConfig(t.program, files); });
+        const ProgramExit e = stopOf([&] { save(t, files); });
         EXPECT_EQ(e.code, faults[1].err);
         EXPECT_EQ(TempDir::read(dir.file("VX.CFG")), old);
         EXPECT_EQ(namesIn(dir.path()), Names({"VX.CFG"}));
@@ -299,7 +299,7 @@ TEST(ConfigFile, FileAppearingBeforeTheCreationIsReadNotReplaced) {
         if (op == "open" && !std::filesystem::exists("VX.CFG")) TempDir::write(dir.file("VX.CFG"), theirs);
     };
     TestProgram t;  // no keys: the notice's wait would fail the test
-    loadConfig(t.program, files);
+    load(t, files);
     EXPECT_EQ(t.program.settings.borderColor, 4);
     EXPECT_EQ(TempDir::read(dir.file("VX.CFG")), theirs);
     EXPECT_EQ(t.terminal.reads, 0);
@@ -309,7 +309,7 @@ TEST(ConfigFile, DirectoryNamedLikeTheFileStopsInsteadOfLooping) {
     TempDir dir;
     mkdir(dir.file("VX.CFG").c_str(), 0755);
     TestProgram t;
-    const ProgramExit e = stopOf([&] { loadConfig(t.program); });
+    const ProgramExit e = stopOf([&] { load(t); });
     EXPECT_EQ(e.code, EEXIST);
     EXPECT_TRUE(endsWith(e.message, "(error " + std::to_string(EEXIST) + ")")) << e.message;
     EXPECT_EQ(t.terminal.reads, 0);
@@ -322,7 +322,7 @@ TEST(ConfigFile, FailedCreationLeavesNoFile) {
         TempDir dir;
         TestProgram t("x");
         FailingFiles files({fault});
-        const ProgramExit e = stopOf([&] { loadConfig(t.program, files); });
+        const ProgramExit e = stopOf([&] { load(t, files); });
         EXPECT_EQ(e.code, fault.err);
         EXPECT_EQ(e.message, "doduv: VX.CFG: cannot " +
                                  std::string(fault.op == "close"  ? "close"
@@ -339,7 +339,7 @@ TEST(ConfigFile, SignalHandlerRemovesOnlyAnUnfinishedFile) {
     const std::string old = fileOf(withLine(defaultLines(), 27, "OLD"));
     TempDir::write(dir.file("VX.CFG"), old);
     TestProgram t;
-    loadConfig(t.program);
+    load(t);
 
     // As if a fatal signal came in while the copy was being synced.
     FailingFiles files;
@@ -349,7 +349,7 @@ TEST(ConfigFile, SignalHandlerRemovesOnlyAnUnfinishedFile) {
         during = namesIn(dir.path());
         removeUnfinishedSave();
     };
-    const ProgramExit e = stopOf([&] { saveConfig(t.program, files); });
+    const ProgramExit e = stopOf([&] { save(t, files); });
     EXPECT_EQ(during.size(), 2u);
     EXPECT_EQ(e.code, ENOENT);  // the rename finds its copy gone
     EXPECT_EQ(TempDir::read(dir.file("VX.CFG")), old);

@@ -58,7 +58,7 @@ TEST(ConfigProgram, NoticeKeyIsKeptAsReadAndTheNewFileIsLoaded) {
     t.console().moveTo(1, 23);
     CellBuffer atKey{};
     t.terminal.beforeKey = [&](const Console& con) { atKey = con.screenCells; };
-    loadConfig(t.program);
+    load(t);
     EXPECT_EQ(t.program.lastKey, 'x');
     EXPECT_EQ(t.terminal.reads, 1);
     EXPECT_EQ(t.program.configPath, "VX.CFG");
