@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "screen/pc_keys.h"
 #include "editors/color_editor.h"
 #include "editors/color_picker.h"
 #include "editors/default_settings_editor.h"
@@ -40,7 +41,7 @@ std::string repeated(const std::string& key, int n) {
     for (int i = 0; i < n; ++i) s += key;
     return s;
 }
-const std::string right{'\0', 77}, down{'\0', 80};
+const std::string right = extendedKey(scan::right), down = extendedKey(scan::down);
 
 struct Bench {
     LoopKeys keys;

@@ -9,6 +9,7 @@
 #include "editors/sample_screen.h"
 #include "screen/boxes.h"
 #include "screen/screen_text.h"
+#include "screen/pc_keys.h"
 
 namespace doduv {
 

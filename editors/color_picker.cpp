@@ -4,6 +4,8 @@
 
 #include "screen/boxes.h"
 #include "screen/cell_helpers.h"
+#include "screen/pc_keys.h"
+#include "screen/program_exit.h"
 
 namespace doduv {
 
@@ -13,38 +15,31 @@ constexpr int16_t firstColumn = 12, lastColumn = 68, topRow = 18, bottomRow = 20
 constexpr int16_t swatchWidth = 2;
 constexpr int16_t blinking = 16;
 
-// Right and Down run through the swatches row by row; Left and Up run back.
-SwatchCell moveSwatch(SwatchCell s, uint8_t key) {
-    const int16_t otherRow = s.row == topRow ? bottomRow : topRow;
-    if (keyRight(key)) {
-        if (s.column < lastColumn) return {int16_t(s.column + 4), s.row};
-        return {firstColumn, otherRow};
-    }
-    if (keyLeft(key)) {
-        if (s.column > firstColumn) return {int16_t(s.column - 4), s.row};
-        return {lastColumn, otherRow};
-    }
-    if (keyDown(key)) {
-        if (s.row == topRow) return {s.column, bottomRow};
-        if (s.column < lastColumn) return {int16_t(s.column + 4), topRow};
-        return {firstColumn, topRow};
-    }
-    if (keyUp(key)) {
-        if (s.row == bottomRow) return {s.column, topRow};
-        if (s.column > firstColumn) return {int16_t(s.column - 4), bottomRow};
-        return {lastColumn, bottomRow};
-    }
-    return s;
-}
+void drawSwatchMarkers(Console& con, GridCell s) { drawMarkers(con, s.column, s.row, swatchWidth, '<', '>'); }
 
-void drawSwatchMarkers(Console& con, SwatchCell s) { drawMarkers(con, s.column, s.row, swatchWidth, '<', '>'); }
+// The swatch of a stored colour; anything not a swatch's colour goes to colour 1's.
+int swatchForColor(int16_t colour) {
+    if (colour >= 1 && colour <= 15) return colour;
+    if (colour >= 17 && colour <= 31) return colour - 1;
+    return 1;
+}
 }  // namespace
 
-SwatchCell swatchPosition(int16_t colour) {
-    if (colour >= 1 && colour <= 15) return {int16_t(8 + 4 * colour), topRow};
-    if (colour >= 17 && colour <= 31) return {int16_t(8 + 4 * (colour - blinking)), bottomRow};
-    return {firstColumn, topRow};
+GridCell swatchCell(int swatch) {
+    const int colour = (swatch - 1) % 15 + 1;
+    return {int16_t(8 + 4 * colour), swatch <= 15 ? topRow : bottomRow};
 }
+
+int swatchAt(GridCell cell) {
+    if ((cell.row != topRow && cell.row != bottomRow) || cell.column < firstColumn || cell.column > lastColumn ||
+        cell.column % 4 != 0)
+        return 0;
+    return (cell.column - 8) / 4 + (cell.row == bottomRow ? 15 : 0);
+}
+
+int16_t swatchColor(int swatch) { return int16_t(swatch <= 15 ? swatch : swatch + 1); }
+
+GridCell swatchPosition(int16_t colour) { return swatchCell(swatchForColor(colour)); }
 
 void drawSwatches(Console& con) {
     con.setBackColor(black);
@@ -61,31 +56,30 @@ void drawSwatches(Console& con) {
 
 void pickColor(Program& p, int16_t entry, const std::string& newExt) {
     if (entry < 1 || entry > extColorCount)
-        failProgram(1, "doduv: internal error: colour picker opened on entry " + std::to_string(entry));
+        failInternal("colour picker opened on entry " + std::to_string(entry));
     Console& con = p.console;
     const std::string ext = newExt;
     p.saveScreen(p.popupSave);
     drawBox(con, singleFrame, 8, 16, 73, 22, lightBlue, blue, white, "Select Color", false, true);
     con.moveTo(1, topRow);
     drawSwatches(con);
-    SwatchCell cursor = swatchPosition(p.settings.entry(entry).color);
-    drawSwatchMarkers(con, cursor);
+    int swatch = swatchForColor(p.settings.entry(entry).color);
+    drawSwatchMarkers(con, swatchCell(swatch));
 
     for (bool done = false; !done;) {
         const uint8_t key = p.readUpperKey();
         if (key == keyEnter) {
-            int16_t chosen = int16_t((cursor.column - 8) / 4);
-            if (cursor.row == bottomRow) chosen = int16_t(chosen + blinking);
             ExtColorEntry& e = p.settings.entry(entry);
             if (entry != 1) e.ext = ext.substr(0, 5);
-            e.color = chosen;
+            e.color = swatchColor(swatch);
             done = true;
         } else if (key == keyEscape) {
             done = true;
         } else if (keyRight(key) || keyLeft(key) || keyDown(key) || keyUp(key)) {
-            eraseMarkers(con, cursor.column, cursor.row, swatchWidth);
-            cursor = moveSwatch(cursor, key);
-            drawSwatchMarkers(con, cursor);
+            const GridCell from = swatchCell(swatch);
+            eraseMarkers(con, from.column, from.row, swatchWidth);
+            swatch = moveInGrid(swatch, swatchGrid, key);
+            drawSwatchMarkers(con, swatchCell(swatch));
         }
     }
     // The restored screen replaces the markers.

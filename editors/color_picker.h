@@ -6,17 +6,19 @@
 #include <string>
 
 #include "app/program.h"
+#include "screen/grid_cursor.h"
 
 namespace doduv {
 
-struct SwatchCell {
-    int16_t column;  // left cell of the swatch: 12, 16, ..., 68
-    int16_t row;     // 18 or 20
-    bool operator==(const SwatchCell&) const = default;
-};
+// Swatches 1-15 are colours 1-15 on row 18, swatches 16-30 the same blinking (17-31) on
+// row 20; a swatch's left cell is column 8 + 4 x its colour less the blink.
+constexpr GridShape swatchGrid{15, 2};
+GridCell swatchCell(int swatch);
+int swatchAt(GridCell cell);  // 0 when cell is no swatch's left cell
+int16_t swatchColor(int swatch);
 
 // Where the picker starts for a stored colour; anything not a swatch starts on colour 1.
-SwatchCell swatchPosition(int16_t colour);
+GridCell swatchPosition(int16_t colour);
 
 // The thirty swatches on the cursor's row and the row two below it.
 void drawSwatches(Console& con);

@@ -9,6 +9,7 @@
 #include "screen/boxes.h"
 #include "screen/cell_helpers.h"
 #include "screen/screen_text.h"
+#include "screen/pc_keys.h"
 
 namespace doduv {
 

@@ -8,6 +8,8 @@
 #include "screen/boxes.h"
 #include "screen/cell_helpers.h"
 #include "screen/line_field.h"
+#include "screen/pc_keys.h"
+#include "screen/program_exit.h"
 
 namespace doduv {
 
@@ -16,35 +18,6 @@ constexpr int16_t firstColumn = 13, lastColumn = 63, firstRow = 8, lastRow = 12;
 constexpr int16_t entryWidth = 5;
 constexpr uint8_t leftMarker = 17, rightMarker = 16;  // ◄ ►
 inline constexpr const char* emptyEntryMark = "<\xC4>";
-
-struct GridCell {
-    int16_t column, row;
-};
-
-// Right and Down run on through the entries and wrap to entry 1; Left and Up run back.
-GridCell moveGridCursor(GridCell g, uint8_t key) {
-    if (keyRight(key)) {
-        if (g.column < lastColumn) return {int16_t(g.column + 10), g.row};
-        if (g.row < lastRow) return {firstColumn, int16_t(g.row + 1)};
-        return {firstColumn, firstRow};
-    }
-    if (keyLeft(key)) {
-        if (g.column > firstColumn) return {int16_t(g.column - 10), g.row};
-        if (g.row > firstRow) return {lastColumn, int16_t(g.row - 1)};
-        return {lastColumn, lastRow};
-    }
-    if (keyDown(key)) {
-        if (g.row < lastRow) return {g.column, int16_t(g.row + 1)};
-        if (g.column < lastColumn) return {int16_t(g.column + 10), firstRow};
-        return {firstColumn, firstRow};
-    }
-    if (keyUp(key)) {
-        if (g.row > firstRow) return {g.column, int16_t(g.row - 1)};
-        if (g.column > firstColumn) return {int16_t(g.column - 10), lastRow};
-        return {lastColumn, lastRow};
-    }
-    return g;
-}
 
 void drawGridMarkers(Console& con, GridCell g) {
     drawMarkers(con, g.column, g.row, entryWidth, leftMarker, rightMarker);
@@ -56,27 +29,38 @@ void putAt(Console& con, int16_t x, int16_t y, std::string_view text) {
 }
 }  // namespace
 
+GridCell extensionCell(int entry) {
+    return {int16_t(firstColumn + 10 * ((entry - 1) % 6)), int16_t(firstRow + (entry - 1) / 6)};
+}
+
+int extensionEntry(GridCell cell) {
+    if (cell.row < firstRow || cell.row > lastRow || cell.column < firstColumn || cell.column > lastColumn ||
+        (cell.column - firstColumn) % 10 != 0)
+        return 0;
+    return 6 * (cell.row - firstRow) + (cell.column - firstColumn) / 10 + 1;
+}
+
 void editFilenameColors(Program& p) {
     Console& con = p.console;
     p.saveScreen(p.menuSave);
     p.restoreScreen(p.backgroundSave, false);
     drawFilenameColorsFrame(p);
     drawExtensionGrid(p);
-    GridCell cursor{firstColumn, firstRow};
-    drawGridMarkers(con, cursor);
+    int entry = 1;
+    drawGridMarkers(con, extensionCell(entry));
 
     for (bool done = false; !done;) {
         const uint8_t key = p.readUpperKey();
         if (key == keyEscape) {
             done = true;
         } else if (keyUp(key) || keyDown(key) || keyRight(key) || keyLeft(key)) {
-            eraseMarkers(con, cursor.column, cursor.row, entryWidth);
-            cursor = moveGridCursor(cursor, key);
-            drawGridMarkers(con, cursor);
-        } else if (key == keyEnter) {
-            editExtEntry(p, cursor.column, cursor.row, false);
-        } else if (key == 'C') {
-            editExtEntry(p, cursor.column, cursor.row, true);
+            const GridCell from = extensionCell(entry);
+            eraseMarkers(con, from.column, from.row, entryWidth);
+            entry = moveInGrid(entry, extensionGrid, key);
+            drawGridMarkers(con, extensionCell(entry));
+        } else if (key == keyEnter || key == 'C') {
+            const GridCell at = extensionCell(entry);
+            editExtEntry(p, at.column, at.row, key == 'C');
         } else if (keyHelp(key)) {
             showFilenameColorsHelp(p);
         }
@@ -130,10 +114,9 @@ void drawExtensionGrid(Program& p) {
 
 void editExtEntry(Program& p, int16_t column, int16_t row, bool clear) {
     Console& con = p.console;
-    const int n = 6 * (row - firstRow) + (column - 3) / 10;
-    if (n < 1 || n > extColorCount)
-        failProgram(1, "doduv: internal error: no extension entry at column " + std::to_string(column) + ", row " +
-                           std::to_string(row));
+    const int n = extensionEntry({column, row});
+    if (n == 0)
+        failInternal("no extension entry at column " + std::to_string(column) + ", row " + std::to_string(row));
     ExtColorEntry& entry = p.settings.entry(n);
     std::string editText;
     if (clear && n != 1) {

@@ -6,8 +6,14 @@
 #include <string>
 
 #include "app/program.h"
+#include "screen/grid_cursor.h"
 
 namespace doduv {
+
+// Entry n's cursor cell: column 13 + 10 x ((n - 1) mod 6), row 8 + (n - 1) / 6.
+constexpr GridShape extensionGrid{6, 5};
+GridCell extensionCell(int entry);
+int extensionEntry(GridCell cell);  // 0 when cell is no entry's cursor cell
 
 void editFilenameColors(Program& p);
 void drawFilenameColorsFrame(Program& p);

@@ -17,11 +17,13 @@
 #include <string>
 #include <string_view>
 
+#include "editors/filename_colors_editor.h"
 #include "fuzz/fuzz_support.h"
 #include "settings/config_reader.h"
 #include "settings/config_writer.h"
 #include "app/program.h"
 #include "shell/startup.h"
+#include "screen/pc_keys.h"
 
 namespace doduv::fuzz {
 namespace {
@@ -61,16 +63,16 @@ int barRow(const CellBuffer& cells) {
 // 10 moves the cursor when drawn and can leave stray marker glyphs about.
 int entryUnderCursor(const CellBuffer& cells) {
     int found = 0, pairs = 0;
-    for (int row = 8; row <= 12; ++row)
-        for (int k = 0; k < 6; ++k) {
-            const Cell& left = cellOf(cells, 12 + 10 * k, row);
-            const Cell& right = cellOf(cells, 18 + 10 * k, row);
-            if (left.ch == markerLeft && left.attr == uint8_t(white) && right.ch == markerRight &&
-                right.attr == uint8_t(white)) {
-                found = (row - 8) * 6 + k + 1;
-                ++pairs;
-            }
+    for (int n = 1; n <= extColorCount; ++n) {
+        const GridCell at = extensionCell(n);
+        const Cell& left = cellOf(cells, at.column - 1, at.row);
+        const Cell& right = cellOf(cells, at.column + 5, at.row);
+        if (left.ch == markerLeft && left.attr == uint8_t(white) && right.ch == markerRight &&
+            right.attr == uint8_t(white)) {
+            found = n;
+            ++pairs;
         }
+    }
     return pairs == 1 ? found : 0;
 }
 

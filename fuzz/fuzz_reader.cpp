@@ -7,6 +7,7 @@
 #include "fuzz/fuzz_support.h"
 #include "settings/config_reader.h"
 #include "settings/config_writer.h"
+#include "screen/program_exit.h"
 
 using namespace doduv;
 using doduv::fuzz::require;

@@ -7,12 +7,6 @@
 
 namespace doduv {
 
-void exitProgram(int code) { throw ProgramExit{code, {}}; }
-void failProgram(int code, std::string message) { throw ProgramExit{code, std::move(message)}; }
-void failWithCode(int code, const std::string& what) {
-    failProgram(code, "doduv: " + what + " (error " + std::to_string(code) + ")");
-}
-
 void Console::resetToStart() {
     for (Cell& c : screenCells) c = Cell{' ', startColors};
     attr_ = startAttr_ = startColors;

@@ -6,7 +6,6 @@
 #include <array>
 #include <cstdint>
 #include <optional>
-#include <string>
 #include <string_view>
 
 namespace doduv {
@@ -31,20 +30,6 @@ enum Color : int16_t {
 constexpr uint8_t blinkBit = 0x80;
 constexpr uint8_t startColors = 0x07;  // light grey on black: earlier terminal contents cannot be read
 
-// Key bytes as the dispatch loops see them after upperCase.
-namespace keys {
-constexpr uint8_t extended = 0;  // first byte of a two-byte key
-constexpr uint8_t ctrlBreak = 3;
-}  // namespace keys
-constexpr bool keyUp(uint8_t b) { return b == 72 || b == '8'; }
-constexpr bool keyDown(uint8_t b) { return b == 80 || b == '2'; }
-constexpr bool keyLeft(uint8_t b) { return b == 75 || b == '4'; }
-constexpr bool keyRight(uint8_t b) { return b == 77 || b == '6'; }
-constexpr bool keyHelp(uint8_t b) { return b == 59; }
-constexpr uint8_t keyEnter = 13;
-constexpr uint8_t keyEscape = 27;
-constexpr uint8_t keyBackspace = 8;
-
 class Console;
 
 // The console's two write-path switches. The settings record derives from this, so the
@@ -64,17 +49,6 @@ public:
     virtual uint8_t readKeyByte(const Console& screen) = 0;
     virtual void bell(const Console& screen) = 0;
 };
-
-// Thrown by exitProgram: unwinds to main so that destructors restore the terminal.
-struct ProgramExit {
-    int code;
-    std::string message;  // one line for standard error, empty on an ordinary end
-};
-
-[[noreturn]] void exitProgram(int code);
-[[noreturn]] void failProgram(int code, std::string message);
-// The one-line report every stop with an error code gives: "doduv: <what> (error <code>)".
-[[noreturn]] void failWithCode(int code, const std::string& what);
 
 class Console {
 public:

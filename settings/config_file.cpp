@@ -8,6 +8,7 @@
 #include "settings/config_reader.h"
 #include "settings/config_writer.h"
 #include "settings/safe_file.h"
+#include "screen/program_exit.h"
 
 namespace doduv {
 

@@ -12,6 +12,7 @@
 
 #include "screen/console.h"
 #include "settings/save_in_progress.h"
+#include "screen/program_exit.h"
 
 namespace doduv {
 

@@ -10,11 +10,12 @@
 #include "settings/save_in_progress.h"
 #include "shell/startup.h"
 #include "shell/title_screen.h"
+#include "screen/program_exit.h"
 
 namespace {
 
 constexpr int usageExit = 2;
-constexpr int internalErrorExit = 70;
+constexpr int noTerminalExit = 1;
 
 void printUsage(FILE* to) {
     std::fprintf(to,
@@ -53,13 +54,13 @@ int main(int argc, char** argv) {
         if (code == 0) terminal.showFinal(program.console);
     } catch (const doduv::TerminalError& e) {
         message = e.what();
-        code = 1;
+        code = noTerminalExit;
     } catch (const std::exception& e) {
         message = std::string("doduv: internal error: ") + e.what();
-        code = internalErrorExit;
+        code = doduv::internalErrorExit;
     } catch (...) {
         message = "doduv: internal error";
-        code = internalErrorExit;
+        code = doduv::internalErrorExit;
     }
     if (!message.empty()) std::fprintf(stderr, "%s\n", message.c_str());
     return code;

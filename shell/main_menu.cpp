@@ -9,6 +9,7 @@
 #include "screen/cell_helpers.h"
 #include "screen/screen_text.h"
 #include "shell/quit_prompt.h"
+#include "screen/pc_keys.h"
 
 namespace doduv {
 

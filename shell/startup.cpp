@@ -6,6 +6,7 @@
 #include "settings/config_file.h"
 #include "shell/main_menu.h"
 #include "shell/title_screen.h"
+#include "screen/program_exit.h"
 
 namespace doduv {
 

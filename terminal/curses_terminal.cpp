@@ -19,6 +19,7 @@
 
 #include "terminal/glyphs.h"
 #include "terminal/terminfo_caps.h"
+#include "screen/program_exit.h"
 
 namespace doduv {
 

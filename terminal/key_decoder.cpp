@@ -3,14 +3,12 @@
 #include <algorithm>
 #include <cstring>
 
-#include "screen/console.h"
 #include "terminal/glyphs.h"
+#include "screen/pc_keys.h"
 
 namespace doduv {
 
 namespace {
-
-std::string extended(uint8_t code) { return std::string{'\0', char(code)}; }
 
 constexpr size_t maxSequence = 32;
 
@@ -72,7 +70,7 @@ EscapeResult decodeEscape(std::string_view s) {
         size_t i = 1;
         while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i;
         if (i == s.size()) return {EscapeMatch::incomplete, {}, 0};
-        if (auto k = letterKey(s[i])) return {EscapeMatch::key, extended(*k), i + 1};
+        if (auto k = letterKey(s[i])) return {EscapeMatch::key, extendedKey(*k), i + 1};
         if (i == 1)
             if (auto k = keypadKey(s[i])) return {EscapeMatch::key, *k, 2};
         return {EscapeMatch::none, {}, i + 1};
@@ -82,7 +80,7 @@ EscapeResult decodeEscape(std::string_view s) {
     // The Linux console's F1-F5: ESC [ [ A to ESC [ [ E.
     if (s[1] == '[') {
         if (s.size() < 3) return {EscapeMatch::incomplete, {}, 0};
-        if (s[2] >= 'A' && s[2] <= 'E') return {EscapeMatch::key, extended(uint8_t(scan::f1 + (s[2] - 'A'))), 3};
+        if (s[2] >= 'A' && s[2] <= 'E') return {EscapeMatch::key, extendedKey(uint8_t(scan::f1 + (s[2] - 'A'))), 3};
         return {EscapeMatch::none, {}, 3};
     }
     // CSI parameter bytes (0x30-0x3F), intermediate bytes (0x20-0x2F), then one final byte:
@@ -101,10 +99,10 @@ EscapeResult decodeEscape(std::string_view s) {
     if (final == '~') {
         int n = 0;
         for (size_t j = 1; j < i && s[j] != ';'; ++j) n = std::min(n * 10 + (s[j] - '0'), 1000);
-        if (auto k = tildeKey(n)) return {EscapeMatch::key, extended(*k), i + 1};
+        if (auto k = tildeKey(n)) return {EscapeMatch::key, extendedKey(*k), i + 1};
         return {EscapeMatch::none, {}, i + 1};
     }
-    if (auto k = letterKey(final)) return {EscapeMatch::key, extended(*k), i + 1};
+    if (auto k = letterKey(final)) return {EscapeMatch::key, extendedKey(*k), i + 1};
     if (final == 'G') return {EscapeMatch::key, std::string("5"), i + 1};  // keypad centre
     return {EscapeMatch::none, {}, i + 1};
 }
@@ -116,7 +114,7 @@ std::string decodeChar(char32_t c) {
         default: break;
     }
     // Ctrl-@ is the PC's extended key 3: a lone 0 would swallow the next key as a scan code.
-    if (c == 0) return extended(3);
+    if (c == 0) return extendedKey(3);
     if (c < 32) return std::string(1, char(c));  // Ctrl-C is 3 and Ctrl-Z 26, as on the PC
     if (auto b = unicodeToCp437(c)) return std::string(1, char(*b));
     return {};
@@ -179,32 +177,32 @@ std::string KeyDecoder::feedCursesKey(int code, std::string_view name) {
 std::string decodeCursesKey(int code, std::string_view name) {
     using namespace cursesKey;
     switch (code) {
-        case down: return extended(scan::down);
-        case up: return extended(scan::up);
-        case left: return extended(scan::left);
-        case right: return extended(scan::right);
+        case down: return extendedKey(scan::down);
+        case up: return extendedKey(scan::up);
+        case left: return extendedKey(scan::left);
+        case right: return extendedKey(scan::right);
         // Shifted keys ncurses names of its own act as the plain key, as on the PC.
-        case sr: return extended(scan::up);
-        case sf: return extended(scan::down);
-        case sLeft: return extended(scan::left);
-        case sRight: return extended(scan::right);
-        case home: case sHome: return extended(scan::home);
-        case end: case sEnd: return extended(scan::end);
-        case pPage: case sPrevious: return extended(scan::pgUp);
-        case nPage: case sNext: return extended(scan::pgDn);
+        case sr: return extendedKey(scan::up);
+        case sf: return extendedKey(scan::down);
+        case sLeft: return extendedKey(scan::left);
+        case sRight: return extendedKey(scan::right);
+        case home: case sHome: return extendedKey(scan::home);
+        case end: case sEnd: return extendedKey(scan::end);
+        case pPage: case sPrevious: return extendedKey(scan::pgUp);
+        case nPage: case sNext: return extendedKey(scan::pgDn);
         // The keypad in application mode gives what it is labelled with, as ESC O p..y do.
         case a1: return std::string("7");
         case a3: return std::string("9");
         case c1: return std::string("1");
         case c3: return std::string("3");
-        case ic: case sIc: return extended(scan::ins);
-        case dc: case sDc: return extended(scan::del);
+        case ic: case sIc: return extendedKey(scan::ins);
+        case dc: case sDc: return extendedKey(scan::del);
         case backspace: return std::string(1, char(keyBackspace));
         case enter: return std::string(1, char(keyEnter));
         case b2: return std::string("5");  // the keypad centre
         default: break;
     }
-    if (code >= f0 + 1 && code <= f0 + 10) return extended(uint8_t(scan::f1 + (code - f0 - 1)));
+    if (code >= f0 + 1 && code <= f0 + 10) return extendedKey(uint8_t(scan::f1 + (code - f0 - 1)));
     // The rest of the keypad, which ncurses numbers past KEY_MAX, known by terminfo names.
     static constexpr struct {
         const char* name;
@@ -223,7 +221,7 @@ std::string decodeCursesKey(int code, std::string_view name) {
     for (const auto& m : modified) {
         size_t len = std::strlen(m.prefix);
         if (name.size() > len && name.substr(0, len) == m.prefix && name[len] >= '2' && name[len] <= '8')
-            return extended(m.scan);
+            return extendedKey(m.scan);
     }
     return {};
 }

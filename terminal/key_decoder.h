@@ -10,11 +10,6 @@
 
 namespace doduv {
 
-namespace scan {
-constexpr uint8_t f1 = 59, f10 = 68, home = 71, up = 72, pgUp = 73, left = 75, right = 77, end = 79,
-                  down = 80, pgDn = 81, ins = 82, del = 83;
-}
-
 // ncurses' numbers for its named keys; the backend checks them against curses.h.
 namespace cursesKey {
 constexpr int down = 0402, up = 0403, left = 0404, right = 0405, home = 0406, backspace = 0407, f0 = 0410,

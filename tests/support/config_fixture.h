@@ -11,6 +11,7 @@
 #include "settings/settings.h"
 #include "shell/startup.h"
 #include "support/harness.h"
+#include "screen/program_exit.h"
 
 namespace doduv {
 

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "screen/console.h"
+#include "screen/pc_keys.h"
+#include "screen/program_exit.h"
 #include "app/program.h"
 
 namespace doduv {
@@ -48,9 +50,9 @@ private:
 
 // Key bytes as the console delivers them.
 namespace key {
-inline const std::string up{'\0', 72}, down{'\0', 80}, left{'\0', 75}, right{'\0', 77}, f1{'\0', 59},
-    pgDn{'\0', 81};
-inline const std::string enter = "\r", escape = "\x1b", backspace = "\b";
+inline const std::string up = extendedKey(scan::up), down = extendedKey(scan::down), left = extendedKey(scan::left),
+                         right = extendedKey(scan::right), f1 = extendedKey(scan::f1), pgDn = extendedKey(scan::pgDn);
+inline const std::string enter(1, char(keyEnter)), escape(1, char(keyEscape)), backspace(1, char(keyBackspace));
 }  // namespace key
 
 // Rows of glyph bytes (0 shown as ' '), one string per row, 1-based row numbers.

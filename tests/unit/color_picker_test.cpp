@@ -15,7 +15,7 @@ namespace {
 constexpr uint8_t fullBlock = 219;
 
 // The swatch of a pickable colour: 1-15 on row 18, 17-31 on row 20, at column 8 + 4k.
-SwatchCell swatchOf(int colour) { return {int16_t(8 + 4 * (colour % 16)), int16_t(colour > 16 ? 20 : 18)}; }
+GridCell swatchOf(int colour) { return {int16_t(8 + 4 * (colour % 16)), int16_t(colour > 16 ? 20 : 18)}; }
 
 struct Picker {
     TestProgram t;
@@ -34,7 +34,7 @@ struct Picker {
 };
 
 // The '<' '>' markers stand around exactly one swatch: the one given.
-void expectMarkersAt(const Frame& f, SwatchCell s) {
+void expectMarkersAt(const Frame& f, GridCell s) {
     for (int row : {18, 20})
         for (int x = 9; x <= 72; ++x) {
             const Cell c = f.at(x, row);
@@ -87,7 +87,7 @@ TEST(ColorPicker, WindowAndSwatchesAsDrawn) {
 TEST(ColorPicker, StartsOnTheStoredColour) {
     const struct {
         int16_t colour;
-        SwatchCell start;
+        GridCell start;
     } cases[] = {
         {1, {12, 18}}, {5, {28, 18}},  {15, {68, 18}}, {17, {12, 20}}, {21, {28, 20}}, {31, {68, 20}},
         {0, {12, 18}}, {16, {12, 18}}, {32, {12, 18}}, {99, {12, 18}}, {-1, {12, 18}}, {-31073, {12, 18}},

@@ -20,6 +20,7 @@
 #include "settings/config_writer.h"
 #include "settings/safe_file.h"
 #include "settings/save_in_progress.h"
+#include "screen/program_exit.h"
 
 namespace doduv::test {
 namespace {

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "support/config_fixture.h"
+#include "screen/program_exit.h"
 
 namespace doduv::test {
 namespace {

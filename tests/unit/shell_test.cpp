@@ -7,6 +7,7 @@
 #include "shell/main_menu.h"
 #include "shell/startup.h"
 #include "shell/title_screen.h"
+#include "screen/pc_keys.h"
 
 namespace doduv::test {
 namespace {

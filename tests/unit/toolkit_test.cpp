@@ -6,6 +6,7 @@
 #include "screen/cell_helpers.h"
 #include "screen/screen_save.h"
 #include "screen/screen_text.h"
+#include "screen/program_exit.h"
 
 namespace doduv::test {
 namespace {

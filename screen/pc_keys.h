@@ -1,0 +1,34 @@
+// The PC keyboard as the key loops see it: one byte per plain key, and for an
+// extended key a 0 followed by its scan code, which then acts like a plain key.
+// The one place these numbers are written down.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace doduv {
+
+// Scan codes of the extended keys, the second byte after the 0.
+namespace scan {
+constexpr uint8_t f1 = 59, f10 = 68, home = 71, up = 72, pgUp = 73, left = 75, right = 77, end = 79, down = 80,
+                  pgDn = 81, ins = 82, del = 83;
+}
+
+constexpr uint8_t extendedKeyLead = 0;
+constexpr uint8_t ctrlBreak = 3;
+constexpr uint8_t keyEnter = 13;
+constexpr uint8_t keyEscape = 27;
+constexpr uint8_t keyBackspace = 8;
+
+// The key groups, on a byte already through upperCase: an arrow's scan code, or the
+// keypad digit that stands for it.
+constexpr bool keyUp(uint8_t b) { return b == scan::up || b == '8'; }
+constexpr bool keyDown(uint8_t b) { return b == scan::down || b == '2'; }
+constexpr bool keyLeft(uint8_t b) { return b == scan::left || b == '4'; }
+constexpr bool keyRight(uint8_t b) { return b == scan::right || b == '6'; }
+constexpr bool keyHelp(uint8_t b) { return b == scan::f1; }
+
+// The two bytes an extended key delivers.
+inline std::string extendedKey(uint8_t scanCode) { return std::string{char(extendedKeyLead), char(scanCode)}; }
+
+}  // namespace doduv

@@ -1,0 +1,24 @@
+// How the program stops: an exit thrown up to main, so that every destructor on the
+// way (the terminal session first of all) puts things back before the process ends.
+#pragma once
+
+#include <string>
+
+namespace doduv {
+
+// A fault of the program itself, never of its input or its environment.
+constexpr int internalErrorExit = 70;
+
+struct ProgramExit {
+    int code;
+    std::string message;  // one line for standard error, empty on an ordinary end
+};
+
+[[noreturn]] void exitProgram(int code);
+[[noreturn]] void failProgram(int code, std::string message);
+// The one-line report every stop with an error code gives: "doduv: <what> (error <code>)".
+[[noreturn]] void failWithCode(int code, const std::string& what);
+// "doduv: internal error: <what>", exit code 70.
+[[noreturn]] void failInternal(const std::string& what);
+
+}  // namespace doduv
