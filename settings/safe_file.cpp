@@ -28,7 +28,8 @@ constexpr const char* unchanged = "; it is unchanged";
     failWithCode(err, path + ": " + what + ": " + std::strerror(err) + note);
 }
 
-bool writeAll(FileLayer& fs, int fd, std::string_view bytes) {
+// Every byte, or false with errno set: a write that makes no progress counts as a full disk.
+bool writeFully(FileLayer& fs, int fd, std::string_view bytes) {
     size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = fs.write(fd, bytes.data() + done, bytes.size() - done);
@@ -88,7 +89,7 @@ mode_t currentUmask() {
 
 // Best effort: put the old bytes back after an in-place write failed part-way.
 void putBack(FileLayer& fs, int fd, const std::string& old) {
-    if (fs.lseek(fd, 0, SEEK_SET) == 0 && writeAll(fs, fd, old)) {
+    if (fs.lseek(fd, 0, SEEK_SET) == 0 && writeFully(fs, fd, old)) {
         fs.ftruncate(fd, off_t(old.size()));
         fs.fsync(fd);
     }
@@ -104,7 +105,7 @@ bool rewriteInPlace(const std::string& path, const std::string& target, std::str
         fs.close(fd);
         fileFailure(err, path, "cannot read it before rewriting it", unchanged);
     }
-    if (fs.lseek(fd, 0, SEEK_SET) != 0 || !writeAll(fs, fd, bytes) || fs.ftruncate(fd, off_t(bytes.size())) < 0 ||
+    if (fs.lseek(fd, 0, SEEK_SET) != 0 || !writeFully(fs, fd, bytes) || fs.ftruncate(fd, off_t(bytes.size())) < 0 ||
         fs.fsync(fd) < 0) {
         const int err = errno;
         putBack(fs, fd, old);
@@ -118,7 +119,7 @@ bool rewriteInPlace(const std::string& path, const std::string& target, std::str
 void writeToSpecialFile(const std::string& path, const std::string& target, std::string_view bytes, FileLayer& fs) {
     const int fd = fs.open(target.c_str(), O_WRONLY | O_CLOEXEC, 0);
     if (fd < 0) fileFailure(errno, path, "cannot open it for writing");
-    if (!writeAll(fs, fd, bytes)) {
+    if (!writeFully(fs, fd, bytes)) {
         const int err = errno;
         fs.close(fd);
         fileFailure(err, path, "cannot write it");
@@ -177,7 +178,7 @@ bool createNewFile(const std::string& path, std::string_view bytes, FileLayer& f
         forgetUnfinishedSave();
         fileFailure(err, path, what);
     };
-    if (!writeAll(fs, fd, bytes) || fs.fsync(fd) < 0) {
+    if (!writeFully(fs, fd, bytes) || fs.fsync(fd) < 0) {
         const int err = errno;
         fs.close(fd);
         abandon(err, "cannot write it");
@@ -229,7 +230,7 @@ void replaceFile(const std::string& path, std::string_view bytes, FileLayer& fs)
         fs.close(fd);
         abandonCopy(err, path, copy, what, fs);
     };
-    if (!writeAll(fs, fd, bytes)) failOpen("cannot write the new copy");
+    if (!writeFully(fs, fd, bytes)) failOpen("cannot write the new copy");
     if (fs.fchmod(fd, mode) < 0) failOpen("cannot give the new copy its permissions");
     if (fs.fsync(fd) < 0) failOpen("cannot flush the new copy to disk");
     if (fs.close(fd) < 0) abandonCopy(errno, path, copy, "cannot close the new copy", fs);

@@ -13,7 +13,7 @@ namespace {
 char unfinishedPath[PATH_MAX];
 volatile sig_atomic_t unfinishedRecorded = 0;
 
-sigset_t fatalSignalSet() {
+sigset_t signalsHeldDuringSave() {
     sigset_t set;
     sigemptyset(&set);
     for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) sigaddset(&set, sig);
@@ -30,7 +30,7 @@ void removeUnfinishedSave() noexcept {
 }
 
 FatalSignalsHeld::FatalSignalsHeld() {
-    const sigset_t set = fatalSignalSet();
+    const sigset_t set = signalsHeldDuringSave();
     sigprocmask(SIG_BLOCK, &set, &saved_);
 }
 

@@ -83,7 +83,7 @@ bool hasCap(const char* name) {
     return s != nullptr && s != reinterpret_cast<char*>(-1) && *s != 0;
 }
 
-sigset_t fatalSignalSet() {
+sigset_t terminalRestoringSignalSet() {
     sigset_t set;
     sigemptyset(&set);
     for (int sig : fatalSignals) sigaddset(&set, sig);
@@ -100,7 +100,7 @@ void recordPreviousActions() {
 void installFatalHandlers() {
     struct sigaction sa {};
     sa.sa_handler = restoreOnFatalSignal;
-    sa.sa_mask = fatalSignalSet();  // one restoration at a time
+    sa.sa_mask = terminalRestoringSignalSet();  // one restoration at a time
     for (size_t i = 0; i < signalCount; ++i) {
         const int sig = fatalSignals[i];
         // A hang-up or interrupt ignored by whoever started us (nohup) stays ignored.
@@ -113,7 +113,7 @@ void installFatalHandlers() {
 // Puts the terminal back and undoes the session's set-up, whatever part of it was done.
 // Fatal signals wait meanwhile, so one arriving now still finds the terminal restored.
 void endSession(int fd, FILE* in, FILE* out, SCREEN* screen, const struct termios& saved) {
-    const sigset_t fatal = fatalSignalSet();
+    const sigset_t fatal = terminalRestoringSignalSet();
     sigset_t oldMask;
     sigprocmask(SIG_BLOCK, &fatal, &oldMask);
     if (screen != nullptr) {
@@ -280,7 +280,7 @@ void CursesTerminal::show(const Console& screen) {
     t.writer->frame(screen.screenCells, screen.cursorVisible(), screen.cursorX(), screen.cursorY(), t.frameBytes);
     if (t.bellPending) t.frameBytes += t.writer->bell();
     t.bellPending = false;
-    writeAll(fileno(t.out), t.frameBytes);
+    sendToTerminal(fileno(t.out), t.frameBytes);
 }
 
 void CursesTerminal::bell(const Console& screen) {

@@ -91,7 +91,7 @@ std::optional<TerminalCaps> terminfoCapsFor(const std::string& term, int colors)
     return caps;
 }
 
-void writeAll(int fd, std::string_view bytes) {
+void sendToTerminal(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
         const ssize_t n = ::write(fd, bytes.data(), bytes.size());
         if (n < 0 && errno == EINTR) continue;

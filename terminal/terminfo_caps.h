@@ -18,6 +18,7 @@ TerminalCaps terminfoCaps(int fd, int colors);
 std::optional<TerminalCaps> terminfoCapsFor(const std::string& term, int colors);
 
 // Sends all of bytes in as few write() calls as the kernel allows (one, in practice).
-void writeAll(int fd, std::string_view bytes);
+// Never reports: a terminal that takes nothing is gone, and the next key read says so.
+void sendToTerminal(int fd, std::string_view bytes);
 
 }  // namespace doduv
