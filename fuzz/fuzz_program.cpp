@@ -213,7 +213,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CheckingTerminal terminal(keys);
     Program p(terminal);
     terminal.watch(p);
-    p.console.fixRandomSeed(size);
+    p.console.fixRandomSeed(uint32_t(size));
     std::string message;
     try {
         const int code = runProgram(p, message);

@@ -242,7 +242,7 @@ TEST_P(EditorThroughTerminal, FilenameColorsEntryTwoBecomesExeInGreenAndIsSaved)
 }
 
 INSTANTIATE_TEST_SUITE_P(KeyFamilies, EditorThroughTerminal, ::testing::ValuesIn(families),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& suite) { return std::string(suite.param.name); });
 
 }  // namespace
 }  // namespace doduv

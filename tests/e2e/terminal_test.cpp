@@ -75,8 +75,8 @@ INSTANTIATE_TEST_SUITE_P(Terminals, EachTerminal,
                                            TermCase{"linux", "C.UTF-8", Palette::colors8},
                                            TermCase{"vt100", "C.UTF-8", Palette::mono},
                                            TermCase{"xterm-256color", "C", Palette::colors16}),
-                         [](const auto& info) {
-                             std::string n = std::string(info.param.term) + "_" + info.param.locale;
+                         [](const auto& suite) {
+                             std::string n = std::string(suite.param.term) + "_" + suite.param.locale;
                              for (char& ch : n)
                                  if (!isalnum(uint8_t(ch))) ch = '_';
                              return n;
@@ -248,7 +248,7 @@ TEST_P(SignalDuringMenu, EndsRestoresAndWritesNothing) {
 INSTANTIATE_TEST_SUITE_P(Signals, SignalDuringMenu,
                          ::testing::Values(SignalCase{SIGTERM, "TERM"}, SignalCase{SIGHUP, "HUP"},
                                            SignalCase{SIGINT, "INT"}, SignalCase{SIGQUIT, "QUIT"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& suite) { return std::string(suite.param.name); });
 
 // utime + stime in clock ticks, or -1 once the process has ended (gone, or a zombie).
 long cpuTicks(pid_t pid) {

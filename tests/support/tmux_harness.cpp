@@ -184,7 +184,8 @@ std::string Tmux::display(const std::string& format) const {
 void Tmux::send(const std::string& bytes) const {
     std::string args = "send-keys -H";
     char hex[4];
-    for (unsigned char b : bytes) {
+    for (char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
         std::snprintf(hex, sizeof hex, " %02x", b);
         args += hex;
     }

@@ -324,7 +324,7 @@ Colors randomisedFrom(uint32_t seed) {
     gen.fixRandomSeed(seed);
     gen.seedRandom();
     Colors c{};
-    for (size_t item : {0, 1, 4, 5, 6, 3, 2}) c[item] = int16_t(gen.randomBelow(15) + 1);
+    for (size_t item : {0u, 1u, 4u, 5u, 6u, 3u, 2u}) c[item] = int16_t(gen.randomBelow(15) + 1);
     return c;
 }
 

@@ -47,9 +47,9 @@ void expectMarkersAt(const Frame& f, GridCell s) {
 }
 
 TEST(ColorPicker, WindowAndSwatchesAsDrawn) {
-    Picker k(2, 0, "\x1b");
-    k.pick(2, "EXE  ");
-    const Frame& f = k.frames.at(0);
+    Picker picker(2, 0, "\x1b");
+    picker.pick(2, "EXE  ");
+    const Frame& f = picker.frames.at(0);
     const uint8_t frame = attr(lightBlue, blue);
     EXPECT_EQ(f.at(8, 16), (Cell{218, frame}));
     EXPECT_EQ(f.at(73, 16), (Cell{191, frame}));
