@@ -6,18 +6,17 @@
 
 #include <string>
 
-#include "screen/pc_keys.h"
+#include "app/program.h"
 #include "editors/color_editor.h"
 #include "editors/color_picker.h"
 #include "editors/default_settings_editor.h"
 #include "editors/filename_colors_editor.h"
 #include "editors/sample_screen.h"
+#include "screen/pc_keys.h"
+#include "shell/main_menu.h"
+#include "shell/title_screen.h"
 #include "terminal/screen_writer.h"
 #include "terminal/terminfo_caps.h"
-#include "shell/main_menu.h"
-#include "app/program.h"
-#include "shell/title_screen.h"
-
 
 namespace doduv {
 namespace {

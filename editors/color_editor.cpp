@@ -2,14 +2,14 @@
 // (25,19)-(55,21) with the item name centred on row 20; help at (15,8)-(65,18).
 #include "editors/color_editor.h"
 
-#include "editors/help_window.h"
 #include <array>
 #include <string_view>
 
+#include "editors/help_window.h"
 #include "editors/sample_screen.h"
 #include "screen/boxes.h"
-#include "screen/screen_text.h"
 #include "screen/pc_keys.h"
+#include "screen/screen_text.h"
 
 namespace doduv {
 

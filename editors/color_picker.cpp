@@ -55,8 +55,7 @@ void drawSwatches(Console& con) {
 }
 
 void pickColor(Program& p, int16_t entry, const std::string& newExt) {
-    if (entry < 1 || entry > extColorCount)
-        failInternal("colour picker opened on entry " + std::to_string(entry));
+    if (entry < 1 || entry > extColorCount) failInternal("colour picker opened on entry " + std::to_string(entry));
     Console& con = p.console;
     const std::string ext = newExt;
     p.saveScreen(p.popupSave);

@@ -2,14 +2,14 @@
 // rows 9-17 of the "VX Default Settings" window (16,6)-(64,19); help at (18,9)-(62,17).
 #include "editors/default_settings_editor.h"
 
-#include "editors/help_window.h"
 #include <array>
 #include <string_view>
 
+#include "editors/help_window.h"
 #include "screen/boxes.h"
 #include "screen/cell_helpers.h"
-#include "screen/screen_text.h"
 #include "screen/pc_keys.h"
+#include "screen/screen_text.h"
 
 namespace doduv {
 

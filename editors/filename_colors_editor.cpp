@@ -3,8 +3,8 @@
 // entry shorter than 5 characters shifts the rest of its row; the cursor cells stay put.
 #include "editors/filename_colors_editor.h"
 
-#include "editors/help_window.h"
 #include "editors/color_picker.h"
+#include "editors/help_window.h"
 #include "screen/boxes.h"
 #include "screen/cell_helpers.h"
 #include "screen/line_field.h"
@@ -115,8 +115,7 @@ void drawExtensionGrid(Program& p) {
 void editExtEntry(Program& p, int16_t column, int16_t row, bool clear) {
     Console& con = p.console;
     const int n = extensionEntry({column, row});
-    if (n == 0)
-        failInternal("no extension entry at column " + std::to_string(column) + ", row " + std::to_string(row));
+    if (n == 0) failInternal("no extension entry at column " + std::to_string(column) + ", row " + std::to_string(row));
     ExtColorEntry& entry = p.settings.entry(n);
     std::string editText;
     if (clear && n != 1) {

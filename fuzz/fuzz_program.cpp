@@ -17,13 +17,13 @@
 #include <string>
 #include <string_view>
 
+#include "app/program.h"
 #include "editors/filename_colors_editor.h"
 #include "fuzz/fuzz_support.h"
+#include "screen/pc_keys.h"
 #include "settings/config_reader.h"
 #include "settings/config_writer.h"
-#include "app/program.h"
 #include "shell/startup.h"
-#include "screen/pc_keys.h"
 
 namespace doduv::fuzz {
 namespace {

@@ -5,9 +5,9 @@
 #include <string_view>
 
 #include "fuzz/fuzz_support.h"
+#include "screen/program_exit.h"
 #include "settings/config_reader.h"
 #include "settings/config_writer.h"
-#include "screen/program_exit.h"
 
 using namespace doduv;
 using doduv::fuzz::require;

@@ -14,7 +14,8 @@ constexpr FramePieces singleLines{218, 191, 192, 217, 196, 179};  // ┌ ┐ └
 
 int roundHalfAway(int numerator, int denominator) {
     int q = numerator / denominator, r = numerator % denominator;
-    if (2 * (r < 0 ? -r : r) >= (denominator < 0 ? -denominator : denominator)) q += ((numerator < 0) != (denominator < 0)) ? -1 : 1;
+    if (2 * (r < 0 ? -r : r) >= (denominator < 0 ? -denominator : denominator))
+        q += ((numerator < 0) != (denominator < 0)) ? -1 : 1;
     return q;
 }
 
@@ -38,11 +39,16 @@ void drawBox(Console& con, int16_t style, int16_t x1, int16_t y1, int16_t x2, in
     con.setBackColor(backColor);
     for (int x = x1; x <= x2; ++x) {
         uint8_t ch = ' ';
-        if (x == x1) ch = f.topLeft;
-        else if (x == x2) ch = f.topRight;
-        else if (n == 0 || x < a || x > b) ch = f.horizontal;
-        else if (x == a) ch = '[';
-        else if (x == b) ch = ']';
+        if (x == x1)
+            ch = f.topLeft;
+        else if (x == x2)
+            ch = f.topRight;
+        else if (n == 0 || x < a || x > b)
+            ch = f.horizontal;
+        else if (x == a)
+            ch = '[';
+        else if (x == b)
+            ch = ']';
         put(x, y1, ch);
     }
     for (int y = y1 + 1; y <= y2 - 1; ++y) {

@@ -62,7 +62,9 @@ void Console::advanceLine() {
 void Console::putChar(uint8_t ch) {
     switch (ch) {
         case 7: terminal_->bell(*this); return;
-        case 8: if (x_ > 1) --x_; return;
+        case 8:
+            if (x_ > 1) --x_;
+            return;
         case 10: advanceLine(); return;
         case 13: x_ = 1; return;
         default: break;

@@ -23,8 +23,22 @@ static_assert(sizeof(CellBuffer) == 4000, "laid out exactly like the adapter's c
 
 // The PC text palette.
 enum Color : int16_t {
-    black, blue, green, cyan, red, magenta, brown, lightGrey,
-    darkGrey, lightBlue, lightGreen, lightCyan, lightRed, lightMagenta, yellow, white
+    black,
+    blue,
+    green,
+    cyan,
+    red,
+    magenta,
+    brown,
+    lightGrey,
+    darkGrey,
+    lightBlue,
+    lightGreen,
+    lightCyan,
+    lightRed,
+    lightMagenta,
+    yellow,
+    white
 };
 
 constexpr uint8_t blinkBit = 0x80;
@@ -42,7 +56,7 @@ struct ConsoleSwitches {
 
 // Whatever shows the cells and supplies the keys: the ncursesw backend, or a test's script.
 class Terminal {
-public:
+   public:
     virtual ~Terminal() = default;
     // Blocks for the next key byte; extended keys come as 0, then the scan code.
     // The terminal shows the console's cells before it blocks.
@@ -51,7 +65,7 @@ public:
 };
 
 class Console {
-public:
+   public:
     explicit Console(Terminal& terminal) : terminal_(&terminal) { resetToStart(); }
 
     CellBuffer screenCells{};
@@ -104,7 +118,7 @@ public:
 
     void resetToStart();
 
-private:
+   private:
     void writeCell(int x, int y, uint8_t ch);
     void videoServiceWriteCell(int x, int y, uint8_t ch);
     void advanceLine();

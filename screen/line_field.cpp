@@ -1,6 +1,7 @@
 // readField echoes every key twice, once as read and once more when accepted, so a
 // byte the console acts on (bell, line feed) acts twice. Column 80 is never used.
 #include "screen/line_field.h"
+
 #include "screen/pc_keys.h"
 
 namespace doduv {

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <new>
 #include <stdexcept>
+
 #include "screen/program_exit.h"
 
 namespace doduv {

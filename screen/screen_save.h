@@ -17,7 +17,7 @@ struct ScreenSave {
 };
 
 class ScreenSaveStack {
-public:
+   public:
     ScreenSaveStack();
     size_t held() const { return blocks_.size(); }
     const CellBuffer& block(const ScreenSave& s) const;
@@ -25,7 +25,7 @@ public:
     // Where new blocks come from; a test may make it fail to see the out-of-memory stop.
     std::function<std::unique_ptr<CellBuffer>()> allocate;
 
-private:
+   private:
     friend void saveScreen(const Console&, ScreenSaveStack&, ScreenSave&);
     friend void restoreScreen(Console&, ScreenSaveStack&, ScreenSave&, bool);
     std::vector<std::unique_ptr<CellBuffer>> blocks_;

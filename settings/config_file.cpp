@@ -4,11 +4,11 @@
 
 #include <errno.h>
 
-#include "settings/path_search.h"
+#include "screen/program_exit.h"
 #include "settings/config_reader.h"
 #include "settings/config_writer.h"
+#include "settings/path_search.h"
 #include "settings/safe_file.h"
-#include "screen/program_exit.h"
 
 namespace doduv {
 

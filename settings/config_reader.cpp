@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+
 #include "screen/program_exit.h"
 
 namespace doduv {

@@ -11,8 +11,8 @@
 #include <cstring>
 
 #include "screen/console.h"
-#include "settings/save_in_progress.h"
 #include "screen/program_exit.h"
+#include "settings/save_in_progress.h"
 
 namespace doduv {
 

@@ -6,11 +6,11 @@
 #include <exception>
 #include <string>
 
-#include "terminal/curses_terminal.h"
+#include "screen/program_exit.h"
 #include "settings/save_in_progress.h"
 #include "shell/startup.h"
 #include "shell/title_screen.h"
-#include "screen/program_exit.h"
+#include "terminal/curses_terminal.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include "editors/filename_colors_editor.h"
 #include "screen/boxes.h"
 #include "screen/cell_helpers.h"
+#include "screen/pc_keys.h"
 #include "screen/screen_text.h"
 #include "shell/quit_prompt.h"
-#include "screen/pc_keys.h"
 
 namespace doduv {
 
@@ -44,7 +44,10 @@ void runMainMenu(Program& p) {
                 case 10: editDefaults(p); break;
                 case 12: editColors(p); break;
                 case 14: editFilenameColors(p); break;
-                default: askSaveOnQuit(p); done = true; break;
+                default:
+                    askSaveOnQuit(p);
+                    done = true;
+                    break;
             }
         } else if (keyUp(key)) {
             unhighlightBar(con, row, barFirst, barLast, black, magenta);

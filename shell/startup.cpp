@@ -2,11 +2,11 @@
 
 #include "editors/sample_screen.h"
 #include "screen/cell_helpers.h"
+#include "screen/program_exit.h"
 #include "screen/screen_text.h"
 #include "settings/config_file.h"
 #include "shell/main_menu.h"
 #include "shell/title_screen.h"
-#include "screen/program_exit.h"
 
 namespace doduv {
 

@@ -17,9 +17,9 @@
 #include <iterator>
 #include <string>
 
+#include "screen/program_exit.h"
 #include "terminal/glyphs.h"
 #include "terminal/terminfo_caps.h"
-#include "screen/program_exit.h"
 
 namespace doduv {
 
@@ -153,7 +153,7 @@ struct CursesTerminal::Impl {
     SCREEN* screen = nullptr;
     struct termios saved {};
     bool utf8 = false;
-    int colors = 0;        // 0, 8 or 16: how the palette is shown
+    int colors = 0;  // 0, 8 or 16: how the palette is shown
     int escDelay = defaultEscDelayMs;
     int originX = 0, originY = 0;
     bool fits = true;
@@ -184,7 +184,8 @@ CursesTerminal::CursesTerminal() : impl_(std::make_unique<Impl>()) {
     } guard{t};
     // The terminal itself, so the program works with standard input or output redirected.
     t.fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (t.fd < 0) throw TerminalError(std::string("doduv: no terminal to run in (/dev/tty: ") + std::strerror(errno) + ")");
+    if (t.fd < 0)
+        throw TerminalError(std::string("doduv: no terminal to run in (/dev/tty: ") + std::strerror(errno) + ")");
     if (tcgetattr(t.fd, &t.saved) != 0)
         throw TerminalError(std::string("doduv: cannot use the terminal: ") + std::strerror(errno));
     const char* term = std::getenv("TERM");

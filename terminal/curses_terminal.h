@@ -22,7 +22,7 @@ struct TerminalError : std::runtime_error {
 std::string tooSmallMessage(int cols, int rows);
 
 class CursesTerminal final : public Terminal {
-public:
+   public:
     // Run first by the fatal-signal handler; it must be async-signal-safe.
     static void setFatalSignalCleanup(void (*cleanup)() noexcept);
 
@@ -36,7 +36,7 @@ public:
     // Shows the screen once more before the session ends (the cleared screen of a normal end).
     void showFinal(const Console& screen) { show(screen); }
 
-private:
+   private:
     struct Impl;
     void show(const Console& screen);
     std::unique_ptr<Impl> impl_;

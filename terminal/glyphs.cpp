@@ -5,6 +5,7 @@
 namespace doduv {
 
 // 0 and 255 (a no-break space) show as blanks.
+// clang-format off
 const std::array<char32_t, 256> cp437ToUnicode = {
     U' ', U'☺', U'☻', U'♥', U'♦', U'♣', U'♠', U'•', U'◘', U'○', U'◙', U'♂', U'♀', U'♪', U'♫', U'☼',
     U'►', U'◄', U'↕', U'‼', U'¶', U'§', U'▬', U'↨', U'↑', U'↓', U'→', U'←', U'∟', U'↔', U'▲', U'▼',
@@ -23,6 +24,7 @@ const std::array<char32_t, 256> cp437ToUnicode = {
     U'α', U'ß', U'Γ', U'π', U'Σ', U'σ', U'µ', U'τ', U'Φ', U'Θ', U'Ω', U'δ', U'∞', U'φ', U'ε', U'∩',
     U'≡', U'±', U'≥', U'≤', U'⌠', U'⌡', U'÷', U'≈', U'°', U'∙', U'·', U'√', U'ⁿ', U'²', U'■', U' ',
 };
+// clang-format on
 
 namespace {
 // Close ASCII for 128-255, row by row as above; the line-drawing rows get '+', '-' and '|'.
@@ -49,6 +51,7 @@ NarrowGlyph narrowGlyph(uint8_t b) {
     else
         ascii = upperAscii[b - 128];
     char acs = 0;
+    // clang-format off
     switch (b) {
         case 176: case 177: case 178: acs = 'a'; break;               // shades: checker board
         case 219: case 220: case 221: case 222: case 223: case 254: acs = '0'; break;  // blocks
@@ -77,6 +80,7 @@ NarrowGlyph narrowGlyph(uint8_t b) {
         case 25: case 31: acs = '.'; break;
         default: break;
     }
+    // clang-format on
     return {acs, ascii};
 }
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "terminal/glyphs.h"
 #include "screen/pc_keys.h"
+#include "terminal/glyphs.h"
 
 namespace doduv {
 
@@ -14,6 +14,7 @@ constexpr size_t maxSequence = 32;
 
 // VT220-style ESC [ n ~ numbers.
 std::optional<uint8_t> tildeKey(int n) {
+    // clang-format off
     switch (n) {
         case 1: case 7: return scan::home;
         case 2: return scan::ins;
@@ -25,6 +26,7 @@ std::optional<uint8_t> tildeKey(int n) {
         case 17: case 18: case 19: case 20: case 21: return uint8_t(scan::f1 + 5 + (n - 17));
         default: return std::nullopt;
     }
+    // clang-format on
 }
 
 // Final letters of CSI and SS3 cursor and function keys.
@@ -108,11 +110,13 @@ EscapeResult decodeEscape(std::string_view s) {
 }
 
 std::string decodeChar(char32_t c) {
+    // clang-format off
     switch (c) {
         case '\r': case '\n': return std::string(1, char(13));
         case 127: case 8: return std::string(1, char(8));
         default: break;
     }
+    // clang-format on
     // Ctrl-@ is the PC's extended key 3: a lone 0 would swallow the next key as a scan code.
     if (c == 0) return extendedKey(3);
     if (c < 32) return std::string(1, char(c));  // Ctrl-C is 3 and Ctrl-Z 26, as on the PC
@@ -176,6 +180,7 @@ std::string KeyDecoder::feedCursesKey(int code, std::string_view name) {
 
 std::string decodeCursesKey(int code, std::string_view name) {
     using namespace cursesKey;
+    // clang-format off
     switch (code) {
         case down: return extendedKey(scan::down);
         case up: return extendedKey(scan::up);
@@ -202,6 +207,7 @@ std::string decodeCursesKey(int code, std::string_view name) {
         case b2: return std::string("5");  // the keypad centre
         default: break;
     }
+    // clang-format on
     if (code >= f0 + 1 && code <= f0 + 10) return extendedKey(uint8_t(scan::f1 + (code - f0 - 1)));
     // The rest of the keypad, which ncurses numbers past KEY_MAX, known by terminfo names.
     static constexpr struct {
@@ -215,8 +221,8 @@ std::string decodeCursesKey(int code, std::string_view name) {
     static constexpr struct {
         const char* prefix;
         uint8_t scan;
-    } modified[] = {{"kUP", scan::up},    {"kDN", scan::down},   {"kLFT", scan::left}, {"kRIT", scan::right},
-                    {"kHOM", scan::home}, {"kEND", scan::end},   {"kPRV", scan::pgUp}, {"kNXT", scan::pgDn},
+    } modified[] = {{"kUP", scan::up},    {"kDN", scan::down}, {"kLFT", scan::left}, {"kRIT", scan::right},
+                    {"kHOM", scan::home}, {"kEND", scan::end}, {"kPRV", scan::pgUp}, {"kNXT", scan::pgDn},
                     {"kIC", scan::ins},   {"kDC", scan::del}};
     for (const auto& m : modified) {
         size_t len = std::strlen(m.prefix);

@@ -12,10 +12,10 @@ namespace doduv {
 
 // ncurses' numbers for its named keys; the backend checks them against curses.h.
 namespace cursesKey {
-constexpr int down = 0402, up = 0403, left = 0404, right = 0405, home = 0406, backspace = 0407, f0 = 0410,
-              dc = 0512, ic = 0513, nPage = 0522, pPage = 0523, enter = 0527, a1 = 0534, a3 = 0535, b2 = 0536,
-              c1 = 0537, c3 = 0540, end = 0550, resize = 0632, sf = 0520, sr = 0521, sDc = 0577, sEnd = 0602,
-              sHome = 0607, sIc = 0610, sLeft = 0611, sNext = 0614, sPrevious = 0616, sRight = 0622;
+constexpr int down = 0402, up = 0403, left = 0404, right = 0405, home = 0406, backspace = 0407, f0 = 0410, dc = 0512,
+              ic = 0513, nPage = 0522, pPage = 0523, enter = 0527, a1 = 0534, a3 = 0535, b2 = 0536, c1 = 0537,
+              c3 = 0540, end = 0550, resize = 0632, sf = 0520, sr = 0521, sDc = 0577, sEnd = 0602, sHome = 0607,
+              sIc = 0610, sLeft = 0611, sNext = 0614, sPrevious = 0616, sRight = 0622;
 }
 
 // What the bytes after an Escape mean, as far as they go.
@@ -38,7 +38,7 @@ std::string decodeChar(char32_t c);
 // Turns a stream of input units into key bytes. An Escape waits for what follows
 // until the caller says the escape delay has passed (flushEscape).
 class KeyDecoder {
-public:
+   public:
     // A byte or character from the terminal; returns the key bytes it completes.
     std::string feedChar(char32_t c);
     std::string feedCursesKey(int code, std::string_view name);
@@ -48,7 +48,7 @@ public:
     // An Escape with nothing after it yet.
     bool escapeAlone() const { return inEscape_ && pending_.empty(); }
 
-private:
+   private:
     std::string resolve(bool final);
     bool inEscape_ = false;
     std::string pending_;

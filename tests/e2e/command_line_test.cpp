@@ -1,8 +1,7 @@
 // The real binary from outside, without a terminal: --help, --version, bad arguments,
 // no terminal at all, the man page and what cmake --install puts where.
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 

@@ -2,7 +2,6 @@
 // the bytes a terminal would send, the screen read back with capture-pane -e.
 // Skipped with a message where tmux or a terminfo entry is missing.
 #include <gtest/gtest.h>
-
 #include <signal.h>
 
 #include <algorithm>
@@ -67,20 +66,18 @@ TEST_P(EachTerminal, TitleScreenGlyphsAndColours) {
     expectTerminalRestored();
 }
 
-INSTANTIATE_TEST_SUITE_P(Terminals, EachTerminal,
-                         ::testing::Values(TermCase{"xterm-256color", "C.UTF-8", Palette::colors16},
-                                           TermCase{"xterm", "C.UTF-8", Palette::colors8},
-                                           TermCase{"screen", "C.UTF-8", Palette::colors8},
-                                           TermCase{"tmux", "C.UTF-8", Palette::colors8},
-                                           TermCase{"linux", "C.UTF-8", Palette::colors8},
-                                           TermCase{"vt100", "C.UTF-8", Palette::mono},
-                                           TermCase{"xterm-256color", "C", Palette::colors16}),
-                         [](const auto& suite) {
-                             std::string n = std::string(suite.param.term) + "_" + suite.param.locale;
-                             for (char& ch : n)
-                                 if (!isalnum(uint8_t(ch))) ch = '_';
-                             return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Terminals, EachTerminal,
+    ::testing::Values(TermCase{"xterm-256color", "C.UTF-8", Palette::colors16},
+                      TermCase{"xterm", "C.UTF-8", Palette::colors8}, TermCase{"screen", "C.UTF-8", Palette::colors8},
+                      TermCase{"tmux", "C.UTF-8", Palette::colors8}, TermCase{"linux", "C.UTF-8", Palette::colors8},
+                      TermCase{"vt100", "C.UTF-8", Palette::mono}, TermCase{"xterm-256color", "C", Palette::colors16}),
+    [](const auto& suite) {
+        std::string n = std::string(suite.param.term) + "_" + suite.param.locale;
+        for (char& ch : n)
+            if (!isalnum(uint8_t(ch))) ch = '_';
+        return n;
+    });
 
 // ---- keys ----
 

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "screen/console.h"
+#include "screen/program_exit.h"
 #include "settings/config_file.h"
 #include "settings/settings.h"
 #include "shell/startup.h"
 #include "support/harness.h"
-#include "screen/program_exit.h"
 
 namespace doduv {
 

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "editors/sample_screen.h"
-#include "support/harness.h"
 #include "shell/main_menu.h"
 #include "shell/title_screen.h"
+#include "support/harness.h"
 
 namespace doduv::test {
 

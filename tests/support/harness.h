@@ -10,10 +10,10 @@
 #include <string_view>
 #include <vector>
 
+#include "app/program.h"
 #include "screen/console.h"
 #include "screen/pc_keys.h"
 #include "screen/program_exit.h"
-#include "app/program.h"
 
 namespace doduv {
 // gtest's printer for cells, so a failing comparison reads as character and attribute.
@@ -31,7 +31,7 @@ struct KeysExhausted : std::runtime_error {
 };
 
 class ScriptedTerminal : public Terminal {
-public:
+   public:
     ScriptedTerminal() = default;
     explicit ScriptedTerminal(std::string_view keys) { type(keys); }
     void type(std::string_view keys) { keys_.insert(keys_.end(), keys.begin(), keys.end()); }
@@ -44,7 +44,7 @@ public:
     // Called before each key is handed out, with the screen as the user would see it.
     std::function<void(const Console&)> beforeKey;
 
-private:
+   private:
     std::deque<uint8_t> keys_;
 };
 
@@ -98,7 +98,7 @@ constexpr uint8_t attr(int fg, int bg, bool blink = false) { return uint8_t(fg |
 
 // A scratch directory, made current for the test's lifetime; PATH is set to empty.
 class TempDir {
-public:
+   public:
     TempDir();
     ~TempDir();
     const std::string& path() const { return path_; }
@@ -106,7 +106,7 @@ public:
     static std::string read(const std::string& path);
     static void write(const std::string& path, std::string_view content);
 
-private:
+   private:
     std::string path_, oldCwd_, oldPath_;
     bool hadPath_ = false;
 };

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "support/editors_a_shots.h"
 #include "screen/boxes.h"
 #include "screen/screen_text.h"
+#include "support/editors_a_shots.h"
 
 namespace doduv::test {
 namespace {

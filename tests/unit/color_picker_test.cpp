@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include "shell/title_screen.h"
 #include "support/editors_b_recorder.h"
 #include "support/harness.h"
-#include "shell/title_screen.h"
 
 namespace doduv::test {
 namespace {

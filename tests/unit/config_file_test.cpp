@@ -15,12 +15,12 @@
 #include <functional>
 #include <set>
 
-#include "support/config_fixture.h"
-#include "support/harness.h"
+#include "screen/program_exit.h"
 #include "settings/config_writer.h"
 #include "settings/safe_file.h"
 #include "settings/save_in_progress.h"
-#include "screen/program_exit.h"
+#include "support/config_fixture.h"
+#include "support/harness.h"
 
 namespace doduv::test {
 namespace {

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "support/config_fixture.h"
-#include "support/harness.h"
 #include "settings/config_file.h"
 #include "shell/startup.h"
+#include "support/config_fixture.h"
+#include "support/harness.h"
 
 namespace doduv::test {
 namespace {

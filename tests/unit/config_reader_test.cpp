@@ -5,8 +5,8 @@
 
 #include <functional>
 
-#include "support/config_fixture.h"
 #include "screen/program_exit.h"
+#include "support/config_fixture.h"
 
 namespace doduv::test {
 namespace {

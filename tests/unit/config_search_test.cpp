@@ -5,8 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "support/harness.h"
 #include "settings/path_search.h"
+#include "support/harness.h"
 
 namespace doduv::test {
 namespace {

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "support/config_fixture.h"
 #include "settings/config_reader.h"
+#include "support/config_fixture.h"
 
 namespace doduv::test {
 namespace {

@@ -56,7 +56,7 @@ struct ControlCase {
 
 TEST_F(ConsoleFixture, ControlBytesActInsteadOfShowing) {
     const ControlCase cases[] = {
-        {7, 10, 5, 10, 5, false, 1},  {8, 10, 5, 9, 5, false, 0},  {8, 1, 5, 1, 5, false, 0},
+        {7, 10, 5, 10, 5, false, 1},  {8, 10, 5, 9, 5, false, 0},    {8, 1, 5, 1, 5, false, 0},
         {10, 10, 5, 10, 6, false, 0}, {10, 10, 25, 10, 25, true, 0}, {13, 10, 5, 1, 5, false, 0},
     };
     for (const ControlCase& c : cases) {
@@ -81,9 +81,9 @@ TEST_F(ConsoleFixture, ColourRules) {
         uint8_t expected;
     } cases[] = {
         {white, blue, attr(white, blue)},
-        {20, blue, attr(red, blue, true)},           // above 15: less 16, blinking
+        {20, blue, attr(red, blue, true)},  // above 15: less 16, blinking
         {31, black, attr(white, black, true)},
-        {yellow, 9, attr(yellow, blue)},             // background modulo 8
+        {yellow, 9, attr(yellow, blue)},  // background modulo 8
         {yellow, 15, attr(yellow, lightGrey)},
         {int16_t(0x10D), black, attr(lightMagenta, black)},  // only the low 8 bits count
     };
@@ -155,7 +155,8 @@ TEST_F(ConsoleFixture, BothWritePathsGiveTheSameCells) {
 TEST_F(ConsoleFixture, UpperCaseChangesOnlyLetters) {
     EXPECT_EQ(Console::upperCase('a'), 'A');
     EXPECT_EQ(Console::upperCase('z'), 'Z');
-    for (int b : {0, int('0'), int('A'), int('{'), int('`'), 0x84, 0xE1, 27}) EXPECT_EQ(Console::upperCase(uint8_t(b)), b);
+    for (int b : {0, int('0'), int('A'), int('{'), int('`'), 0x84, 0xE1, 27})
+        EXPECT_EQ(Console::upperCase(uint8_t(b)), b);
 }
 
 TEST_F(ConsoleFixture, FixedSeedRepeatsAndDrawsStayBelowTheBound) {

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "shell/startup.h"
 #include "support/config_fixture.h"
 #include "support/editors_a_shots.h"
-#include "shell/startup.h"
 
 namespace doduv::test {
 namespace {

@@ -7,11 +7,11 @@
 
 #include <functional>
 
-#include "support/editors_b_recorder.h"
-#include "support/harness.h"
 #include "screen/line_field.h"
 #include "shell/main_menu.h"
 #include "shell/title_screen.h"
+#include "support/editors_b_recorder.h"
+#include "support/harness.h"
 
 namespace doduv::test {
 namespace {

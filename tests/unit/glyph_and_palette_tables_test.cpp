@@ -20,15 +20,14 @@ TEST(Glyphs, NamedCodesShowTheirGlyph) {
         uint8_t code;
         char32_t glyph;
     } cases[] = {
-        {0, U' '},     {1, U'\u263A'}, {2, U'\u263B'}, {3, U'\u2665'}, {7, U'\u2022'}, {13, U'\u266A'},
-        {16, U'\u25BA'}, {17, U'\u25C4'}, {24, U'\u2191'}, {25, U'\u2193'}, {26, U'\u2192'}, {27, U'\u2190'},
-        {31, U'\u25BC'}, {32, U' '},   {65, U'A'},     {126, U'~'},    {127, U'\u2302'}, {128, U'\u00C7'},
-        {130, U'\u00E9'}, {156, U'\u00A3'}, {158, U'\u20A7'}, {176, U'\u2591'}, {177, U'\u2592'},
-        {178, U'\u2593'}, {179, U'\u2502'}, {186, U'\u2551'}, {187, U'\u2557'}, {188, U'\u255D'},
-        {191, U'\u2510'}, {192, U'\u2514'}, {196, U'\u2500'}, {197, U'\u253C'}, {200, U'\u255A'},
-        {201, U'\u2554'}, {205, U'\u2550'}, {217, U'\u2518'}, {218, U'\u250C'}, {219, U'\u2588'},
-        {220, U'\u2584'}, {223, U'\u2580'}, {224, U'\u03B1'}, {225, U'\u00DF'}, {227, U'\u03C0'},
-        {236, U'\u221E'}, {241, U'\u00B1'}, {248, U'\u00B0'}, {251, U'\u221A'}, {253, U'\u00B2'},
+        {0, U' '},        {1, U'\u263A'},   {2, U'\u263B'},   {3, U'\u2665'},   {7, U'\u2022'},   {13, U'\u266A'},
+        {16, U'\u25BA'},  {17, U'\u25C4'},  {24, U'\u2191'},  {25, U'\u2193'},  {26, U'\u2192'},  {27, U'\u2190'},
+        {31, U'\u25BC'},  {32, U' '},       {65, U'A'},       {126, U'~'},      {127, U'\u2302'}, {128, U'\u00C7'},
+        {130, U'\u00E9'}, {156, U'\u00A3'}, {158, U'\u20A7'}, {176, U'\u2591'}, {177, U'\u2592'}, {178, U'\u2593'},
+        {179, U'\u2502'}, {186, U'\u2551'}, {187, U'\u2557'}, {188, U'\u255D'}, {191, U'\u2510'}, {192, U'\u2514'},
+        {196, U'\u2500'}, {197, U'\u253C'}, {200, U'\u255A'}, {201, U'\u2554'}, {205, U'\u2550'}, {217, U'\u2518'},
+        {218, U'\u250C'}, {219, U'\u2588'}, {220, U'\u2584'}, {223, U'\u2580'}, {224, U'\u03B1'}, {225, U'\u00DF'},
+        {227, U'\u03C0'}, {236, U'\u221E'}, {241, U'\u00B1'}, {248, U'\u00B0'}, {251, U'\u221A'}, {253, U'\u00B2'},
         {254, U'\u25A0'}, {255, U' '},
     };
     for (const auto& c : cases) EXPECT_EQ(cp437ToUnicode[c.code], c.glyph) << "code " << int(c.code);
@@ -59,9 +58,9 @@ TEST(Glyphs, TypedCharactersFindTheirByte) {
 // The VT100 line-drawing letter each box, shade and block glyph 176-223 falls back to,
 // read off the shapes: a corner for a corner, a tee for a tee, whatever its lines' weight.
 constexpr char boxAcs[] =
-    "aaaxuuukkuxkjjjk"  // 176-191
-    "mvwtqnttmlvwtqnv"  // 192-207
-    "vwwmmllnnjl00000"; // 208-223
+    "aaaxuuukkuxkjjjk"   // 176-191
+    "mvwtqnttmlvwtqnv"   // 192-207
+    "vwwmmllnnjl00000";  // 208-223
 
 TEST(Glyphs, FallbackForEveryCode) {
     const std::string acsLetters = "+,-.0`afghijklmnopqrstuvwxyz{|}~";
@@ -83,7 +82,10 @@ TEST(Glyphs, FallbackForEveryCode) {
         if (b >= 176 && b <= 223) {
             const char want = boxAcs[b - 176];
             EXPECT_EQ(g.acs, want);
-            const char ascii = want == 'a' || want == '0' ? '#' : want == 'x' ? '|' : want == 'q' ? (b == 205 ? '=' : '-') : '+';
+            const char ascii = want == 'a' || want == '0' ? '#'
+                               : want == 'x'              ? '|'
+                               : want == 'q'              ? (b == 205 ? '=' : '-')
+                                                          : '+';
             EXPECT_EQ(g.ascii, ascii);
         }
     }

@@ -1,10 +1,10 @@
 // The key decoder as a pure function: terminal byte sequences and ncurses key codes in,
 // PC key bytes out, for the xterm, VT220, Linux-console and PuTTY encodings.
+#include "terminal/key_decoder.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "terminal/key_decoder.h"
 
 namespace doduv {
 namespace {

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "support/harness.h"
-#include "terminal/glyphs.h"
 #include "shell/startup.h"
+#include "support/harness.h"
 #include "support/terminal_model.h"
+#include "terminal/glyphs.h"
 
 namespace doduv::test {
 namespace {

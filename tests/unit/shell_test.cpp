@@ -2,12 +2,12 @@
 // and the end state, against a scripted keyboard.
 #include <gtest/gtest.h>
 
-#include "support/harness.h"
+#include "screen/pc_keys.h"
 #include "settings/config_writer.h"
 #include "shell/main_menu.h"
 #include "shell/startup.h"
 #include "shell/title_screen.h"
-#include "screen/pc_keys.h"
+#include "support/harness.h"
 
 namespace doduv::test {
 namespace {
@@ -46,7 +46,8 @@ TEST(TitleScreen, RowsAsPainted) {
     EXPECT_EQ(rowText(con, 1), std::string(25 - 1, ' ') + programTitle + std::string(80 - 54, ' '));
     for (int x = 1; x <= 80; ++x) ASSERT_EQ(attrAt(con, x, 1), attr(white, blue)) << x;
     for (int y = 2; y <= 24; ++y)
-        for (int x = 1; x <= 80; ++x) ASSERT_EQ(con.cellAt(x, y), (Cell{shade, attr(lightGrey, blue)})) << x << "," << y;
+        for (int x = 1; x <= 80; ++x)
+            ASSERT_EQ(con.cellAt(x, y), (Cell{shade, attr(lightGrey, blue)})) << x << "," << y;
     EXPECT_EQ(rowText(con, 25), std::string(31, ' ') + "Press F1 For Help" + std::string(32, ' '));
     for (int x = 1; x <= 80; ++x)
         ASSERT_EQ(attrAt(con, x, 25), (x >= 32 && x <= 48) ? attr(white, blue) : attr(lightGrey, blue)) << x;
@@ -97,7 +98,12 @@ TEST(MainMenu, BarMovesAndWraps) {
         {key::down + key::down + key::down, 16},
         {key::down + key::down + key::down + key::down, 10},
         {key::up + key::up, 14},
-        {"P", 12}, {"p", 12}, {"2", 12}, {"H", 16}, {"h", 16}, {"8", 16},
+        {"P", 12},
+        {"p", 12},
+        {"2", 12},
+        {"H", 16},
+        {"h", 16},
+        {"8", 16},
         {std::string("\x03\x1a", 2) + key::f1 + "x " + key::left + key::right, 10},  // none of these move it
     };
     for (const auto& [keys, row] : cases) {
@@ -110,8 +116,8 @@ TEST(MainMenu, BarMovesAndWraps) {
 }
 
 TEST(MainMenu, EveryWayToTheQuitPrompt) {
-    const std::string ways[] = {key::escape, "Q", "q", key::pgDn, key::up + key::enter,
-                                key::down + key::down + key::down + key::enter};
+    const std::string ways[] = {
+        key::escape, "Q", "q", key::pgDn, key::up + key::enter, key::down + key::down + key::down + key::enter};
     for (const std::string& keys : ways) {
         TestProgram t(keys + "n");
         Recorder rec(t);
@@ -120,7 +126,8 @@ TEST(MainMenu, EveryWayToTheQuitPrompt) {
         Console prompt = rec.view(keys.size());
         EXPECT_EQ(textAt(prompt, 34, 13, 13), "Save Changes?") << "keys: " << keys;
         EXPECT_EQ(attrAt(prompt, 34, 13), attr(white, green));
-        EXPECT_EQ(textAt(prompt, 25, 12, 31), "\xDA" + std::string(10, '\xC4') + "[ Quit ]" + std::string(11, '\xC4') + "\xBF");
+        EXPECT_EQ(textAt(prompt, 25, 12, 31),
+                  "\xDA" + std::string(10, '\xC4') + "[ Quit ]" + std::string(11, '\xC4') + "\xBF");
         EXPECT_EQ(attrAt(prompt, 25, 12), attr(lightGreen, green));
         EXPECT_EQ(attrAt(prompt, 38, 12), attr(yellow, green));
         EXPECT_EQ(attrAt(prompt, 37, 12), attr(lightGreen, green));

@@ -1,12 +1,12 @@
 // Windows, saves and text helpers, checked cell by cell at the positions they define.
 #include <gtest/gtest.h>
 
-#include "support/harness.h"
 #include "screen/boxes.h"
 #include "screen/cell_helpers.h"
+#include "screen/program_exit.h"
 #include "screen/screen_save.h"
 #include "screen/screen_text.h"
-#include "screen/program_exit.h"
+#include "support/harness.h"
 
 namespace doduv::test {
 namespace {
@@ -76,7 +76,8 @@ TEST_F(Toolkit, UnfilledBoxIsBlackInsideButFramedInItsColour) {
     fillShade();
     drawBox(con, doubleFrame, 3, 4, 77, 16, lightGreen, green, white, "Sample Screen", false, true);
     for (int y = 5; y <= 15; ++y)
-        for (int x = 4; x <= 76; ++x) ASSERT_EQ(con.cellAt(x, y), (Cell{' ', attr(lightGreen, black)})) << x << "," << y;
+        for (int x = 4; x <= 76; ++x)
+            ASSERT_EQ(con.cellAt(x, y), (Cell{' ', attr(lightGreen, black)})) << x << "," << y;
     EXPECT_EQ(attrAt(con, 3, 10), attr(lightGreen, green));
     const int a = roundHalfAway(77 - 3 - 15, 2) + 3 - 1;  // the '[' column
     EXPECT_EQ(con.cellAt(a, 4), (Cell{'[', attr(lightGreen, green)}));
@@ -157,7 +158,10 @@ TEST_F(Toolkit, WriteMarkupSwitchesTextColourOnly) {
     con.setBackColor(cyan);
     con.setTextColor(white);
     con.moveTo(20, 9);
-    writeMarkup(con, "\x03" "14Sort \x03" "15..\x03xyZ");
+    writeMarkup(con,
+                "\x03"
+                "14Sort \x03"
+                "15..\x03xyZ");
     EXPECT_EQ(textAt(con, 20, 9, 8), "Sort ..Z");
     EXPECT_EQ(attrAt(con, 20, 9), attr(yellow, cyan));
     EXPECT_EQ(attrAt(con, 25, 9), attr(white, cyan));
@@ -167,9 +171,15 @@ TEST_F(Toolkit, WriteMarkupSwitchesTextColourOnly) {
 
 TEST(FormatThousands, GroupsOfThreeFromTheRight) {
     const std::pair<int32_t, const char*> cases[] = {
-        {0, "0"},           {7, "7"},           {999, "999"},
-        {1000, "1,000"},    {1234, "1,234"},    {123456, "123,456"},
-        {1234567, "1,234,567"}, {389999, "389,999"}, {1234567890, "1,234,567,890"},
+        {0, "0"},
+        {7, "7"},
+        {999, "999"},
+        {1000, "1,000"},
+        {1234, "1,234"},
+        {123456, "123,456"},
+        {1234567, "1,234,567"},
+        {389999, "389,999"},
+        {1234567890, "1,234,567,890"},
         {2147483647, "2,147,483,647"},
     };
     for (auto [n, text] : cases) EXPECT_EQ(formatThousands(n), text) << n;
