@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "support/harness.h"
+#include "support/skip.h"
 
 namespace doduv {
 namespace {
@@ -97,7 +98,7 @@ TEST(CommandLine, WithoutATerminalSaysSoAndWritesNothing) {
 }
 
 TEST(ManPage, RendersWithoutWarnings) {
-    if (system("command -v man >/dev/null 2>&1") != 0) GTEST_SKIP() << "man is not installed";
+    if (system("command -v man >/dev/null 2>&1") != 0) DODUV_SKIP("man is not installed");
     const std::string page = std::string(DODUV_SOURCE_DIR) + "/doduv.1";
     setenv("MANWIDTH", "80", 1);
     const Outcome r = run({"man", "--warnings", "-l", page});
@@ -112,7 +113,7 @@ TEST(ManPage, RendersWithoutWarnings) {
 
 TEST(Install, PutsBinaryAndManPageInPlace) {
     const std::string cmake = run({"sh", "-c", "command -v cmake"}).out;
-    if (cmake.empty()) GTEST_SKIP() << "cmake is not on PATH";
+    if (cmake.empty()) DODUV_SKIP("cmake is not on PATH");
     test::TempDir prefix;  // empties PATH, hence the full name above
     const std::string buildDir = std::filesystem::path(DODUV_BINARY).parent_path();
     const Outcome r = run({cmake.substr(0, cmake.size() - 1), "--install", buildDir, "--prefix", prefix.path()});

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/skip.h"
 #include "support/tmux_harness.h"
 
 namespace doduv {
@@ -40,7 +41,7 @@ class EditorThroughTerminal : public TerminalRun, public ::testing::WithParamInt
     void SetUp() override {
         TerminalRun::SetUp();
         if (IsSkipped()) return;
-        if (!haveTerminfo(keys().term)) GTEST_SKIP() << "no terminfo entry for " << keys().term;
+        if (!haveTerminfo(keys().term)) DODUV_SKIP("no terminfo entry for " << keys().term);
         tmux_->start(paneScript(std::string("export TERM=") + keys().term + " LC_ALL=C.UTF-8"));
         ASSERT_TRUE(waitForMenu()) << tmux_->capture().raw;
     }

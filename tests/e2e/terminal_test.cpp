@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "support/harness.h"
+#include "support/skip.h"
 #include "support/tmux_harness.h"
 
 namespace doduv {
@@ -32,7 +33,7 @@ class EachTerminal : public TerminalRun, public ::testing::WithParamInterface<Te
 
 TEST_P(EachTerminal, TitleScreenGlyphsAndColours) {
     const TermCase& tc = GetParam();
-    if (!haveTerminfo(tc.term)) GTEST_SKIP() << "no terminfo entry for " << tc.term;
+    if (!haveTerminfo(tc.term)) DODUV_SKIP("no terminfo entry for " << tc.term);
     tmux_->start(paneScript(std::string("export TERM=") + tc.term + " LANG=" + tc.locale + " LC_ALL=" + tc.locale));
     ASSERT_TRUE(waitForMenu()) << tmux_->capture().raw;
     const Capture c = tmux_->capture();
@@ -90,7 +91,7 @@ int barRow(const Capture& c) {
 }
 
 TEST_F(TerminalKeys, EveryEncodingMovesTheBarAndNothingElseLeaksThrough) {
-    if (!haveTerminfo("xterm")) GTEST_SKIP() << "no terminfo entry for xterm";
+    if (!haveTerminfo("xterm")) DODUV_SKIP("no terminfo entry for xterm");
     tmux_->start(paneScript("export TERM=xterm LC_ALL=C.UTF-8"));
     ASSERT_TRUE(waitForMenu());
     const struct {

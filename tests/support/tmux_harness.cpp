@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "support/harness.h"
+#include "support/skip.h"
 
 namespace doduv::test {
 
@@ -249,12 +250,12 @@ void expectCell(const Capture& c, int x, int y, const std::string& glyph, Palett
 }
 
 void TerminalRun::SetUp() {
-    if (!haveTmux()) GTEST_SKIP() << "tmux is not installed";
-    if (shell("command -v infocmp").empty()) GTEST_SKIP() << "infocmp is not installed";
+    if (!haveTmux()) DODUV_SKIP("tmux is not installed");
+    if (shell("command -v infocmp").empty()) DODUV_SKIP("infocmp is not installed");
     if (locale_t l = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t(0)))
         freelocale(l);
     else
-        GTEST_SKIP() << "no C.UTF-8 locale";
+        DODUV_SKIP("no C.UTF-8 locale");
     dir_ = std::filesystem::temp_directory_path() /
            ("doduv-tmux-" + std::to_string(getpid()) + "-" + std::to_string(counter_++));
     std::filesystem::create_directories(dir_);
