@@ -314,11 +314,11 @@ std::string entryRefusal(int n, const ExtColorEntry& e) {
     const std::string name = entryName(n);
     if (n == 1 && e.color == 0) return name + ": entry 1 cannot be free; allowed: a colour 1 to 15 or 17 to 31";
     if (!e.ext.empty() && e.color == 0)
-        return name + ": a text without a colour; allowed: " + name + ".color too (1 to 15 or 17 to 31), or " + name +
-               ".ext= to free the entry";
+        return name + ": a text without a colour; give " + name +
+               ".color too (1 to 15 or 17 to 31), or free the entry with " + name + ".ext=";
     if (e.ext.empty() && e.color != 0)
-        return name + ": a colour without a text; allowed: " + name + ".ext too, or " + name +
-               ".ext= alone to free the entry";
+        return name + ": a colour without a text; give " + name + ".ext too, or free the entry with " + name +
+               ".ext= alone";
     return {};
 }
 

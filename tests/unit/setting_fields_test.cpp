@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 
 #include "screen/code_page_437.h"
@@ -214,11 +213,24 @@ TEST(SettingFields, EmptyTextFreesTheEntryAsClearDoes) {
 const std::string screenColors =
     "1 to 15, or blue, green, cyan, red, magenta, brown, lightgrey, darkgrey, lightblue, lightgreen, "
     "lightcyan, lightred, lightmagenta, yellow, white";
-const std::string extColorsAllowed(int n) {
+std::string extColorsAllowed(int n) {
     return "1 to 15, 17 to 31 (blinking), or blue, green, cyan, red, magenta, brown, lightgrey, darkgrey, "
            "lightblue, lightgreen, lightcyan, lightred, lightmagenta, yellow, white, each also as blink-NAME; "
            "0 only with extColors." +
            std::to_string(n) + ".ext= (a free entry)";
+}
+const std::string allNames =
+    "reservedColor, pauseColor, borderColor, normalColor, highlightColor, sizeColor, dateColor, timeColor, sortKey, "
+    "dirFormat, screenPausing, screenClearing, separateDirs, sortDescending, showHidden, directWrites, snowChecking, "
+    "extColors.N.ext, extColors.N.color (N from 1 to 30)";
+std::string textWithoutColor(int n) {
+    const std::string e = "extColors." + std::to_string(n);
+    return e + ": a text without a colour; give " + e + ".color too (1 to 15 or 17 to 31), or free the entry with " +
+           e + ".ext=";
+}
+std::string colorWithoutText(int n) {
+    const std::string e = "extColors." + std::to_string(n);
+    return e + ": a colour without a text; give " + e + ".ext too, or free the entry with " + e + ".ext= alone";
 }
 const std::string extTexts =
     "1 to 3 characters as typed in the edit field, not only blanks; the quoted 5-character form as printed; "
@@ -229,22 +241,9 @@ TEST(SettingFields, RefusalsNameTheAllowedValuesAndChangeNothing) {
         std::vector<std::string> pairs;
         std::string error;
     } cases[] = {
-        {{"fooColor=1"},
-         "unknown setting \"fooColor\"; allowed: reservedColor, pauseColor, borderColor, normalColor, highlightColor, "
-         "sizeColor, dateColor, timeColor, sortKey, dirFormat, screenPausing, screenClearing, separateDirs, "
-         "sortDescending, showHidden, directWrites, snowChecking, extColors.N.ext, extColors.N.color (N from 1 to "
-         "30)"},
-        {{"extColors.31.ext=EXE"},
-         "unknown setting \"extColors.31.ext\"; allowed: reservedColor, pauseColor, "
-         "borderColor, normalColor, highlightColor, sizeColor, dateColor, timeColor, "
-         "sortKey, dirFormat, screenPausing, screenClearing, separateDirs, sortDescending, "
-         "showHidden, directWrites, snowChecking, extColors.N.ext, extColors.N.color (N "
-         "from 1 to 30)"},
-        {{"bordercolor=9"},
-         "unknown setting \"bordercolor\"; allowed: reservedColor, pauseColor, borderColor, "
-         "normalColor, highlightColor, sizeColor, dateColor, timeColor, sortKey, dirFormat, "
-         "screenPausing, screenClearing, separateDirs, sortDescending, showHidden, directWrites, "
-         "snowChecking, extColors.N.ext, extColors.N.color (N from 1 to 30)"},
+        {{"fooColor=1"}, "unknown setting \"fooColor\"; allowed: " + allNames},
+        {{"extColors.31.ext=EXE"}, "unknown setting \"extColors.31.ext\"; allowed: " + allNames},
+        {{"bordercolor=9"}, "unknown setting \"bordercolor\"; allowed: " + allNames},
         {{"borderColor"}, "\"borderColor\" is not NAME=VALUE"},
         {{"borderColor=0"}, "borderColor: \"0\" is not a screen colour; allowed: " + screenColors},
         {{"borderColor=16"}, "borderColor: \"16\" is not a screen colour; allowed: " + screenColors},
@@ -291,18 +290,10 @@ TEST(SettingFields, RefusalsNameTheAllowedValuesAndChangeNothing) {
              extTexts},
         {{"extColors.1.ext=EXE"}, "extColors.1.ext: \"EXE\" is not <DIR>; allowed: <DIR> only, the directories' entry"},
         {{"extColors.1.ext="}, "extColors.1.ext: \"\" is not <DIR>; allowed: <DIR> only, the directories' entry"},
-        {{"extColors.2.ext=EXE"},
-         "extColors.2: a text without a colour; allowed: extColors.2.color too (1 to 15 or 17 to 31), or "
-         "extColors.2.ext= to free the entry"},
-        {{"extColors.2.color=5"},
-         "extColors.2: a colour without a text; allowed: extColors.2.ext too, or extColors.2.ext= alone to free "
-         "the entry"},
-        {{"extColors.2.ext=", "extColors.2.color=3"},
-         "extColors.2: a colour without a text; allowed: extColors.2.ext too, or extColors.2.ext= alone to free "
-         "the entry"},
-        {{"extColors.2.ext=EXE", "extColors.2.color=0"},
-         "extColors.2: a text without a colour; allowed: extColors.2.color too (1 to 15 or 17 to 31), or "
-         "extColors.2.ext= to free the entry"},
+        {{"extColors.2.ext=EXE"}, textWithoutColor(2)},
+        {{"extColors.2.color=5"}, colorWithoutText(2)},
+        {{"extColors.2.ext=", "extColors.2.color=3"}, colorWithoutText(2)},
+        {{"extColors.2.ext=EXE", "extColors.2.color=0"}, textWithoutColor(2)},
         {{"extColors.3.ext=EXE", "extColors.3.color=16"},
          "extColors.3.color: \"16\" is not an extension colour; allowed: " + extColorsAllowed(3)},
         {{"extColors.3.ext=EXE", "extColors.3.color=32"},
@@ -315,9 +306,7 @@ TEST(SettingFields, RefusalsNameTheAllowedValuesAndChangeNothing) {
         // All or none: the good pair before the bad one is not applied either.
         {{"borderColor=1", "sortKey=X"},
          "sortKey: \"X\" is not a sort key; allowed: N (name), E (extension), S (size), D (date), O (no sorting)"},
-        {{"borderColor=1", "extColors.4.ext=EXE"},
-         "extColors.4: a text without a colour; allowed: extColors.4.color too (1 to 15 or 17 to 31), or "
-         "extColors.4.ext= to free the entry"},
+        {{"borderColor=1", "extColors.4.ext=EXE"}, textWithoutColor(4)},
     };
     for (const auto& c : cases) {
         Settings s;
