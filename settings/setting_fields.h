@@ -2,9 +2,10 @@
 // NAME=VALUE lines or one JSON object, set from NAME=VALUE pairs as a user types them,
 // and checked against what the editors can produce. No files and no terminal here.
 //
-// Printed values: numbers in decimal as stored; sortKey and dirFormat as their character;
-// flags yes or no; texts always in double quotes, printable ASCII as itself but \" and \\,
-// every other byte \xHH. Everything printed is ASCII and reads back with set to the same bytes.
+// Printed values: numbers in decimal as stored; flags yes or no; texts always in double
+// quotes, printable ASCII as itself but \" and \\, every other byte \xHH; sortKey and
+// dirFormat as their character, quoted like a text when it is not printable ASCII, a blank,
+// a quote or a backslash. All of it is ASCII, and set reads a text back to the same bytes.
 #pragma once
 
 #include <string>
@@ -55,7 +56,12 @@ struct SetOutcome {
     bool changed = false;
 };
 
-// Applies NAME=VALUE pairs together: on any error the record is left as it was.
+// Applies NAME=VALUE pairs together, in order: on any error the record is left as it was.
+// Values as a user types them: colours as numbers or palette names in any case (blink-NAME
+// for extension colours), flags yes/no, on/off, true/false, 1/0, an extension as typed in the
+// edit field (UTF-8, up to 3 characters, blanks after them ignored up to 5) or, when the value
+// starts and ends with a double quote, the quoted form exactly as printed. An entry must end
+// with a text and a colour or with neither; an empty text frees it.
 SetOutcome setSettings(Settings& s, const std::vector<std::string>& pairs);
 
 struct DomainProblem {
