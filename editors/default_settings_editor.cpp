@@ -10,6 +10,7 @@
 #include "screen/cell_helpers.h"
 #include "screen/pc_keys.h"
 #include "screen/screen_text.h"
+#include "settings/value_domains.h"
 
 namespace doduv {
 
@@ -58,9 +59,12 @@ struct CycleRow {
 constexpr CycleRow cycleRows[] = {
     {sortKeyRow,
      &Settings::sortKey,
-     "NESDO",
+     sortKeyCycle,
      {"File Name     ", "File Extension", "File Size     ", "File Date     ", "No Sorting    "}},
-    {dirFormatRow, &Settings::dirFormat, "1236", {"One Column   ", "Two Columns  ", "Three Columns", "Six Columns  "}},
+    {dirFormatRow,
+     &Settings::dirFormat,
+     dirFormatCycle,
+     {"One Column   ", "Two Columns  ", "Three Columns", "Six Columns  "}},
 };
 
 const FlagRow* flagRow(int16_t row) {

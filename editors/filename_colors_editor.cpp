@@ -10,6 +10,7 @@
 #include "screen/line_field.h"
 #include "screen/pc_keys.h"
 #include "screen/program_exit.h"
+#include "settings/value_domains.h"
 
 namespace doduv {
 
@@ -131,10 +132,10 @@ void editExtEntry(Program& p, int16_t column, int16_t row, bool clear) {
             con.setTextColor(white);
             showCursor(con);
             con.putText(entry.ext);
-            editText = readField(con, 3, 49, 14);
+            editText = readField(con, extTypedMax, 49, 14);
             hideCursor(con);
             if (editText.empty()) editText = entry.ext;
-            if (isValidExtension(editText)) padText(editText, entryWidth, true);
+            if (isValidExtension(editText)) padText(editText, extStoredWidth, true);
         }
         // The edit window is gone before the picker opens: they never share the screen.
         p.restoreScreen(p.popupSave, true);
@@ -142,10 +143,6 @@ void editExtEntry(Program& p, int16_t column, int16_t row, bool clear) {
     }
     drawExtensionGrid(p);
     drawGridMarkers(con, {column, row});
-}
-
-bool isValidExtension(const std::string& text) {
-    return !(text.empty() || text == " " || text == "  " || text == "   " || text == cancelMark);
 }
 
 void showFilenameColorsHelp(Program& p) {

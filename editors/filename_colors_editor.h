@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 #include "app/program.h"
 #include "screen/grid_cursor.h"
@@ -20,7 +19,6 @@ void drawFilenameColorsFrame(Program& p);
 void drawExtensionGrid(Program& p);
 // clear: C (empty the entry) rather than Enter (new text, then a colour).
 void editExtEntry(Program& p, int16_t column, int16_t row, bool clear);
-bool isValidExtension(const std::string& text);
 void showFilenameColorsHelp(Program& p);
 
 }  // namespace doduv

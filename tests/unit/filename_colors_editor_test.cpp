@@ -360,17 +360,5 @@ TEST(FilenameColors, EscapeReturnsToTheMainMenuExactlyAsItWas) {
     EXPECT_EQ(t.program.saves.held(), 1u);
 }
 
-TEST(IsValidExtension, ExactlyTheseAreRefused) {
-    const struct {
-        std::string text;
-        bool valid;
-    } cases[] = {
-        {"", false},     {" ", false},  {"  ", false}, {"   ", false}, {cancelMark, false}, {"    ", true},
-        {"     ", true}, {"EXE", true}, {" A", true},  {"A  ", true},  {"\xC4\xB3", true},  {"\xC4\xB3\xC4 ", true},
-        {"<DIR>", true},
-    };
-    for (const auto& c : cases) EXPECT_EQ(isValidExtension(c.text), c.valid) << '"' << c.text << '"';
-}
-
 }  // namespace
 }  // namespace doduv::test
