@@ -28,20 +28,11 @@ std::string rowText(const Console& con, int row) { return textAt(con, 1, row, sc
 
 uint8_t attrAt(const Console& con, int x, int y) { return con.cellAt(x, y).attr; }
 
-std::string dump(const Console& con) {
-    std::string out;
-    for (int y = 1; y <= screenHeight; ++y) {
-        std::string row = rowText(con, y);
-        for (char& c : row)
-            if (uint8_t(c) < 32) c = ' ';
-        out += row + "\n";
-    }
-    return out;
-}
-
 TempDir::TempDir() {
-    char tmpl[] = "/tmp/doduv-test-XXXXXX";
-    path_ = mkdtemp(tmpl);
+    const char* tmp = getenv("TMPDIR");
+    std::string tmpl = std::string(tmp != nullptr && *tmp != 0 ? tmp : "/tmp") + "/doduv-test-XXXXXX";
+    if (mkdtemp(tmpl.data()) == nullptr) throw std::runtime_error("cannot make a scratch directory from " + tmpl);
+    path_ = tmpl;
     oldCwd_ = std::filesystem::current_path();
     std::filesystem::current_path(path_);
     if (const char* p = getenv("PATH")) {

@@ -1,5 +1,5 @@
-// In-process test harness: a scripted keyboard in place of the terminal, and
-// readable dumps of the cell buffer.
+// In-process test harness: a scripted keyboard in place of the terminal, a fresh
+// Program around it, the key bytes as the console delivers them, and a scratch directory.
 #pragma once
 
 #include <deque>
@@ -8,7 +8,6 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "app/program.h"
 #include "screen/console.h"
@@ -55,12 +54,10 @@ inline const std::string up = extendedKey(scan::up), down = extendedKey(scan::do
 inline const std::string enter(1, char(keyEnter)), escape(1, char(keyEscape)), backspace(1, char(keyBackspace));
 }  // namespace key
 
-// Rows of glyph bytes (0 shown as ' '), one string per row, 1-based row numbers.
-std::string rowText(const Console& con, int row);
+// The character bytes of a run of cells, and of a whole row (1-based).
 std::string textAt(const Console& con, int x, int y, int length);
+std::string rowText(const Console& con, int row);
 uint8_t attrAt(const Console& con, int x, int y);
-// The whole screen as 25 lines of text, for a readable failure.
-std::string dump(const Console& con);
 
 // A fresh Program around a scripted keyboard.
 struct TestProgram {
@@ -70,33 +67,10 @@ struct TestProgram {
     Console& console() { return program.console; }
 };
 
-// What the user saw just before a key byte was read.
-struct Snapshot {
-    CellBuffer cells;
-    uint8_t lastKey;
-    size_t savesHeld;
-    Console::WriteCounts counts;
-    bool cursorVisible;
-    int16_t cursorX, cursorY;
-    const Cell& at(int x, int y) const { return cells[size_t((y - 1) * screenWidth + (x - 1))]; }
-    std::string text(int x, int y, int length) const {
-        std::string s;
-        for (int i = 0; i < length; ++i) s += char(at(x + i, y).ch);
-        return s;
-    }
-};
-
-// Snapshot i is the screen just before key i (0-based) was read. Both must outlive the run.
-inline void recordSnapshots(TestProgram& t, std::vector<Snapshot>& into) {
-    t.terminal.beforeKey = [&t, &into](const Console& c) {
-        into.push_back(Snapshot{c.screenCells, t.program.lastKey, t.program.saves.held(), c.writeCounts,
-                                c.cursorVisible(), c.cursorX(), c.cursorY()});
-    };
-}
-
 constexpr uint8_t attr(int fg, int bg, bool blink = false) { return uint8_t(fg | (bg << 4) | (blink ? 0x80 : 0)); }
 
-// A scratch directory, made current for the test's lifetime; PATH is set to empty.
+// A scratch directory under $TMPDIR (else /tmp), made current for the test's lifetime;
+// PATH is set to empty.
 class TempDir {
    public:
     TempDir();

@@ -1,6 +1,7 @@
 // The "VX Colors" editor driven through the main menu with scripted keys: the two
-// windows over the title screen, every piece of the sample screen in its colour, the
-// stepping rule, randomising, the sample sizes, the help window and the exact restore.
+// windows over the title screen with every piece of the sample screen in its colour,
+// the stepping rule, randomising, the sample sizes and the exact restore. Its help
+// window: help_windows_test.cpp.
 #include "editors/color_editor.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +12,10 @@
 
 #include "screen/boxes.h"
 #include "screen/screen_text.h"
-#include "support/editors_a_shots.h"
+#include "settings/config_writer.h"
+#include "shell/startup.h"
+#include "support/editor_run.h"
+#include "support/frame_text.h"
 
 namespace doduv::test {
 namespace {
@@ -55,109 +59,86 @@ std::string nameCells(const std::string& name) {
 }
 const uint8_t nameAttr = attr(black, lightGrey);
 
-TEST(ColorEditor, TwoWindowsOverACleanTitleScreen) {
-    ColorsRun run(key::enter);
-    const Shot& s = run.after(0);
-    // Where the main menu's bottom edge was, the title screen's shade is back.
-    ASSERT_EQ(cellOf(run.menuBefore(), 30, 18).ch, 0xCD);
-    EXPECT_TRUE(shows(s, 30, 18, "\xB1", attr(lightGrey, blue)));
-    EXPECT_TRUE(shows(s, 25, 1, "VX Configuration Program v1.05", attr(white, blue)));
+// clang-format off
+const Legend editorColours = {
+    {'g', attr(lightGrey, blue)},    // the title screen's shade
+    {'s', attr(darkGrey, black)},    // a shadow
+    {'F', attr(lightGreen, green)},  // the sample window's frame
+    {'T', attr(white, green)},       // its title
+    {'k', attr(lightGreen, black)},  // its inside, cleared to black
+    {'b', onBlack(blue)},            // borderColor
+    {'z', onBlack(green)},           // sizeColor
+    {'d', onBlack(cyan)},            // dateColor
+    {'t', onBlack(red)},             // timeColor
+    {'n', onBlack(magenta)},         // normalColor
+    {'h', onBlack(brown)},           // highlightColor
+    {'p', onBlack(lightRed)},        // pauseColor
+    {'C', attr(lightCyan, cyan)},    // the "Change Colors" frame and fill
+    {'Y', attr(yellow, cyan)},       // its title
+    {'N', nameAttr},                 // the item's name
+};
+// clang-format on
 
-    const uint8_t green_ = attr(lightGreen, green);
-    EXPECT_TRUE(shows(s, 3, 4, "\xC9\xCD", green_));
-    EXPECT_TRUE(shows(s, 76, 4, "\xCD\xBB", green_));
-    EXPECT_TRUE(shows(s, 3, 16, "\xC8", green_));
-    EXPECT_TRUE(shows(s, 77, 16, "\xBC", green_));
-    EXPECT_TRUE(shows(s, 3, 10, "\xBA", green_));
-    EXPECT_TRUE(shows(s, 77, 10, "\xBA", green_));
-    // "Sample Screen" in a 75-column box: brackets at 32 and 48.
-    EXPECT_TRUE(shows(s, 31, 4, "\xCD[ ", green_));
-    EXPECT_TRUE(shows(s, 34, 4, "Sample Screen", attr(white, green)));
-    EXPECT_TRUE(shows(s, 47, 4, " ]\xCD", green_));
-    // Inside on black; rows 5 and 15 stay blank.
-    EXPECT_TRUE(shows(s, 4, 5, std::string(73, ' '), attr(lightGreen, black)));
-    EXPECT_TRUE(shows(s, 4, 15, std::string(73, ' '), attr(lightGreen, black)));
-    EXPECT_EQ(textOf(s, 5, 17, 75), std::string(75, '\xB1'));
-    EXPECT_TRUE(shows(s, 5, 17, std::string(75, '\xB1'), attr(darkGrey, black)));
-    for (int y = 5; y <= 16; ++y) EXPECT_TRUE(shows(s, 78, y, "\xB1\xB1", attr(darkGrey, black))) << "row " << y;
+struct OpenedOnDistinctColours : ::testing::Test {
+    ColorsRun run{key::enter, distinctColors(), [](Program& p) { useFixedSizes(p); }};
+};
 
-    const uint8_t cyan_ = attr(lightCyan, cyan);
-    EXPECT_TRUE(shows(s, 25, 19, "\xC9", cyan_));
-    EXPECT_TRUE(shows(s, 55, 19, "\xBB", cyan_));
-    EXPECT_TRUE(shows(s, 25, 21, "\xC8", cyan_));
-    EXPECT_TRUE(shows(s, 55, 21, "\xBC", cyan_));
-    // "Change Colors" in a 31-column box: brackets at 32 and 48.
-    EXPECT_TRUE(shows(s, 31, 19, "\xCD[ ", cyan_));
-    EXPECT_TRUE(shows(s, 34, 19, "Change Colors", attr(yellow, cyan)));
-    EXPECT_TRUE(shows(s, 47, 19, " ]\xCD", cyan_));
-    EXPECT_TRUE(shows(s, 25, 20, "\xBA    ", cyan_));
-    EXPECT_TRUE(shows(s, 30, 20, "       Border        ", nameAttr));
-    EXPECT_TRUE(shows(s, 51, 20, "    \xBA", cyan_));
-    EXPECT_TRUE(shows(s, 27, 22, std::string(31, '\xB1'), attr(darkGrey, black)));
-    EXPECT_TRUE(shows(s, 56, 20, "\xB1\xB1", attr(darkGrey, black)));
-    EXPECT_EQ(s.savesHeld, 2u);
+TEST_F(OpenedOnDistinctColours, SampleScreenWindowOverTheTitleScreen) {
+    // The menu is gone: the title screen's shade shows where its box was.
+    // clang-format off
+    EXPECT_FRAME(run.after(0).cells, {2, 3, 80, 18}, editorColours,
+        "▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒\n"
+        "▒╔════════════════════════════[ Sample Screen ]════════════════════════════╗▒▒▒\n"
+        "▒║                                                                         ║▒▒▒\n"
+        "▒║  ──────────────────────────────────┬──────────────────────────────────  ║▒▒▒\n"
+        "▒║                  7 01-01-80 12:00a │             64999 01-01-80 12:00a  ║▒▒▒\n"
+        "▒║              12345 01-01-80 12:00a │                 0 01-01-80 12:00a  ║▒▒▒\n"
+        "▒║                999 01-01-80 12:00a │               100 01-01-80 12:00a  ║▒▒▒\n"
+        "▒║  ──────────────────────────────────┴──────────────────────────────────  ║▒▒▒\n"
+        "▒║                    0 Directories, And 0 Files Listed,                   ║▒▒▒\n"
+        "▒║                  Consuming 78,450 Bytes Of Disk Space                   ║▒▒▒\n"
+        "▒║        55,324,436 Bytes Free On Drive C: (Volume Label: TARNWICK)       ║▒▒▒\n"
+        "▒║               <Press Any Key To Continue, <ESC> To Abort>               ║▒▒▒\n"
+        "▒║                                                                         ║▒▒▒\n"
+        "▒╚═════════════════════════════════════════════════════════════════════════╝▒▒▒\n"
+        "▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒\n"
+        "▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒\n",
+        "ggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg\n"
+        "gFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFTTTTTTTTTTTTTFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFggg\n"
+        "gFkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkFssg\n"
+        "gFkkbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbkkFssg\n"
+        "gFkkkkkkkkkzzzzzzzzzzddddddddddttttttkbkkkkkkkkzzzzzzzzzzddddddddddttttttkkFssg\n"
+        "gFkkkkkkkkkzzzzzzzzzzddddddddddttttttkbkkkkkkkkzzzzzzzzzzddddddddddttttttkkFssg\n"
+        "gFkkkkkkkkkzzzzzzzzzzddddddddddttttttkbkkkkkkkkzzzzzzzzzzddddddddddttttttkkFssg\n"
+        "gFkkbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbkkFssg\n"
+        "gFkkkkkkkkkkkkkkkkkkkkhnnnnnnnnnnnnnnnnnnhnnnnnnnnnnnnnnkkkkkkkkkkkkkkkkkkkFssg\n"
+        "gFkkkkkkkkkkkkkkkkkknnnnnnnnnnhhhhhhnnnnnnnnnnnnnnnnnnnnkkkkkkkkkkkkkkkkkkkFssg\n"
+        "gFkkkkkkkkhhhhhhhhhhnnnnnnnnnnnnnnnnnnnnnhhbbnnnnnnnnnnnnnnhhhhhhhhbkkkkkkkFssg\n"
+        "gFkkkkkkkkkkkkkkkpppppppppppppppppppppppppppppppppppppppppppkkkkkkkkkkkkkkkFssg\n"
+        "gFkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkFssg\n"
+        "gFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFssg\n"
+        "gggsssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssg\n"
+        "ggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg\n");
+    // clang-format on
+    EXPECT_EQ(run.after(0).savesHeld, 2u);
 }
 
-TEST(ColorEditor, EverySamplePieceInTheColourThatGovernsIt) {
-    const Settings c = distinctColors();
-    ColorsRun run(key::enter, c, [](Program& p) { useFixedSizes(p); });
-    const Shot& s = run.after(0);
-    const std::string dashes(34, '\xC4');
-    const struct {
-        int x, y;
-        std::string text;
-        int16_t color;
-    } pieces[] = {
-        {6, 6, dashes + "\xC2" + dashes, c.borderColor},
-        {40, 7, "\xB3", c.borderColor},
-        {40, 8, "\xB3", c.borderColor},
-        {40, 9, "\xB3", c.borderColor},
-        {6, 10, dashes + "\xC1" + dashes, c.borderColor},
-        // Sizes right-aligned in 10 columns: the last digit in column 22 or 58.
-        {13, 7, "         7", c.sizeColor},
-        {13, 8, "     12345", c.sizeColor},
-        {13, 9, "       999", c.sizeColor},
-        {49, 7, "     64999", c.sizeColor},
-        {49, 8, "         0", c.sizeColor},
-        {49, 9, "       100", c.sizeColor},
-        {23, 7, " 01-01-80 ", c.dateColor},
-        {23, 9, " 01-01-80 ", c.dateColor},
-        {59, 8, " 01-01-80 ", c.dateColor},
-        {33, 7, "12:00a", c.timeColor},
-        {33, 9, "12:00a", c.timeColor},
-        {69, 8, "12:00a", c.timeColor},
-        {24, 11, "0", c.highlightColor},
-        {25, 11, " Directories, And ", c.normalColor},
-        {43, 11, "0", c.highlightColor},
-        {44, 11, " Files Listed,", c.normalColor},
-        {22, 12, "Consuming ", c.normalColor},
-        {32, 12, "78,450", c.highlightColor},
-        {38, 12, " Bytes Of Disk Space", c.normalColor},
-        {12, 13, "55,324,436", c.highlightColor},
-        {22, 13, " Bytes Free On Drive ", c.normalColor},
-        {43, 13, "C:", c.highlightColor},
-        {45, 13, " (", c.borderColor},
-        {47, 13, "Volume Label: ", c.normalColor},
-        {61, 13, "TARNWICK", c.highlightColor},
-        {69, 13, ")", c.borderColor},
-        {19, 14, "<Press Any Key To Continue, <ESC> To Abort>", c.pauseColor},
-    };
-    for (const auto& piece : pieces) EXPECT_TRUE(shows(s, piece.x, piece.y, piece.text, onBlack(piece.color)));
-    // Nothing beyond the pieces: the cells around them are the window's black blanks.
-    for (const auto& [x, y] : {std::pair{5, 6},
-                               {75, 6},
-                               {12, 7},
-                               {39, 7},
-                               {41, 7},
-                               {48, 9},
-                               {75, 9},
-                               {23, 11},
-                               {58, 11},
-                               {11, 13},
-                               {70, 13},
-                               {18, 14},
-                               {62, 14}})
-        EXPECT_TRUE(shows(s, x, y, " ", attr(lightGreen, black))) << "(" << x << "," << y << ")";
+TEST_F(OpenedOnDistinctColours, ChangeColorsWindowNamesTheFirstItem) {
+    // clang-format off
+    EXPECT_FRAME(run.after(0).cells, {24, 18, 58, 23}, editorColours,
+        "▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒\n"
+        "▒╔══════[ Change Colors ]══════╗▒▒▒\n"
+        "▒║           Border            ║▒▒▒\n"
+        "▒╚═════════════════════════════╝▒▒▒\n"
+        "▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒\n"
+        "▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒\n",
+        "ggggggggggggggggggggggggggggggggggg\n"
+        "gCCCCCCCCCYYYYYYYYYYYYYCCCCCCCCCggg\n"
+        "gCCCCCNNNNNNNNNNNNNNNNNNNNNCCCCCssg\n"
+        "gCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCssg\n"
+        "gggsssssssssssssssssssssssssssssssg\n"
+        "ggggggggggggggggggggggggggggggggggg\n");
+    // clang-format on
 }
 
 TEST(ColorEditor, TotalLineIsCentredForTotalsOfEveryLength) {
@@ -172,7 +153,7 @@ TEST(ColorEditor, TotalLineIsCentredForTotalsOfEveryLength) {
     for (const auto& k : cases) {
         SCOPED_TRACE("total " + k.text);
         ColorsRun run(key::enter, c, [&](Program& p) { useFixedSizes(p, k.total); });
-        const Shot& s = run.after(0);
+        const Screenshot& s = run.after(0);
         const int t = k.start + 10, tail = t + int(k.text.size());
         EXPECT_TRUE(shows(s, k.start - 1, 12, " ", attr(lightGreen, black)));
         EXPECT_TRUE(shows(s, k.start, 12, "Consuming ", onBlack(c.normalColor)));
@@ -182,8 +163,7 @@ TEST(ColorEditor, TotalLineIsCentredForTotalsOfEveryLength) {
     }
 }
 
-TEST(ColorEditor, SampleSizesAreDrawnOnceAtStartUp) {
-    // With a fixed seed the six sizes are the generator's first six draws below 65000.
+TEST(ColorEditor, SampleSizesAreMadeAtStartUpFromTheGeneratorsFirstSixDraws) {
     ScriptedTerminal scratch;
     Console gen(scratch);
     gen.fixRandomSeed(4242);
@@ -195,24 +175,35 @@ TEST(ColorEditor, SampleSizesAreDrawnOnceAtStartUp) {
         total += n;
         w = std::to_string(n);
     }
-    TestProgram t;
+    TempDir dir;
+    TempDir::write(dir.file("VX.CFG"), newFileConfig());
+    TestProgram t(key::down + key::enter + key::escape + key::escape + "n");
     t.console().fixRandomSeed(4242);
-    sampleSizes(t.program);
+    ScreenRecorder screens(t);
+    std::string message;
+    ASSERT_EQ(runProgram(t.program, message), 0);
     EXPECT_EQ(t.program.sampleSizeText, want);
     EXPECT_EQ(t.program.sampleTotal, total);
+    const Screenshot& editor = screens.beforeKey(3);
+    for (size_t i = 0; i < 6; ++i)
+        EXPECT_EQ(editor.text(i < 3 ? 13 : 49, 7 + int(i % 3), 10), std::string(10 - want[i].size(), ' ') + want[i]);
+    EXPECT_NE(editor.text(1, 12, 80).find("Consuming " + formatThousands(total) + " Bytes"), std::string::npos);
+}
 
-    // On the clock's seed: a second visit shows the same sizes and total as the first.
-    ColorsRun run(key::escape + key::enter + key::escape);
-    const Shot& first = run.after(0);
-    const Shot& second = run.after(2);
-    for (int y : {7, 8, 9, 12}) EXPECT_EQ(textOf(second, 6, y, 70), textOf(first, 6, y, 70)) << "row " << y;
-    const auto& sizes = run.t.program.sampleSizeText;
-    for (int i = 0; i < 6; ++i) {
-        std::string field = std::string(10 - sizes[size_t(i)].size(), ' ') + sizes[size_t(i)];
-        EXPECT_EQ(textOf(first, i < 3 ? 13 : 49, 7 + i % 3, 10), field) << "size " << i + 1;
-        EXPECT_LT(std::stoi(sizes[size_t(i)]), 65000);
+TEST(ColorEditor, EveryVisitShowsTheSizesMadeAtStartUp) {
+    // Sizes no draw would give: the editor must show them, not draw its own.
+    const std::array<std::string, 6> made = {"1", "22", "333", "4444", "55555", "6"};
+    ColorsRun run(key::escape + key::enter + key::escape, Settings{}, [&](Program& p) {
+        p.sampleSizeText = made;
+        p.sampleTotal = 60361;
+    });
+    for (const size_t visit : {0u, 2u}) {
+        const Screenshot& s = run.after(visit);
+        for (size_t i = 0; i < 6; ++i)
+            EXPECT_EQ(s.text(i < 3 ? 13 : 49, 7 + int(i % 3), 10), std::string(10 - made[i].size(), ' ') + made[i])
+                << "visit after byte " << visit;
+        EXPECT_EQ(s.text(22, 12, 36), "Consuming 60,361 Bytes Of Disk Space") << "visit after byte " << visit;
     }
-    EXPECT_NE(textOf(first, 1, 12, 80).find(formatThousands(run.t.program.sampleTotal) + " Bytes"), std::string::npos);
 }
 
 TEST(ColorEditor, ItemsWrapAndEveryAliasMoves) {
@@ -337,7 +328,7 @@ TEST(ColorEditor, RandomiseDrawsInOrderFromTheSampleSeedAndSparesReserved) {
         const Colors want = randomisedFrom(777);
         EXPECT_EQ(colorsOf(run.settings()), want);
         EXPECT_EQ(run.settings().reservedColor, 99);
-        EXPECT_EQ(cellOf(run.after(1), 6, 6).attr, onBlack(want[0])) << "the sample shows the new border";
+        EXPECT_EQ(run.after(1).at(6, 6).attr, onBlack(want[0])) << "the sample shows the new border";
     }
     for (uint32_t seed = 1; seed <= 300; ++seed) {
         ColorsRun run("R" + key::enter, start, [seed](Program& p) { p.console.fixRandomSeed(seed); });
@@ -346,52 +337,12 @@ TEST(ColorEditor, RandomiseDrawsInOrderFromTheSampleSeedAndSparesReserved) {
     }
 }
 
-TEST(ColorEditor, HelpWindowAndExactRestore) {
-    ColorsRun run(key::down + key::f1 + "z" + key::enter);
-    const Shot& before = run.after(2);
-    const Shot& help = run.after(4);
-    const uint8_t frame = attr(white, lightGrey), text = attr(black, lightGrey);
-    EXPECT_TRUE(shows(help, 15, 8, "\xC9", frame));
-    EXPECT_TRUE(shows(help, 65, 8, "\xBB", frame));
-    EXPECT_TRUE(shows(help, 15, 18, "\xC8", frame));
-    EXPECT_TRUE(shows(help, 65, 18, "\xBC", frame));
-    // "Help" in a 51-column box: brackets at 36 and 43.
-    EXPECT_TRUE(shows(help, 35, 8, "\xCD[ ", frame));
-    EXPECT_TRUE(shows(help, 38, 8, "Help", attr(yellow, lightGrey)));
-    EXPECT_TRUE(shows(help, 42, 8, " ]\xCD", frame));
-    EXPECT_TRUE(shows(help, 24, 10, "Use Up/Down Arrows To Select Item", text));
-    EXPECT_TRUE(shows(help, 20, 12, "Use Left/Right Arrows To Change Its Color", text));
-    EXPECT_TRUE(shows(help, 26, 14, "Press <R> To Randomize Colors", text));
-    EXPECT_TRUE(shows(help, 21, 16, "<ESC> Or <ENTER> To Return To Main Menu", text));
-    EXPECT_TRUE(shows(help, 16, 11, std::string(49, ' '), frame));
-    EXPECT_TRUE(shadowed(help, before, 17, 19, 51));
-    for (int y = 9; y <= 18; ++y) EXPECT_TRUE(shadowed(help, before, 66, y, 2));
-    EXPECT_EQ(help.savesHeld, 3u);
-
-    const Shot& after = run.after(5);
-    EXPECT_EQ(after.lastKey, 'z');
-    EXPECT_EQ(after.cells, before.cells);
-    EXPECT_EQ(after.savesHeld, 2u);
-}
-
-TEST(ColorEditor, TwoByteKeyClosesHelpWithItsZeroAndActsOnTheSecond) {
-    ColorsRun down(key::f1 + key::down + key::enter);
-    EXPECT_EQ(down.after(3).lastKey, 0);
-    EXPECT_TRUE(shows(down.after(4), 30, 20, nameCells("File Size"), nameAttr));
-    EXPECT_EQ(down.after(4).savesHeld, 2u);
-
-    ColorsRun again(key::f1 + key::f1 + "x" + key::enter);
-    EXPECT_EQ(again.after(3).cells, again.after(0).cells);
-    EXPECT_TRUE(shows(again.after(4), 38, 8, "Help", attr(yellow, lightGrey)));
-    EXPECT_EQ(again.after(4).savesHeld, 3u);
-}
-
 TEST(ColorEditor, LeavingPutsTheMenuBackAndKeepsChanges) {
     for (const std::string& leave : {key::enter, key::escape}) {
         ColorsRun run(key::right + key::f1 + "q" + "R" + key::down + key::left + leave, Settings{},
                       [](Program& p) { p.console.fixRandomSeed(5); });
-        const Shot& menuAfter = run.after(11);
-        EXPECT_EQ(menuAfter.cells, run.menuBefore().cells);
+        const Screenshot& menuAfter = run.after(11);
+        EXPECT_TRUE(sameCells(menuAfter.cells, run.menuBefore().cells));
         EXPECT_EQ(menuAfter.savesHeld, 1u);
         EXPECT_TRUE(shows(menuAfter, 36, 12, "VX Colors", attr(black, lightGrey)));
         Colors want = randomisedFrom(5);
@@ -403,7 +354,8 @@ TEST(ColorEditor, LeavingPutsTheMenuBackAndKeepsChanges) {
 TEST(ColorEditor, SpaceAndOtherKeysDoNothing) {
     ColorsRun run(" xA" + key::enter);
     EXPECT_EQ(run.settings(), Settings{});
-    for (size_t n = 1; n <= 3; ++n) EXPECT_EQ(run.after(n).cells, run.after(0).cells) << "after byte " << n;
+    for (size_t n = 1; n <= 3; ++n)
+        EXPECT_TRUE(sameCells(run.after(n).cells, run.after(0).cells)) << "after byte " << n;
 }
 
 }  // namespace

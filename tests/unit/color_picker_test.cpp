@@ -1,31 +1,26 @@
-// The colour picker over the title screen: its window and swatches cell by cell,
-// start cells and moves in colour terms, what Enter and Escape store, and the
-// screen put back exactly.
+// The colour picker over the title screen: its window and swatches, start cells and
+// moves in colour terms, what Enter and Escape store, and the screen put back exactly.
 #include "editors/color_picker.h"
 
 #include <gtest/gtest.h>
 
 #include "shell/title_screen.h"
-#include "support/editors_b_recorder.h"
+#include "support/config_fixture.h"
+#include "support/frame_text.h"
 #include "support/harness.h"
+#include "support/screen_recorder.h"
 
 namespace doduv::test {
 namespace {
 
-constexpr uint8_t fullBlock = 219;
-
-// The swatch of a pickable colour: 1-15 on row 18, 17-31 on row 20, at column 8 + 4k.
-GridCell swatchOf(int colour) { return {int16_t(8 + 4 * (colour % 16)), int16_t(colour > 16 ? 20 : 18)}; }
-
 struct Picker {
     TestProgram t;
-    std::vector<Frame> frames;
+    ScreenRecorder screens{t};
     Program& p = t.program;
     Picker(int16_t entry, int16_t colour, std::string_view keys) : t(keys) {
         drawTitleScreen(p);
         p.settings.entry(entry).color = colour;
         if (entry != 1) p.settings.entry(entry).ext = "BAT  ";
-        recordFrames(t, frames);
     }
     void pick(int16_t entry, const std::string& ext) {
         pickColor(p, entry, ext);
@@ -34,7 +29,7 @@ struct Picker {
 };
 
 // The '<' '>' markers stand around exactly one swatch: the one given.
-void expectMarkersAt(const Frame& f, GridCell s) {
+void expectMarkersAt(const Screenshot& f, GridCell s) {
     for (int row : {18, 20})
         for (int x = 9; x <= 72; ++x) {
             const Cell c = f.at(x, row);
@@ -46,42 +41,45 @@ void expectMarkersAt(const Frame& f, GridCell s) {
         }
 }
 
-TEST(ColorPicker, WindowAndSwatchesAsDrawn) {
-    Picker picker(2, 0, "\x1b");
-    picker.pick(2, "EXE  ");
-    const Frame& f = picker.frames.at(0);
-    const uint8_t frame = attr(lightBlue, blue);
-    EXPECT_EQ(f.at(8, 16), (Cell{218, frame}));
-    EXPECT_EQ(f.at(73, 16), (Cell{191, frame}));
-    EXPECT_EQ(f.at(8, 22), (Cell{192, frame}));
-    EXPECT_EQ(f.at(73, 22), (Cell{217, frame}));
-    EXPECT_EQ(f.at(32, 16), (Cell{196, frame}));
-    EXPECT_EQ(f.at(33, 16), (Cell{'[', frame}));
-    EXPECT_EQ(f.text(35, 16, 12), "Select Color");
-    for (int x = 35; x <= 46; ++x) EXPECT_EQ(f.at(x, 16).attr, attr(white, blue)) << x;
-    EXPECT_EQ(f.at(48, 16), (Cell{']', frame}));
-    EXPECT_EQ(f.at(49, 16), (Cell{196, frame}));
-    for (int y = 17; y <= 21; ++y) {
-        EXPECT_EQ(f.at(8, y), (Cell{179, frame}));
-        EXPECT_EQ(f.at(73, y), (Cell{179, frame}));
-    }
-    // The inside is cleared to black.
-    for (int x = 9; x <= 72; ++x)
-        for (int y : {17, 19, 21}) ASSERT_EQ(f.at(x, y), (Cell{' ', attr(lightBlue, black)})) << x << "," << y;
+// One letter per attribute: a swatch's colour as a hex digit, the blinking ones as the
+// letters a-o, so the window's inside (light blue on black) reads as 9, its markers
+// (white on black) as F and its shadow (dark grey on black) as 8.
+Legend pickerColours() {
+    Legend l = {{'G', attr(lightGrey, blue)}, {'L', attr(lightBlue, blue)}, {'T', attr(white, blue)}};
     for (int k = 1; k <= 15; ++k) {
-        const int x = 8 + 4 * k;
-        for (int dx : {0, 1}) {
-            EXPECT_EQ(f.at(x + dx, 18), (Cell{fullBlock, attr(k, black)})) << "colour " << k;
-            EXPECT_EQ(f.at(x + dx, 20), (Cell{fullBlock, attr(k, black, true)})) << "colour " << k + 16;
-        }
+        l.push_back({"123456789ABCDEF"[k - 1], attr(k, black)});
+        l.push_back({"abcdefghijklmno"[k - 1], attr(k, black, true)});
     }
-    EXPECT_EQ(f.at(15, 18), (Cell{' ', attr(lightBlue, black)}));
-    EXPECT_EQ(f.at(11, 20), (Cell{' ', attr(lightBlue, black)}));
-    expectMarkersAt(f, {12, 18});
-    // The shadow darkens the title screen's shade below and to the right.
-    for (int x = 10; x <= 75; ++x) EXPECT_EQ(f.at(x, 23), (Cell{177, attr(darkGrey, black)})) << x;
-    for (int y = 17; y <= 22; ++y) EXPECT_EQ(f.at(75, y), (Cell{177, attr(darkGrey, black)})) << y;
-    EXPECT_EQ(f.at(76, 20), (Cell{177, attr(lightGrey, blue)}));
+    return l;
+}
+
+TEST(ColorPicker, WindowWithTheThirtySwatchesOverTheTitleScreen) {
+    Picker picker(2, 0, key::escape);
+    picker.pick(2, "EXE  ");
+    // A stored colour 0 starts the markers on the swatch of colour 1.
+    // clang-format off
+    EXPECT_FRAME(picker.screens.beforeKey(0).cells, {7, 15, 76, 24}, pickerColours(),
+        "▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒\n"
+        "▒┌────────────────────────[ Select Color ]────────────────────────┐▒▒▒\n"
+        "▒│                                                                │▒▒▒\n"
+        "▒│  <██> ██  ██  ██  ██  ██  ██  ██  ██  ██  ██  ██  ██  ██  ██   │▒▒▒\n"
+        "▒│                                                                │▒▒▒\n"
+        "▒│   ██  ██  ██  ██  ██  ██  ██  ██  ██  ██  ██  ██  ██  ██  ██   │▒▒▒\n"
+        "▒│                                                                │▒▒▒\n"
+        "▒└────────────────────────────────────────────────────────────────┘▒▒▒\n"
+        "▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒\n"
+        "▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒\n",
+        "GGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGG\n"
+        "GLLLLLLLLLLLLLLLLLLLLLLLLLLLTTTTTTTTTTTTLLLLLLLLLLLLLLLLLLLLLLLLLLLGGG\n"
+        "GL9999999999999999999999999999999999999999999999999999999999999999L88G\n"
+        "GL99F11F922993399449955996699779988999999AA99BB99CC99DD99EE99FF999L88G\n"
+        "GL9999999999999999999999999999999999999999999999999999999999999999L88G\n"
+        "GL999aa99bb99cc99dd99ee99ff99gg99hh99ii99jj99kk99ll99mm99nn99oo999L88G\n"
+        "GL9999999999999999999999999999999999999999999999999999999999999999L88G\n"
+        "GLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLL88G\n"
+        "GGG888888888888888888888888888888888888888888888888888888888888888888G\n"
+        "GGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGG\n");
+    // clang-format on
 }
 
 TEST(ColorPicker, StartsOnTheStoredColour) {
@@ -95,9 +93,9 @@ TEST(ColorPicker, StartsOnTheStoredColour) {
     for (const auto& c : cases) {
         SCOPED_TRACE("colour " + std::to_string(c.colour));
         EXPECT_EQ(swatchPosition(c.colour), c.start);
-        Picker k(3, c.colour, "\x1b");
+        Picker k(3, c.colour, key::escape);
         k.pick(3, "EXE  ");
-        expectMarkersAt(k.frames.at(0), c.start);
+        expectMarkersAt(k.screens.beforeKey(0), c.start);
     }
 }
 
@@ -110,20 +108,22 @@ TEST(ColorPicker, MovesInColourTerms) {
         std::string keys;
         int16_t to;
     } cases[] = {
+        // clang-format off
         {13, "", 13},      {0, "", 1},           {99, "", 1},         {1, right, 2},  {15, right, 17},
         {31, right, 1},    {1, left, 31},        {17, left, 15},      {20, left, 19}, {5, down, 21},
         {21, down, 6},     {31, down, 1},        {15, down, 31},      {1, up, 31},    {6, up, 21},
         {21, up, 5},       {1, thirtyRights, 1}, {1, thirtyDowns, 1}, {6, "h", 21},   {6, "H", 21},
         {6, "8", 21},      {5, "p", 21},         {5, "P", 21},        {5, "2", 21},   {2, "k", 1},
         {2, "K", 1},       {2, "4", 1},          {2, "m", 3},         {2, "M", 3},    {2, "6", 3},
-        {7, "x ;\x08", 7}, {7, right + left, 7}, {7, "66", 9},
+        {7, "x ;" + key::backspace, 7},          {7, right + left, 7},                {7, "66", 9},
+        // clang-format on
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("from " + std::to_string(c.from) + " by " + std::to_string(c.keys.size()) + " key bytes");
         Picker k(4, c.from, c.keys + key::enter);
         k.pick(4, "EXE  ");
         EXPECT_EQ(k.p.settings.entry(4), (ExtColorEntry{"EXE  ", c.to}));
-        expectMarkersAt(k.frames.back(), swatchOf(c.to));
+        expectMarkersAt(k.screens.last(), swatchPosition(c.to));
     }
 }
 
@@ -140,18 +140,18 @@ TEST(ColorPicker, EnterStoresAtMostFiveCharactersOfTheText) {
 }
 
 TEST(ColorPicker, EscapeStoresNothingAndTheScreenComesBackExactly) {
-    Picker k(2, 5, "m" + key::down + "\x1b");
+    Picker k(2, 5, "m" + key::down + key::escape);
     const CellBuffer under = k.p.console.screenCells;
     const Settings settings = k.p.settings;
     const size_t held = k.p.saves.held();
     k.pick(2, "EXE  ");
     EXPECT_EQ(k.p.settings, settings);
-    EXPECT_EQ(firstDifference(k.p.console.screenCells, under), "");
+    EXPECT_TRUE(sameCells(k.p.console.screenCells, under));
     EXPECT_EQ(k.p.saves.held(), held);
     EXPECT_FALSE(k.p.popupSave.held());
     // Keys are kept upper-cased in lastKey.
-    EXPECT_EQ(k.frames.at(1).lastKey, 'M');
-    EXPECT_EQ(k.p.lastKey, 27);
+    EXPECT_EQ(k.screens.beforeKey(1).lastKey, 'M');
+    EXPECT_EQ(k.p.lastKey, keyEscape);
 }
 
 TEST(ColorPicker, TheScreenComesBackAfterEnterToo) {
@@ -159,8 +159,19 @@ TEST(ColorPicker, TheScreenComesBackAfterEnterToo) {
     const CellBuffer under = k.p.console.screenCells;
     k.pick(2, "EXE  ");
     EXPECT_EQ(k.p.settings.entry(2).color, 4);
-    EXPECT_EQ(firstDifference(k.p.console.screenCells, under), "");
+    EXPECT_TRUE(sameCells(k.p.console.screenCells, under));
     EXPECT_FALSE(k.p.popupSave.held());
+}
+
+TEST(ColorPicker, AnEntryOutsideTheTableIsAnInternalError) {
+    EXPECT_EQ(internalErrorExit, 70) << "the exit code the manual gives an internal error";
+    for (const int16_t entry : {int16_t(0), int16_t(31), int16_t(-1)}) {
+        TestProgram t;
+        const ProgramExit e = stopOf([&] { pickColor(t.program, entry, "EXE  "); });
+        EXPECT_EQ(e.code, internalErrorExit);
+        EXPECT_EQ(e.message, "doduv: internal error: colour picker opened on entry " + std::to_string(entry));
+        EXPECT_EQ(t.program.saves.held(), 0u) << "nothing is drawn first";
+    }
 }
 
 }  // namespace

@@ -6,7 +6,9 @@
 #include "settings/config_file.h"
 #include "shell/startup.h"
 #include "support/config_fixture.h"
+#include "support/frame_text.h"
 #include "support/harness.h"
+#include "support/screen_recorder.h"
 
 namespace doduv::test {
 namespace {
@@ -26,29 +28,73 @@ std::string rowWith(int column, const std::string& text) {
 TEST(ConfigProgram, FirstStartCreatesTheDefaultFileShowsTheNoticeAndWaitsForOneKey) {
     TempDir dir;
     TestProgram t("x" + key::escape + "n");
-    std::vector<CellBuffer> seen;
-    t.terminal.beforeKey = [&](const Console& con) { seen.push_back(con.screenCells); };
+    ScreenRecorder screens(t);
     std::string message;
     EXPECT_EQ(runProgram(t.program, message), 0);
     EXPECT_EQ(message, "");
     EXPECT_EQ(TempDir::read(dir.file("VX.CFG")), fileOf(defaultLines()));
     EXPECT_EQ(t.program.configPath, "VX.CFG");
-    ASSERT_EQ(seen.size(), 3u);
+    ASSERT_EQ(screens.size(), 3u);
 
-    Console notice(t.terminal);
-    notice.screenCells = seen[0];
-    for (int row = 1; row <= 25; ++row) {
-        SCOPED_TRACE(row);
-        const std::string expected =
-            row >= 3 && row <= 5 ? rowWith(noticeColumns[row - 3], noticeLines[row - 3]) : std::string(80, ' ');
-        EXPECT_EQ(rowText(notice, row), expected);
-        for (int x = 1; x <= 80; ++x) ASSERT_EQ(attrAt(notice, x, row), attr(lightGrey, black)) << x;
-    }
+    // Written from the top of a blank screen, in the start-up colours, the cursor already hidden.
+    const Screenshot& notice = screens.beforeKey(0);
+    EXPECT_FALSE(notice.cursorVisible);
+    // clang-format off
+    EXPECT_FRAME(notice.cells, {1, 1, 80, 25}, {{'n', startColors}},
+        "                                                                                \n"
+        "                                                                                \n"
+        "     A Default Configuration File (VX.CFG) Has Been Created In The Current      \n"
+        "      Directory.  When You Exit DODUV You MUST Move VX.CFG To A Directory       \n"
+        "                    That Is Located In Your PATH Statement.                     \n"
+        "                                                                                \n"
+        "                                                                                \n"
+        "                                                                                \n"
+        "                                                                                \n"
+        "                                                                                \n"
+        "                                                                                \n"
+        "                                                                                \n"
+        "                                                                                \n"
+        "                                                                                \n"
+        "                                                                                \n"
+        "                                                                                \n"
+        "                                                                                \n"
+        "                                                                                \n"
+        "                                                                                \n"
+        "                                                                                \n"
+        "                                                                                \n"
+        "                                                                                \n"
+        "                                                                                \n"
+        "                                                                                \n"
+        "                                                                                \n",
+        "nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn\n"
+        "nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn\n"
+        "nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn\n"
+        "nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn\n"
+        "nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn\n"
+        "nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn\n"
+        "nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn\n"
+        "nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn\n"
+        "nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn\n"
+        "nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn\n"
+        "nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn\n"
+        "nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn\n"
+        "nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn\n"
+        "nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn\n"
+        "nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn\n"
+        "nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn\n"
+        "nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn\n"
+        "nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn\n"
+        "nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn\n"
+        "nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn\n"
+        "nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn\n"
+        "nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn\n"
+        "nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn\n"
+        "nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn\n"
+        "nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn\n");
+    // clang-format on
     // The one key after the notice is taken, then the title screen and the menu are up.
-    Console menu(t.terminal);
-    menu.screenCells = seen[1];
-    EXPECT_EQ(textAt(menu, 25, 1, 30), "VX Configuration Program v1.05");
-    EXPECT_EQ(textAt(menu, 32, 25, 17), "Press F1 For Help");
+    EXPECT_EQ(screens.beforeKey(1).text(25, 1, 30), "VX Configuration Program v1.05");
+    EXPECT_EQ(screens.beforeKey(1).text(32, 25, 17), "Press F1 For Help");
 }
 
 TEST(ConfigProgram, NoticeKeyIsKeptAsReadAndTheNewFileIsLoaded) {
@@ -56,17 +102,15 @@ TEST(ConfigProgram, NoticeKeyIsKeptAsReadAndTheNewFileIsLoaded) {
     TestProgram t("x");
     // Started low on the screen: the notice scrolls up from there.
     t.console().moveTo(1, 23);
-    CellBuffer atKey{};
-    t.terminal.beforeKey = [&](const Console& con) { atKey = con.screenCells; };
+    ScreenRecorder screens(t);
     load(t);
     EXPECT_EQ(t.program.lastKey, 'x');
     EXPECT_EQ(t.terminal.reads, 1);
     EXPECT_EQ(t.program.configPath, "VX.CFG");
     EXPECT_EQ(t.program.settings, Settings{});
-    Console shown(t.terminal);
-    shown.screenCells = atKey;
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(rowText(shown, 22 + i), rowWith(noticeColumns[i], noticeLines[i]));
-    EXPECT_EQ(rowText(shown, 25), std::string(80, ' '));
+    const Screenshot& shown = screens.beforeKey(0);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(shown.text(1, 22 + i, 80), rowWith(noticeColumns[i], noticeLines[i]));
+    EXPECT_EQ(shown.text(1, 25, 80), std::string(80, ' '));
 }
 
 TEST(ConfigProgram, YesWritesTheRecordNoLeavesTheFile) {

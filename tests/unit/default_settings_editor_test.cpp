@@ -1,6 +1,6 @@
 // The "VX Defaults" editor driven through the main menu with scripted keys: its
-// window, the nine rows and their value cycles, the bar, the help window, and the
-// menu screen put back exactly on leaving.
+// window, the nine rows and their value cycles, the bar, the write switches, and the
+// menu screen put back exactly on leaving. Its help window: help_windows_test.cpp.
 #include "editors/default_settings_editor.h"
 
 #include <string>
@@ -8,7 +8,8 @@
 
 #include "shell/startup.h"
 #include "support/config_fixture.h"
-#include "support/editors_a_shots.h"
+#include "support/editor_run.h"
+#include "support/frame_text.h"
 
 namespace doduv::test {
 namespace {
@@ -26,11 +27,11 @@ std::string padded(std::string_view text) { return std::string(text) + std::stri
 
 // A value under the bar: all 14 cells black on light grey. Elsewhere the text is black
 // on cyan and the cells after it are blanks on cyan (the window's fill, or an old bar).
-testing::AssertionResult showsValue(const Shot& s, int row, std::string_view text, bool underBar) {
+testing::AssertionResult showsValue(const Screenshot& s, int row, std::string_view text, bool underBar) {
     if (underBar) return shows(s, valueColumn, row, padded(text), barAttr);
     if (auto r = shows(s, valueColumn, row, text, valueAttr); !r) return r;
     for (int x = valueColumn + int(text.size()); x <= barLast; ++x)
-        if (cellOf(s, x, row).ch != ' ' || (cellOf(s, x, row).attr & 0xF0) != (cyan << 4))
+        if (s.at(x, row).ch != ' ' || (s.at(x, row).attr & 0xF0) != (cyan << 4))
             return testing::AssertionFailure() << "column " << x << " of row " << row << " is not a blank on cyan";
     return testing::AssertionSuccess();
 }
@@ -42,51 +43,59 @@ std::string toRow(int row) {
     return k;
 }
 
-TEST(DefaultSettingsEditor, WindowLabelsAndValuesWhereTheyBelong) {
-    DefaultsRun run(key::enter);
-    const Shot& s = run.after(0);
-    const uint8_t frame = attr(lightCyan, cyan);
-    EXPECT_TRUE(shows(s, 16, 6, "\xC9\xCD", frame));
-    EXPECT_TRUE(shows(s, 63, 6, "\xCD\xBB", frame));
-    EXPECT_TRUE(shows(s, 16, 19, "\xC8\xCD", frame));
-    EXPECT_TRUE(shows(s, 64, 19, "\xBC", frame));
-    EXPECT_TRUE(shows(s, 16, 12, "\xBA", frame));
-    EXPECT_TRUE(shows(s, 64, 12, "\xBA", frame));
-    // A 19-character title in a 49-column box: brackets at 29 and 51.
-    EXPECT_TRUE(shows(s, 28, 6, "\xCD[ ", frame));
-    EXPECT_TRUE(shows(s, 31, 6, "VX Default Settings", attr(white, cyan)));
-    EXPECT_TRUE(shows(s, 50, 6, " ]\xCD", frame));
-    EXPECT_TRUE(shows(s, 17, 7, std::string(47, ' '), attr(lightCyan, cyan)));
-    // The shadow keeps the title screen's shade and darkens it.
-    EXPECT_TRUE(shadowed(s, run.menuBefore(), 18, 20, 49));
-    for (int y = 7; y <= 19; ++y) EXPECT_TRUE(shadowed(s, run.menuBefore(), 65, y, 2));
-    EXPECT_EQ(textOf(s, 18, 20, 49), std::string(49, '\xB1'));
-    EXPECT_TRUE(shows(s, 17, 20, "\xB1", attr(lightGrey, blue)));
+// clang-format off
+const Legend windowColours = {
+    {'g', attr(lightGrey, blue)},  // the title screen's shade
+    {'s', attr(darkGrey, black)},  // the shadow
+    {'F', attr(lightCyan, cyan)},  // frame and fill
+    {'w', attr(white, cyan)},      // the title and the dot leaders
+    {'y', attr(yellow, cyan)},     // the labels
+    {'v', valueAttr},              // the values
+    {'B', barAttr},                // the bar
+};
+// clang-format on
 
-    const struct {
-        int row;
-        std::string label, dots, value;
-    } rows[] = {
-        {9, "Direct Screen Writes ", ".....", "YES"},
-        {10, "Snow Checking ", "............", "NO "},
-        {11, "Directories Are ", "..........", "Separate"},
-        {12, "Show Hidden Files ", "........", "YES"},
-        {13, "Sort Files By ", "............", "File Name     "},
-        {14, "Sort Order ", "...............", "Ascending "},
-        {15, "Screen Pausing ", "...........", "YES"},
-        {16, "Screen Clearing ", "..........", "NO "},
-        {17, "Directory Format ", ".........", "Two Columns  "},
-    };
-    for (const auto& r : rows) {
-        SCOPED_TRACE("row " + std::to_string(r.row));
-        ASSERT_EQ(r.label.size() + r.dots.size(), 26u);
-        EXPECT_TRUE(shows(s, 20, r.row, r.label, attr(yellow, cyan)));
-        EXPECT_TRUE(shows(s, 20 + int(r.label.size()), r.row, r.dots, attr(white, cyan)));
-        EXPECT_TRUE(shows(s, 46, r.row, " ", attr(lightCyan, cyan)));
-        // The bar starts on row 9 and spans the widest value, columns 47-60.
-        EXPECT_TRUE(showsValue(s, r.row, r.value, r.row == 9));
-    }
-    EXPECT_EQ(s.savesHeld, 2u);
+TEST(DefaultSettingsEditor, WindowAsItOpens) {
+    DefaultsRun run(key::enter);
+    // The main menu lies wholly under the window, so only the title screen shows around it.
+    // clang-format off
+    EXPECT_FRAME(run.after(0).cells, {15, 5, 67, 21}, windowColours,
+        "▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒\n"
+        "▒╔════════════[ VX Default Settings ]════════════╗▒▒▒\n"
+        "▒║                                               ║▒▒▒\n"
+        "▒║                                               ║▒▒▒\n"
+        "▒║   Direct Screen Writes ..... YES              ║▒▒▒\n"
+        "▒║   Snow Checking ............ NO               ║▒▒▒\n"
+        "▒║   Directories Are .......... Separate         ║▒▒▒\n"
+        "▒║   Show Hidden Files ........ YES              ║▒▒▒\n"
+        "▒║   Sort Files By ............ File Name        ║▒▒▒\n"
+        "▒║   Sort Order ............... Ascending        ║▒▒▒\n"
+        "▒║   Screen Pausing ........... YES              ║▒▒▒\n"
+        "▒║   Screen Clearing .......... NO               ║▒▒▒\n"
+        "▒║   Directory Format ......... Two Columns      ║▒▒▒\n"
+        "▒║                                               ║▒▒▒\n"
+        "▒╚═══════════════════════════════════════════════╝▒▒▒\n"
+        "▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒\n"
+        "▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒\n",
+        "ggggggggggggggggggggggggggggggggggggggggggggggggggggg\n"
+        "gFFFFFFFFFFFFFFFwwwwwwwwwwwwwwwwwwwFFFFFFFFFFFFFFFggg\n"
+        "gFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFssg\n"
+        "gFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFssg\n"
+        "gFFFFyyyyyyyyyyyyyyyyyyyyywwwwwFBBBBBBBBBBBBBBFFFFssg\n"
+        "gFFFFyyyyyyyyyyyyyywwwwwwwwwwwwFvvvFFFFFFFFFFFFFFFssg\n"
+        "gFFFFyyyyyyyyyyyyyyyywwwwwwwwwwFvvvvvvvvFFFFFFFFFFssg\n"
+        "gFFFFyyyyyyyyyyyyyyyyyywwwwwwwwFvvvFFFFFFFFFFFFFFFssg\n"
+        "gFFFFyyyyyyyyyyyyyywwwwwwwwwwwwFvvvvvvvvvvvvvvFFFFssg\n"
+        "gFFFFyyyyyyyyyyywwwwwwwwwwwwwwwFvvvvvvvvvvFFFFFFFFssg\n"
+        "gFFFFyyyyyyyyyyyyyyywwwwwwwwwwwFvvvFFFFFFFFFFFFFFFssg\n"
+        "gFFFFyyyyyyyyyyyyyyyywwwwwwwwwwFvvvFFFFFFFFFFFFFFFssg\n"
+        "gFFFFyyyyyyyyyyyyyyyyywwwwwwwwwFvvvvvvvvvvvvvFFFFFssg\n"
+        "gFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFssg\n"
+        "gFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFssg\n"
+        "gggsssssssssssssssssssssssssssssssssssssssssssssssssg\n"
+        "ggggggggggggggggggggggggggggggggggggggggggggggggggggg\n");
+    // clang-format on
+    EXPECT_EQ(run.after(0).savesHeld, 2u);
 }
 
 // Each row's texts in forward order, starting from the new-file value.
@@ -168,7 +177,7 @@ TEST(DefaultSettingsEditor, SecondVisitShowsTheFirstVisitsChanges) {
     // Right on row 13, Escape, then Enter again on the same menu entry: 11 bytes in the
     // first visit, one for the menu, and the second visit's bar is back on row 9.
     DefaultsRun run(toRow(13) + key::right + key::escape + key::enter + key::escape);
-    const Shot& second = run.after(12);
+    const Screenshot& second = run.after(12);
     EXPECT_TRUE(showsValue(second, 13, "File Extension", false));
     EXPECT_TRUE(showsValue(second, 9, "YES", true));
 }
@@ -184,15 +193,15 @@ TEST(DefaultSettingsEditor, BarMovesAndWrapsWithEveryAlias) {
     for (const auto& m : moves) {
         SCOPED_TRACE("key byte " + std::to_string(uint8_t(m.key.back())));
         DefaultsRun run(m.key + key::enter);
-        const Shot& s = run.after(m.key.size());
+        const Screenshot& s = run.after(m.key.size());
         for (int x = valueColumn; x <= barLast; ++x) {
-            EXPECT_EQ(cellOf(s, x, m.to).attr, barAttr) << "column " << x;
-            EXPECT_EQ(cellOf(s, x, m.from).attr, valueAttr) << "column " << x;
+            EXPECT_EQ(s.at(x, m.to).attr, barAttr) << "column " << x;
+            EXPECT_EQ(s.at(x, m.from).attr, valueAttr) << "column " << x;
         }
     }
     // Down from 17 goes to 9.
     DefaultsRun run(toRow(17) + key::down + key::enter);
-    const Shot& s = run.after(toRow(17).size() + 2);
+    const Screenshot& s = run.after(toRow(17).size() + 2);
     EXPECT_TRUE(showsValue(s, 9, "YES", true));
     EXPECT_TRUE(showsValue(s, 17, "Two Columns  ", false));
 }
@@ -205,69 +214,25 @@ TEST(DefaultSettingsEditor, ValuesOutsideTheirTablesShowNothingAndCannotBeSteppe
     DefaultsRun run(toRow(13) + stepKeys + toRow(13) + stepKeys + key::up + key::enter, start);
     EXPECT_EQ(run.settings(), start);
     // Opening: the blanks the window was filled with, and the next row still in its place.
-    const Shot& first = run.after(0);
+    const Screenshot& first = run.after(0);
     EXPECT_TRUE(showsValue(first, 13, "", false));
     EXPECT_TRUE(showsValue(first, 14, "Ascending ", false));
     EXPECT_TRUE(showsValue(first, 17, "", false));
-    const Shot& onRow13 = run.after(toRow(13).size() + stepKeys.size());
+    const Screenshot& onRow13 = run.after(toRow(13).size() + stepKeys.size());
     EXPECT_TRUE(showsValue(onRow13, 13, "", true));
-    const Shot& onRow17 = run.after(toRow(17).size() + 2 * stepKeys.size());
+    const Screenshot& onRow17 = run.after(toRow(17).size() + 2 * stepKeys.size());
     EXPECT_TRUE(showsValue(onRow17, 17, "", true));
     // Moving off leaves blank cells, unhighlighted.
-    const Shot& left17 = run.after(toRow(17).size() + 2 * stepKeys.size() + 2);
+    const Screenshot& left17 = run.after(toRow(17).size() + 2 * stepKeys.size() + 2);
     EXPECT_TRUE(shows(left17, valueColumn, 17, std::string(barWidth, ' '), valueAttr));
-}
-
-TEST(DefaultSettingsEditor, HelpWindowAndExactRestore) {
-    DefaultsRun run(key::down + key::f1 + "x" + key::enter);
-    const Shot& before = run.after(2);
-    const Shot& help = run.after(4);
-    const uint8_t frame = attr(white, lightGrey), text = attr(black, lightGrey);
-    EXPECT_TRUE(shows(help, 18, 9, "\xC9", frame));
-    EXPECT_TRUE(shows(help, 62, 9, "\xBB", frame));
-    EXPECT_TRUE(shows(help, 18, 17, "\xC8", frame));
-    EXPECT_TRUE(shows(help, 62, 17, "\xBC", frame));
-    // "Help" in a 45-column box: brackets at 36 and 43.
-    EXPECT_TRUE(shows(help, 35, 9, "\xCD[ ", frame));
-    EXPECT_TRUE(shows(help, 38, 9, "Help", attr(yellow, lightGrey)));
-    EXPECT_TRUE(shows(help, 42, 9, " ]\xCD", frame));
-    EXPECT_TRUE(shows(help, 24, 11, "Use Up/Down Arrows To Select Item", text));
-    EXPECT_TRUE(shows(help, 25, 13, "Use Left/Right Arrows To Change", text));
-    EXPECT_TRUE(shows(help, 21, 15, "<ESC> Or <ENTER> To Return To Main Menu", text));
-    EXPECT_TRUE(shows(help, 19, 12, std::string(43, ' '), frame));
-    EXPECT_TRUE(shadowed(help, before, 20, 18, 45));
-    for (int y = 10; y <= 17; ++y) EXPECT_TRUE(shadowed(help, before, 63, y, 2));
-    EXPECT_EQ(help.savesHeld, 3u);
-
-    // Closed by "x" stored as read, not upper-cased; the screen is the editor's again.
-    const Shot& after = run.after(5);
-    EXPECT_EQ(after.lastKey, 'x');
-    EXPECT_EQ(after.cells, before.cells);
-    EXPECT_EQ(after.savesHeld, 2u);
-}
-
-TEST(DefaultSettingsEditor, TwoByteKeyClosesHelpWithItsZeroAndActsOnTheSecond) {
-    DefaultsRun down(key::f1 + key::down + key::enter);
-    const Shot& moved = down.after(4);
-    EXPECT_TRUE(showsValue(moved, 10, "NO ", true));
-    EXPECT_TRUE(shows(moved, valueColumn, 9, padded("YES"), valueAttr));
-    EXPECT_EQ(moved.savesHeld, 2u);
-
-    DefaultsRun again(key::f1 + key::f1 + "x" + key::enter);
-    const Shot& closedByZero = again.after(3);
-    EXPECT_EQ(closedByZero.lastKey, 0);
-    EXPECT_EQ(closedByZero.cells, again.after(0).cells);
-    const Shot& reopened = again.after(4);
-    EXPECT_TRUE(shows(reopened, 38, 9, "Help", attr(yellow, lightGrey)));
-    EXPECT_EQ(reopened.savesHeld, 3u);
 }
 
 TEST(DefaultSettingsEditor, LeavingPutsTheMenuBackExactly) {
     for (const std::string& leave : {key::enter, key::escape}) {
         DefaultsRun run(key::down + key::right + key::f1 + "q" + leave);
-        const Shot& menuBefore = run.menuBefore();
-        const Shot& menuAfter = run.after(8);
-        EXPECT_EQ(menuAfter.cells, menuBefore.cells);
+        const Screenshot& menuBefore = run.menuBefore();
+        const Screenshot& menuAfter = run.after(8);
+        EXPECT_TRUE(sameCells(menuAfter.cells, menuBefore.cells));
         EXPECT_EQ(menuAfter.savesHeld, 1u);
         EXPECT_TRUE(shows(menuAfter, 35, 10, "VX Defaults", barAttr));
     }
@@ -276,10 +241,10 @@ TEST(DefaultSettingsEditor, LeavingPutsTheMenuBackExactly) {
 TEST(DefaultSettingsEditor, WriteSwitchesTakeEffectOnTheVeryNextWrite) {
     // Toggle direct writes off, then on; then snow checking on.
     DefaultsRun run(key::right + key::right + key::down + key::right + key::enter);
-    const Shot& start = run.after(0);
-    const Shot& viaBios = run.after(2);
-    const Shot& direct = run.after(4);
-    const Shot& snow = run.after(8);
+    const Screenshot& start = run.after(0);
+    const Screenshot& viaBios = run.after(2);
+    const Screenshot& direct = run.after(4);
+    const Screenshot& snow = run.after(8);
     EXPECT_EQ(viaBios.counts.direct, run.after(1).counts.direct) << "a write went direct after switching off";
     EXPECT_GT(viaBios.counts.videoService, run.after(1).counts.videoService);
     EXPECT_GT(direct.counts.direct, viaBios.counts.direct);
@@ -290,8 +255,8 @@ TEST(DefaultSettingsEditor, WriteSwitchesTakeEffectOnTheVeryNextWrite) {
     // The BIOS path paints the same cells: only the value text differs.
     CellBuffer expected = start.cells;
     for (int i = 0; i < 3; ++i) expected[size_t(8 * 80 + valueColumn - 1 + i)].ch = uint8_t("NO "[i]);
-    EXPECT_EQ(viaBios.cells, expected);
-    EXPECT_EQ(direct.cells, start.cells);
+    EXPECT_TRUE(sameCells(viaBios.cells, expected));
+    EXPECT_TRUE(sameCells(direct.cells, start.cells));
 }
 
 }  // namespace
@@ -311,13 +276,12 @@ std::string vxFile(char sortKey, char dirFormat) {
 struct WholeRun {
     TempDir dir;
     TestProgram t;
-    std::vector<CellBuffer> shots;
+    ScreenRecorder screens{t};
     std::string message;
     int code;
 
     WholeRun(const std::string& file, const std::string& keys) : t(keys) {
         TempDir::write("VX.CFG", file);
-        t.terminal.beforeKey = [this](const Console& c) { shots.push_back(c.screenCells); };
         code = runProgram(t.program, message);
     }
 };
@@ -328,8 +292,7 @@ TEST(RoadOfOneEdit, SortKeyStepsToEAndLine10IsSavedAsE) {
     EXPECT_EQ(run.message, "");
     EXPECT_EQ(run.t.program.configPath, "VX.CFG");
     // The screen before Escape: "File Extension" under the bar on row 13.
-    Shot edited{run.shots.at(1 + 8 + 2), 0, 0, {}, false, 0, 0};
-    EXPECT_TRUE(showsValue(edited, 13, "File Extension", true));
+    EXPECT_TRUE(showsValue(run.screens.beforeKey(1 + 8 + 2), 13, "File Extension", true));
 
     std::string want = vxFile('E', '2');
     EXPECT_EQ(TempDir::read("VX.CFG"), want);

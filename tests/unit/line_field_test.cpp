@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "support/harness.h"
+#include "support/screen_recorder.h"
 
 namespace doduv::test {
 namespace {
@@ -13,9 +14,10 @@ constexpr uint8_t before = attr(lightGrey, blue);
 constexpr uint8_t echoed = attr(white, blue);
 
 struct Field {
-    ScriptedTerminal terminal;
-    Console con{terminal};
-    explicit Field(std::string_view keys) : terminal(keys) {
+    TestProgram t;
+    ScriptedTerminal& terminal = t.terminal;
+    Console& con = t.console();
+    explicit Field(std::string_view keys) : t(keys) {
         for (Cell& c : con.screenCells) c = Cell{'x', before};
         con.setTextColor(lightGrey);
         con.setBackColor(blue);
@@ -37,26 +39,26 @@ struct FieldCase {
 };
 
 TEST(ReadField, KeysResultsAndCells) {
-    const std::string arrowUp{'\0', 'H'};
+    const std::string arrowUp = key::up, bs = key::backspace, cr = key::enter, esc = key::escape;
     const FieldCase cases[] = {
-        {"typed and upper-cased", 3, 10, 5, "ab\r", "AB", {{10, 5, "ABx"}}},
-        {"digits and signs kept", 3, 10, 5, "1;\r", "1;", {{10, 5, "1;x"}}},
+        {"typed and upper-cased", 3, 10, 5, "ab" + cr, "AB", {{10, 5, "ABx"}}},
+        {"digits and signs kept", 3, 10, 5, "1;" + cr, "1;", {{10, 5, "1;x"}}},
         {"third character ends it", 3, 10, 5, "exe!", "EXE", {{10, 5, "EXEx"}}, 1},
-        {"Backspace drops one", 3, 10, 5, "ab\bc\r", "AC", {{10, 5, "AC x"}}},
-        {"Backspace first does nothing", 3, 10, 5, "\ba\r", "A", {{9, 5, "xAx"}}},
-        {"Backspace past the start", 3, 10, 5, "a\b\bb\r", "B", {{10, 5, "B x"}}},
-        {"Backspace frees a place", 3, 10, 5, "ab\bcd!", "ACD", {{10, 5, "ACDx"}}, 1},
-        {"Escape after characters", 3, 10, 5, "ab\x1b", cancelMark, {{10, 5, "AB\x1bx"}}},
-        {"Enter first", 3, 10, 5, "\r", "", {{9, 5, "xxx"}}},
+        {"Backspace drops one", 3, 10, 5, "ab" + bs + "c" + cr, "AC", {{10, 5, "AC x"}}},
+        {"Backspace first does nothing", 3, 10, 5, bs + "a" + cr, "A", {{9, 5, "xAx"}}},
+        {"Backspace past the start", 3, 10, 5, "a" + bs + bs + "b" + cr, "B", {{10, 5, "B x"}}},
+        {"Backspace frees a place", 3, 10, 5, "ab" + bs + "cd!", "ACD", {{10, 5, "ACDx"}}, 1},
+        {"Escape after characters", 3, 10, 5, "ab" + esc, cancelMark, {{10, 5, "AB" + esc + "x"}}},
+        {"Enter first", 3, 10, 5, cr, "", {{9, 5, "xxx"}}},
         {"m of 0 reads nothing", 0, 10, 5, "a", "", {{10, 5, "x"}}, 1},
         {"negative m reads nothing", -1, 10, 5, "a", "", {{10, 5, "x"}}, 1},
-        {"start at column 80", 3, 80, 5, "a\r", "A", {{80, 5, "x"}, {1, 6, "Ax"}}},
-        {"an arrow is two characters", 3, 10, 5, arrowUp + "\r", arrowUp, {{10, 5, arrowUp + "x"}}},
+        {"start at column 80", 3, 80, 5, "a" + cr, "A", {{80, 5, "x"}, {1, 6, "Ax"}}},
+        {"an arrow is two characters", 3, 10, 5, arrowUp + cr, arrowUp, {{10, 5, arrowUp + "x"}}},
         {"arrow fills the field", 2, 10, 5, "a" + arrowUp, std::string{'A', '\0'}, {{10, 5, "A"}}, 1},
         {"moving on at column 80", 3, 78, 5, "abc", "ABC", {{78, 5, "ABx"}, {1, 6, "Cx"}}},
         // Backspace just after the move to a new row goes back to the row above.
-        {"Backspace after the move", 5, 78, 5, "ab\bcd\r", "ACD", {{78, 5, "ACx"}, {1, 6, "Dx"}}},
-        {"erased on the row above", 5, 78, 5, "ab\b\r", "A", {{78, 5, "A x"}, {1, 6, " x"}}},
+        {"Backspace after the move", 5, 78, 5, "ab" + bs + "cd" + cr, "ACD", {{78, 5, "ACx"}, {1, 6, "Dx"}}},
+        {"erased on the row above", 5, 78, 5, "ab" + bs + cr, "A", {{78, 5, "A x"}, {1, 6, " x"}}},
     };
     for (const FieldCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -68,29 +70,25 @@ TEST(ReadField, KeysResultsAndCells) {
 }
 
 TEST(ReadField, EchoesWhiteOnTheCurrentBackgroundAndBlanksTwoCells) {
-    Field f("ab\bc\r");
-    std::vector<CellBuffer> seen;
-    f.terminal.beforeKey = [&](const Console& c) { seen.push_back(c.screenCells); };
+    Field f("ab" + key::backspace + "c" + key::enter);
+    ScreenRecorder screens(f.t);
     EXPECT_EQ(readField(f.con, 3, 10, 5), "AC");
-    ASSERT_EQ(seen.size(), 5u);
+    ASSERT_EQ(screens.size(), 5u);
     // Before 'c' is read the dropped 'B' and the cell after it are blank, white on blue.
-    const auto cell = [&](const CellBuffer& b, int x) { return b[size_t(4 * screenWidth + x - 1)]; };
-    EXPECT_EQ(cell(seen[3], 10), (Cell{'A', echoed}));
-    EXPECT_EQ(cell(seen[3], 11), (Cell{' ', echoed}));
-    EXPECT_EQ(cell(seen[3], 12), (Cell{' ', echoed}));
-    EXPECT_EQ(cell(seen[3], 13), (Cell{'x', before}));
+    EXPECT_TRUE(shows(screens.beforeKey(3), 10, 5, "A  ", echoed));
+    EXPECT_EQ(screens.beforeKey(3).at(13, 5), (Cell{'x', before}));
     EXPECT_EQ(f.con.cellAt(11, 5), (Cell{'C', echoed}));
     EXPECT_EQ(f.con.cellAt(12, 5), (Cell{' ', echoed}));
 }
 
 TEST(ReadField, EscapeLeavesAnArrowAtTheInputCell) {
-    Field f("a\x1b");
+    Field f("a" + key::escape);
     EXPECT_EQ(readField(f.con, 3, 49, 14), cancelMark);
     EXPECT_EQ(f.con.cellAt(50, 14), (Cell{27, echoed}));
 }
 
 TEST(ReadField, ABellIsEchoedTwiceAndKept) {
-    Field f("\a\r");
+    Field f("\a" + key::enter);
     EXPECT_EQ(readField(f.con, 3, 10, 5), "\a");
     EXPECT_EQ(f.terminal.bells, 2);
     EXPECT_EQ(textAt(f.con, 10, 5, 2), "xx");

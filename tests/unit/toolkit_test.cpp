@@ -1,4 +1,5 @@
-// Windows, saves and text helpers, checked cell by cell at the positions they define.
+// Boxes, saves and text helpers at the positions they define. The windows of the
+// screens are whole-frame tests of drawBox in each screen's own test.
 #include <gtest/gtest.h>
 
 #include "screen/boxes.h"
@@ -6,6 +7,7 @@
 #include "screen/program_exit.h"
 #include "screen/screen_save.h"
 #include "screen/screen_text.h"
+#include "support/frame_text.h"
 #include "support/harness.h"
 
 namespace doduv::test {
@@ -24,65 +26,39 @@ struct Toolkit : ::testing::Test {
     }
 };
 
-TEST_F(Toolkit, MainMenuBoxAsDrawn) {
+// The screens' own windows are whole-frame tests of drawBox; these are the cases none of them shows.
+TEST_F(Toolkit, BoxLeavesTheTitleColoursCurrentAndTheCursorAfterTheTitle) {
     fillShade();
     drawBox(con, doubleFrame, 25, 8, 55, 18, lightMagenta, magenta, yellow, "Main Menu", true, true);
-    const uint8_t frame = attr(lightMagenta, magenta);
-    EXPECT_EQ(con.cellAt(25, 8), (Cell{201, frame}));
-    EXPECT_EQ(con.cellAt(55, 8), (Cell{187, frame}));
-    EXPECT_EQ(con.cellAt(25, 18), (Cell{200, frame}));
-    EXPECT_EQ(con.cellAt(55, 18), (Cell{188, frame}));
-    for (int x = 26; x <= 33; ++x) EXPECT_EQ(con.cellAt(x, 8), (Cell{205, frame})) << x;
-    for (int x = 47; x <= 54; ++x) EXPECT_EQ(con.cellAt(x, 8), (Cell{205, frame})) << x;
-    EXPECT_EQ(con.cellAt(34, 8), (Cell{'[', frame}));
-    EXPECT_EQ(con.cellAt(35, 8), (Cell{' ', frame}));
-    EXPECT_EQ(textAt(con, 36, 8, 9), "Main Menu");
-    for (int x = 36; x <= 44; ++x) EXPECT_EQ(attrAt(con, x, 8), attr(yellow, magenta));
-    EXPECT_EQ(con.cellAt(45, 8), (Cell{' ', frame}));
-    EXPECT_EQ(con.cellAt(46, 8), (Cell{']', frame}));
-    for (int y = 9; y <= 17; ++y) {
-        EXPECT_EQ(con.cellAt(25, y), (Cell{186, frame}));
-        EXPECT_EQ(con.cellAt(55, y), (Cell{186, frame}));
-        for (int x = 26; x <= 54; ++x) ASSERT_EQ(con.cellAt(x, y), (Cell{' ', frame})) << x << "," << y;
-    }
-    // The shadow darkens what is there and keeps its characters.
-    const Cell shadow{shade, attr(darkGrey, black)};
-    for (int x = 27; x <= 57; ++x) EXPECT_EQ(con.cellAt(x, 19), shadow) << x;
-    EXPECT_EQ(con.cellAt(26, 19), (Cell{shade, attr(lightGrey, blue)}));
-    EXPECT_EQ(con.cellAt(58, 19), (Cell{shade, attr(lightGrey, blue)}));
-    for (int y = 9; y <= 18; ++y) {
-        EXPECT_EQ(con.cellAt(56, y), shadow) << y;
-        EXPECT_EQ(con.cellAt(57, y), shadow) << y;
-    }
-    EXPECT_EQ(con.cellAt(56, 8), (Cell{shade, attr(lightGrey, blue)}));
     EXPECT_EQ(con.textAttr(), attr(yellow, magenta));
-}
-
-TEST_F(Toolkit, EvenRemainderPutsTheLongerRunOnTheRight) {
-    drawBox(con, doubleFrame, 10, 6, 70, 18, white, lightGrey, yellow, "Help", true, false);
-    EXPECT_EQ(rowText(con, 6).substr(9, 61),
-              "\xC9" + std::string(25, '\xCD') + "[ Help ]" + std::string(26, '\xCD') + "\xBB");
+    EXPECT_EQ(con.cursorX(), 45);
+    EXPECT_EQ(con.cursorY(), 8);
 }
 
 TEST_F(Toolkit, EmptyTitleUnbrokenEdgeAndShadowColoursLeftCurrent) {
-    drawBox(con, singleFrame, 5, 5, 20, 9, lightGreen, green, yellow, "", true, true);
-    EXPECT_EQ(textAt(con, 5, 5, 16), "\xDA" + std::string(14, '\xC4') + "\xBF");
-    EXPECT_EQ(textAt(con, 5, 9, 16), "\xC0" + std::string(14, '\xC4') + "\xD9");
-    EXPECT_EQ(con.cellAt(5, 7).ch, 179);
-    EXPECT_EQ(con.textAttr(), attr(darkGrey, black));
-}
-
-TEST_F(Toolkit, UnfilledBoxIsBlackInsideButFramedInItsColour) {
     fillShade();
-    drawBox(con, doubleFrame, 3, 4, 77, 16, lightGreen, green, white, "Sample Screen", false, true);
-    for (int y = 5; y <= 15; ++y)
-        for (int x = 4; x <= 76; ++x)
-            ASSERT_EQ(con.cellAt(x, y), (Cell{' ', attr(lightGreen, black)})) << x << "," << y;
-    EXPECT_EQ(attrAt(con, 3, 10), attr(lightGreen, green));
-    const int a = roundHalfAway(77 - 3 - 15, 2) + 3 - 1;  // the '[' column
-    EXPECT_EQ(con.cellAt(a, 4), (Cell{'[', attr(lightGreen, green)}));
-    EXPECT_EQ(con.cellAt(a + 1, 4), (Cell{' ', attr(lightGreen, green)}));
-    EXPECT_EQ(textAt(con, a + 2, 4, 13), "Sample Screen");
+    drawBox(con, singleFrame, 5, 5, 20, 9, lightGreen, green, yellow, "", true, true);
+    // clang-format off
+    EXPECT_FRAME(con.screenCells, {4, 4, 23, 11}, {{'g', attr(lightGrey, blue)}, {'F', attr(lightGreen, green)},
+                                                   {'s', attr(darkGrey, black)}},
+        "▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒\n"
+        "▒┌──────────────┐▒▒▒\n"
+        "▒│              │▒▒▒\n"
+        "▒│              │▒▒▒\n"
+        "▒│              │▒▒▒\n"
+        "▒└──────────────┘▒▒▒\n"
+        "▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒\n"
+        "▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒\n",
+        "gggggggggggggggggggg\n"
+        "gFFFFFFFFFFFFFFFFggg\n"
+        "gFFFFFFFFFFFFFFFFssg\n"
+        "gFFFFFFFFFFFFFFFFssg\n"
+        "gFFFFFFFFFFFFFFFFssg\n"
+        "gFFFFFFFFFFFFFFFFssg\n"
+        "gggssssssssssssssssg\n"
+        "gggggggggggggggggggg\n");
+    // clang-format on
+    EXPECT_EQ(con.textAttr(), attr(darkGrey, black));
 }
 
 TEST(RoundHalfAway, Examples) {
@@ -135,7 +111,7 @@ TEST_F(Toolkit, NoMemoryForASaveStopsWithItsCode) {
         FAIL() << "expected a stop";
     } catch (const ProgramExit& e) {
         EXPECT_EQ(e.code, ENOMEM);
-        EXPECT_NE(e.message.find("out of memory"), std::string::npos);
+        EXPECT_EQ(e.message, "doduv: out of memory for a screen copy (error " + std::to_string(ENOMEM) + ")");
     }
 }
 
