@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 
 namespace doduv::test {
 
@@ -40,8 +41,10 @@ std::string dump(const Console& con) {
 }
 
 TempDir::TempDir() {
-    char tmpl[] = "/tmp/doduv-test-XXXXXX";
-    path_ = mkdtemp(tmpl);
+    const char* base = getenv("TMPDIR");
+    std::string tmpl = std::string(base != nullptr && *base != 0 ? base : "/tmp") + "/doduv-test-XXXXXX";
+    if (mkdtemp(tmpl.data()) == nullptr) throw std::runtime_error("cannot make a directory like " + tmpl);
+    path_ = tmpl;
     oldCwd_ = std::filesystem::current_path();
     std::filesystem::current_path(path_);
     if (const char* p = getenv("PATH")) {

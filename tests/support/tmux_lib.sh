@@ -5,7 +5,7 @@
 tmux_init() {
     command -v tmux >/dev/null || { echo "SKIP: tmux is not installed"; exit 77; }
     bin=$(realpath "${1:?usage: $(basename "$0") path/to/doduv}")
-    work=$(mktemp -d /tmp/doduv-tmux-XXXXXX)
+    work=$(mktemp -d -t doduv-tmux-XXXXXX)
     sock="doduv-$(basename "$0" .sh)-$$"
     session=t
     esc=$'\e'
