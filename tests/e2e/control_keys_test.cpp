@@ -16,12 +16,6 @@ namespace {
 using namespace test;
 using ControlKeys = TerminalRun;
 
-int barRow(const Capture& c) {
-    for (int row : {10, 12, 14, 16})
-        if (c.at(30, row).bg == 7) return row;
-    return 0;
-}
-
 TEST_F(ControlKeys, NeverStopSuspendOrFreezeTheProgram) {
     if (!haveTerminfo("xterm-256color")) DODUV_SKIP("no terminfo entry for xterm-256color");
     // The pane's own modes would turn these keys into signals and flow control.
@@ -40,8 +34,9 @@ TEST_F(ControlKeys, NeverStopSuspendOrFreezeTheProgram) {
         // Down still moves the bar: the program reads keys and its output still flows.
         tmux_->send("\x1b[B");
         row = row == 16 ? 10 : row + 2;
-        EXPECT_TRUE(waitUntil([&] { return barRow(tmux_->capture()) == row; }, 2000ms))
-            << "after " << k.name << " the bar is on row " << barRow(tmux_->capture());
+        EXPECT_TRUE(waitUntil([&] { return tmux_->capture().at(30, row).bg == ansiOf(lightGrey); }, 2000ms))
+            << "after " << k.name << " the bar is not on row " << row << ":\n"
+            << tmux_->capture().raw;
     }
     EXPECT_FALSE(quitPromptShown(tmux_->capture()));
     quitWithoutSaving();
