@@ -8,9 +8,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -197,18 +197,19 @@ TEST(ManPage, RendersWithoutWarnings) {
 // package changelog names last, so neither goes stale when the version moves.
 TEST(ManPage, CarriesTheVersionAndTheDateOfTheLatestRelease) {
     const std::string page = sourceFile("doduv.1"), changelog = sourceFile("packaging/changelog");
-    std::smatch th, entry, signature;
-    ASSERT_TRUE(std::regex_search(
-        page, th, std::regex(R"re(\n\.TH DODUV 1 "(\d{4})-(\d\d)-(\d\d)" "doduv ([^"]+)" "User Commands"\n)re")));
-    ASSERT_TRUE(std::regex_search(changelog, entry, std::regex(R"(^doduv \(([^)]+)\) )")));
-    // " -- The doduv authors <address>  Thu, 24 Dec 2026 12:00:00 +0000"
-    ASSERT_TRUE(
-        std::regex_search(changelog, signature, std::regex(R"(\n -- [^\n]*>  \w{3}, (\d\d) (\w{3}) (\d{4}) )")));
-    EXPECT_EQ(th[4], titleVersion());
-    EXPECT_EQ(entry[1], titleVersion());
-    const size_t month = std::string("JanFebMarAprMayJunJulAugSepOctNovDec").find(signature[2]) / 3 + 1;
-    EXPECT_EQ(th[1].str() + "-" + th[2].str() + "-" + th[3].str(),
-              signature[3].str() + "-" + (month < 10 ? "0" : "") + std::to_string(month) + "-" + signature[1].str());
+    // The first entry: "doduv (1.05) unstable; ...", signed
+    // " -- The doduv authors <address>  Thu, 24 Dec 2026 12:00:00 +0000".
+    EXPECT_EQ(firstLine(changelog).rfind("doduv (" + titleVersion() + ") ", 0), 0u) << firstLine(changelog);
+    const size_t date = changelog.find(">  ", changelog.find("\n -- "));
+    ASSERT_NE(date, std::string::npos) << changelog;
+    int day = 0, year = 0;
+    char month[4] = {};
+    ASSERT_EQ(std::sscanf(changelog.c_str() + date + 3, "%*3s, %d %3s %d", &day, month, &year), 3);
+    const size_t monthNumber = std::string("JanFebMarAprMayJunJulAugSepOctNovDec").find(month) / 3 + 1;
+    char th[120];
+    std::snprintf(th, sizeof th, "\n.TH DODUV 1 \"%04d-%02zu-%02d\" \"doduv %s\" \"User Commands\"\n", year,
+                  monthNumber, day, titleVersion().c_str());
+    EXPECT_NE(page.find(th), std::string::npos) << "the man page's header is not:" << th;
 }
 
 // What cmake --install puts where, under the destinations this build was configured with.
