@@ -1,15 +1,20 @@
-// The real binary from outside, without a terminal: --help, --version, bad arguments,
-// no terminal at all, the man page and what cmake --install puts where.
+// The real binary from outside, without a terminal: -h/--help, -V/--version, bad
+// arguments, no terminal at all, the man page and what cmake --install puts where.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "shell/title_screen.h"
 #include "support/harness.h"
 #include "support/skip.h"
 
@@ -60,29 +65,101 @@ Outcome run(std::vector<std::string> argv, bool noTerminal = false) {
 
 int lineCount(const std::string& s) { return int(std::count(s.begin(), s.end(), '\n')); }
 
-TEST(CommandLine, HelpAndVersionGoToStandardOutput) {
-    const Outcome help = run({DODUV_BINARY, "--help"});
-    EXPECT_EQ(help.exitCode(), 0);
-    EXPECT_EQ(help.out.rfind("Usage: doduv", 0), 0u) << help.out;
-    EXPECT_EQ(help.err, "");
+std::string firstLine(const std::string& s) { return s.substr(0, s.find('\n')); }
 
-    const Outcome version = run({DODUV_BINARY, "--version"});
-    EXPECT_EQ(version.exitCode(), 0);
-    EXPECT_EQ(version.out, "VX Configuration Program v1.05\n");
-    EXPECT_EQ(version.err, "");
+std::string sourceFile(const std::string& name) {
+    return test::TempDir::read(std::string(DODUV_SOURCE_DIR) + "/" + name);
+}
+
+// Every option the program takes, in both spellings; the usage line must name them all.
+const std::vector<std::string> everyOption = {"-h", "--help", "-V", "--version"};
+
+// The options a text names: each "-x" or "--word" that does not continue a longer word.
+std::vector<std::string> optionsIn(const std::string& text) {
+    std::vector<std::string> found;
+    for (size_t i = 0; (i = text.find('-', i)) != std::string::npos;) {
+        if (i > 0 && (std::isalnum(uint8_t(text[i - 1])) || text[i - 1] == '-')) {
+            ++i;
+            continue;
+        }
+        size_t end = i + (text.compare(i, 2, "--") == 0 ? 2 : 1);
+        while (end < text.size() && (std::isalnum(uint8_t(text[end])) || text[end] == '-')) ++end;
+        if (end > i + 1 && text[end - 1] != '-') found.push_back(text.substr(i, end - i));
+        i = end;
+    }
+    std::sort(found.begin(), found.end());
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+    return found;
+}
+
+std::vector<std::string> sorted(std::vector<std::string> v) {
+    std::sort(v.begin(), v.end());
+    return v;
+}
+
+// The version the title screen shows, "VX Configuration Program v1.05".
+std::string titleVersion() {
+    const std::string title = programTitle;
+    return title.substr(title.rfind(" v") + 2);
+}
+
+TEST(CommandLine, HelpAndVersionInBothSpellingsGoToStandardOutput) {
+    for (const std::string option : {"--help", "-h"}) {
+        const Outcome r = run({DODUV_BINARY, option});
+        EXPECT_EQ(r.exitCode(), 0) << option;
+        EXPECT_EQ(r.err, "") << option;
+        EXPECT_EQ(firstLine(r.out), "Usage: doduv [-h | --help | -V | --version]") << option;
+        EXPECT_EQ(optionsIn(firstLine(r.out)), sorted(everyOption)) << "the usage line names every option";
+        EXPECT_EQ(optionsIn(r.out), sorted(everyOption)) << "the help explains every option and no other";
+        EXPECT_NE(r.out.find("man doduv"), std::string::npos) << r.out;
+    }
+    for (const std::string option : {"--version", "-V"}) {
+        const Outcome r = run({DODUV_BINARY, option});
+        EXPECT_EQ(r.exitCode(), 0) << option;
+        EXPECT_EQ(r.err, "") << option;
+        ASSERT_EQ(lineCount(r.out), 3) << r.out;
+        EXPECT_EQ(firstLine(r.out), "doduv " + titleVersion()) << option;
+        EXPECT_EQ(r.out.substr(r.out.find('\n') + 1, 37), "Copyright (c) 2026 The doduv authors\n") << r.out;
+        EXPECT_NE(r.out.find("MIT License"), std::string::npos) << r.out;
+    }
 }
 
 TEST(CommandLine, BadArgumentsGiveUsageOnStandardErrorAndExitTwo) {
-    const std::vector<std::vector<std::string>> cases = {
-        {"-x"}, {"--helpx"}, {"--HELP"}, {"-h"}, {"VX.CFG"}, {""}, {"--help", "extra"}, {"--version", "--help"},
+    struct Case {
+        std::vector<std::string> args;
+        std::string report;  // the first line on standard error
     };
-    for (const auto& args : cases) {
+    const std::vector<Case> cases = {
+        {{"-x"}, "doduv: unknown option \"-x\""},
+        {{"--helpx"}, "doduv: unknown option \"--helpx\""},
+        {{"--HELP"}, "doduv: unknown option \"--HELP\""},
+        {{"-H"}, "doduv: unknown option \"-H\""},
+        {{"-v"}, "doduv: unknown option \"-v\""},
+        {{"-hV"}, "doduv: unknown option \"-hV\""},
+        {{"--"}, "doduv: unknown option \"--\""},
+        {{"VX.CFG"}, "doduv: unexpected argument \"VX.CFG\""},
+        {{"-"}, "doduv: unexpected argument \"-\""},
+        {{""}, "doduv: unexpected argument \"\""},
+        {{"--help", "extra"}, "doduv: unexpected argument \"extra\""},
+        {{"--version", "--help"}, "doduv: one option at a time"},
+        {{"-h", "-h"}, "doduv: one option at a time"},
+    };
+    for (const Case& c : cases) {
         std::vector<std::string> argv = {DODUV_BINARY};
-        argv.insert(argv.end(), args.begin(), args.end());
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
         const Outcome r = run(argv);
-        EXPECT_EQ(r.exitCode(), 2) << args[0];
-        EXPECT_EQ(r.out, "") << args[0];
-        EXPECT_NE(r.err.find("Usage: doduv"), std::string::npos) << args[0] << ": " << r.err;
+        EXPECT_EQ(r.exitCode(), 2) << c.report;
+        EXPECT_EQ(r.out, "") << c.report;
+        EXPECT_EQ(r.err, c.report + "\nUsage: doduv [-h | --help | -V | --version]\nTry \"doduv --help\" for more.\n");
+    }
+}
+
+TEST(CommandLine, HelpThatCannotBeWrittenIsAFailure) {
+    if (!std::filesystem::exists("/dev/full")) DODUV_SKIP("no /dev/full");
+    for (const char* option : {"--help", "--version"}) {
+        const Outcome r = run({"sh", "-c", std::string("exec \"$0\" ") + option + " >/dev/full", DODUV_BINARY});
+        EXPECT_EQ(r.exitCode(), ENOSPC) << option;
+        EXPECT_EQ(r.err, "doduv: cannot write to standard output: No space left on device (error 28)\n") << option;
     }
 }
 
@@ -105,25 +182,50 @@ TEST(ManPage, RendersWithoutWarnings) {
     unsetenv("MANWIDTH");
     ASSERT_EQ(r.exitCode(), 0) << r.err;
     EXPECT_EQ(r.err, "");
-    for (const char* section : {"NAME", "SYNOPSIS", "FILES", "KEYS", "EXIT STATUS", "ENVIRONMENT"})
-        EXPECT_NE(r.out.find(section), std::string::npos) << section;
-    for (const char* word : {"VX.CFG", "PATH", "ESCDELAY", "TERM", "Save Changes?", "Select Color", "Main menu"})
+    for (const char* section :
+         {"NAME", "SYNOPSIS", "OPTIONS", "FILES", "KEYS", "EXIT STATUS", "ENVIRONMENT", "EXAMPLES", "BUGS"})
+        EXPECT_NE(r.out.find("\n" + std::string(section) + "\n"), std::string::npos) << section;
+    for (const char* word :
+         {"VX.CFG", "PATH", "ESCDELAY", "TERMINFO", "LC_ALL", "Save Changes?", "Select Color", "Main menu", "LICENSE"})
         EXPECT_NE(r.out.find(word), std::string::npos) << word;
+    const size_t synopsis = r.out.find("\nSYNOPSIS\n"), description = r.out.find("\nDESCRIPTION\n");
+    ASSERT_LT(synopsis, description);
+    EXPECT_EQ(optionsIn(r.out.substr(synopsis, description - synopsis)), sorted(everyOption));
 }
 
-TEST(Install, PutsBinaryAndManPageInPlace) {
+// The page's header carries the program's version and the date of the release the
+// package changelog names last, so neither goes stale when the version moves.
+TEST(ManPage, CarriesTheVersionAndTheDateOfTheLatestRelease) {
+    const std::string page = sourceFile("doduv.1"), changelog = sourceFile("packaging/changelog");
+    // The first entry: "doduv (1.05) unstable; ...", signed
+    // " -- The doduv authors <address>  Thu, 24 Dec 2026 12:00:00 +0000".
+    EXPECT_EQ(firstLine(changelog).rfind("doduv (" + titleVersion() + ") ", 0), 0u) << firstLine(changelog);
+    const size_t date = changelog.find(">  ", changelog.find("\n -- "));
+    ASSERT_NE(date, std::string::npos) << changelog;
+    int day = 0, year = 0;
+    char month[4] = {};
+    ASSERT_EQ(std::sscanf(changelog.c_str() + date + 3, "%*3s, %d %3s %d", &day, month, &year), 3);
+    const size_t monthNumber = std::string("JanFebMarAprMayJunJulAugSepOctNovDec").find(month) / 3 + 1;
+    char th[120];
+    std::snprintf(th, sizeof th, "\n.TH DODUV 1 \"%04d-%02zu-%02d\" \"doduv %s\" \"User Commands\"\n", year,
+                  monthNumber, day, titleVersion().c_str());
+    EXPECT_NE(page.find(th), std::string::npos) << "the man page's header is not:" << th;
+}
+
+// What cmake --install puts where, under the destinations this build was configured with.
+TEST(Install, PutsBinaryManPageAndLicenceInPlace) {
     const std::string cmake = run({"sh", "-c", "command -v cmake"}).out;
     if (cmake.empty()) DODUV_SKIP("cmake is not on PATH");
+    for (const char* dir : {DODUV_INSTALL_BINDIR, DODUV_INSTALL_MANDIR, DODUV_INSTALL_DOCDIR})
+        ASSERT_FALSE(std::filesystem::path(dir).is_absolute()) << dir << ": an absolute destination ignores --prefix";
     test::TempDir prefix;  // empties PATH, hence the full name above
     const std::string buildDir = std::filesystem::path(DODUV_BINARY).parent_path();
     const Outcome r = run({cmake.substr(0, cmake.size() - 1), "--install", buildDir, "--prefix", prefix.path()});
     ASSERT_EQ(r.exitCode(), 0) << r.out << r.err;
-    const auto bin = std::filesystem::path(prefix.path()) / "bin/doduv";
-    EXPECT_TRUE(std::filesystem::is_regular_file(bin));
-    EXPECT_NE(std::filesystem::status(bin).permissions() & std::filesystem::perms::owner_exec,
-              std::filesystem::perms::none);
-    EXPECT_EQ(test::TempDir::read(prefix.path() + "/share/man/man1/doduv.1"),
-              test::TempDir::read(std::string(DODUV_SOURCE_DIR) + "/doduv.1"));
+    const std::string bin = prefix.path() + "/" DODUV_INSTALL_BINDIR "/doduv";
+    EXPECT_EQ(firstLine(run({bin, "--version"}).out), "doduv " + titleVersion());
+    EXPECT_EQ(test::TempDir::read(prefix.path() + "/" DODUV_INSTALL_MANDIR "/man1/doduv.1"), sourceFile("doduv.1"));
+    EXPECT_EQ(test::TempDir::read(prefix.path() + "/" DODUV_INSTALL_DOCDIR "/LICENSE"), sourceFile("LICENSE"));
 }
 
 }  // namespace

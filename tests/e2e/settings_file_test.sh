@@ -6,7 +6,7 @@ set -u
 bin=$(realpath "${1:?usage: settings_tmux_test.sh path/to/doduv}")
 command -v tmux >/dev/null || { echo "tmux is not installed; skipping"; exit 77; }
 
-work=$(mktemp -d /tmp/doduv-settings-tmux-XXXXXX)
+work=$(mktemp -d -t doduv-settings-tmux-XXXXXX)
 sock=doduv-settings-$$
 trap 'tmux -L "$sock" kill-server 2>/dev/null; rm -rf "$work"' EXIT
 session=none

@@ -7,7 +7,7 @@ set -u
 bin=$(realpath "${1:?usage: fault_environment_test.sh path/to/doduv}")
 command -v tmux >/dev/null || { echo "SKIP: tmux is not installed"; exit 77; }
 [ "$(id -u)" = 0 ] || { echo "SKIP: mounts, chattr and setpriv need root"; exit 77; }
-work=$(mktemp -d /tmp/doduv-env-XXXXXX)
+work=$(mktemp -d -t doduv-env-XXXXXX)
 chmod 755 "$work"
 source "$(dirname "$0")/lib.sh"
 mounts=()

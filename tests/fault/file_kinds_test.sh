@@ -5,7 +5,7 @@
 set -u
 bin=$(realpath "${1:?usage: fault_file_kinds_test.sh path/to/doduv}")
 command -v tmux >/dev/null || { echo "SKIP: tmux is not installed"; exit 77; }
-work=$(mktemp -d /tmp/doduv-kinds-XXXXXX)
+work=$(mktemp -d -t doduv-kinds-XXXXXX)
 chmod 755 "$work"
 source "$(dirname "$0")/lib.sh"
 

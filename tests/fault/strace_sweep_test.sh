@@ -9,7 +9,7 @@ bin=$(realpath "${1:?usage: fault_strace_sweep_test.sh path/to/doduv}")
 command -v tmux >/dev/null || { echo "SKIP: tmux is not installed"; exit 77; }
 command -v strace >/dev/null || { echo "SKIP: strace is not installed"; exit 77; }
 strace -f -o /dev/null -e trace=close true 2>/dev/null || { echo "SKIP: strace cannot trace here (no ptrace)"; exit 77; }
-work=$(mktemp -d /tmp/doduv-sweep-XXXXXX)
+work=$(mktemp -d -t doduv-sweep-XXXXXX)
 chmod 755 "$work"
 source "$(dirname "$0")/lib.sh"
 traced=openat,write,fsync,fchmod,rename,close

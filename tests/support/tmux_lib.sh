@@ -4,8 +4,9 @@
 
 tmux_init() {
     command -v tmux >/dev/null || { echo "SKIP: tmux is not installed"; exit 77; }
+    export LC_ALL=C.UTF-8  # the screen's box lines are matched as characters, whatever the caller's locale
     bin=$(realpath "${1:?usage: $(basename "$0") path/to/doduv}")
-    work=$(mktemp -d /tmp/doduv-tmux-XXXXXX)
+    work=$(mktemp -d -t doduv-tmux-XXXXXX)
     sock="doduv-$(basename "$0" .sh)-$$"
     session=t
     esc=$'\e'
