@@ -47,9 +47,10 @@ class ControlKeys : public TerminalRun {
         return !HasFailure();
     }
     // Running or waiting for a key: not stopped, not ended.
-    void expectRunning(const char* after) {
+    ::testing::AssertionResult running() const {
         const char state = processState(doduv_);
-        EXPECT_TRUE(state == 'S' || state == 'R') << "after " << after << " the state is '" << state << "'";
+        if (state == 'S' || state == 'R') return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "the state is '" << state << "'";
     }
     pid_t doduv_ = 0;
 };
@@ -61,12 +62,12 @@ TEST_F(ControlKeys, OnTheMenuTheyDoNothingAndTheNextKeyIsAnswered) {
     for (const ControlKey& k : controlKeys) {
         tmux_->send(std::string(1, k.byte));
         EXPECT_EQ(waitForScreen(menu), "") << k.name << " changed the menu";
-        expectRunning(k.name);
+        ASSERT_TRUE(running()) << "after " << k.name;
         // Down then Up: answered only by a program that still runs and reads its keys.
         tmux_->send("\x1b[B");
-        EXPECT_TRUE(waitUntil([&] { return barRow(tmux_->capture()) == row + 2; })) << "after " << k.name;
+        ASSERT_TRUE(waitUntil([&] { return barRow(tmux_->capture()) == row + 2; })) << "after " << k.name;
         tmux_->send("\x1b[A");
-        EXPECT_TRUE(waitUntil([&] { return barRow(tmux_->capture()) == row; })) << "after " << k.name;
+        ASSERT_TRUE(waitUntil([&] { return barRow(tmux_->capture()) == row; })) << "after " << k.name;
     }
     quitWithoutSaving();
     expectTerminalRestored();
@@ -84,13 +85,13 @@ TEST_F(ControlKeys, InTheEditExtensionFieldEachArrivesAsItsByte) {
         waitForText(28, 14, "Enter New Extension: ");
         tmux_->send(std::string(1, k.byte));
         // Echoed at the field's first cell, and the field moved on to the next one.
-        EXPECT_TRUE(waitUntil([&] { return tmux_->capture().text(49, 14, 1) == k.glyph; }))
-            << k.name << ": \"" << tmux_->capture().text(49, 14, 3) << "\"";
+        ASSERT_TRUE(waitUntil([&] { return tmux_->capture().text(49, 14, 1) == k.glyph; }))
+            << k.name << ": \"" << tmux_->capture().text(49, 14, 3) << "\", " << running().message();
         EXPECT_TRUE(waitUntil([&] { return tmux_->display("#{cursor_x},#{cursor_y}") == "49,13"; }))
             << k.name << ": cursor at " << tmux_->display("#{cursor_x},#{cursor_y}");
-        expectRunning(k.name);
+        ASSERT_TRUE(running()) << "after " << k.name;
         tmux_->send("\x1b");  // cancels: no picker, the entry stays as it was
-        EXPECT_EQ(waitForScreen(grid), "") << "after " << k.name;
+        ASSERT_EQ(waitForScreen(grid), "") << "after " << k.name;
     }
     tmux_->send("\x1b");
     ASSERT_TRUE(waitForMenu());
