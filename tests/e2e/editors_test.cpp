@@ -56,6 +56,11 @@ class EditorThroughTerminal : public TerminalRun, public ::testing::WithParamInt
         const Look bar = lookOf(palette(), black, lightGrey);
         return c.at(50, row).bg == bar.bg && c.at(50, row).reverse == bar.reverse;
     }
+    // Restored from its copy: every cell as it was, attributes of blanks included.
+    void expectMenuBack(const Capture& menu) {
+        EXPECT_EQ(waitForScreen(menu), "") << "the menu is not as it was";
+        EXPECT_EQ(tmux_->settledCapture().raw, menu.raw) << "the menu came back with other attributes";
+    }
     void expectShown(const Capture& c, const TermScreen& want) { expectScreen(c, want, palette(), screenLegend); }
     void saveAndEnd() {
         tmux_->send("\x1b");
@@ -109,7 +114,7 @@ TEST_P(EditorThroughTerminal, DefaultsSortKeyStepsToFileExtensionAndIsSaved) {
     EXPECT_EQ(waitForScreen(c), "") << "the help did not give back the editor";
 
     tmux_->send("\x1b");
-    EXPECT_EQ(waitForScreen(menu), "") << "the menu is not as it was";
+    expectMenuBack(menu);
     tmux_->send("\x1b");
     c = waitForText(34, 13, "Save Changes?");
     expectShown(c, drawn(menuScreen(10), quitWindow));
@@ -193,14 +198,14 @@ TEST_P(EditorThroughTerminal, ColorsBorderStepsToLightGreenSizesStayAndNLeavesTh
     expectShown(c, colorsScreen(sizes, 'a', "      File Size      "));
 
     tmux_->send("\x1b");
-    EXPECT_EQ(waitForScreen(menu), "") << "the menu is not as it was";
+    expectMenuBack(menu);
     // A second visit: the same sizes, the border as it was left, the first item current.
     tmux_->send("\r");
     c = waitForText(34, 4, "Sample Screen");
     EXPECT_EQ(sampleSizesShown(c), sizes) << "the sizes changed between visits";
     expectShown(c, colorsScreen(sizes, 'a'));
     tmux_->send("\x1b");
-    EXPECT_EQ(waitForScreen(menu), "") << "the menu is not as it was";
+    expectMenuBack(menu);
 
     quitWithoutSaving();
     expectTerminalRestored();
@@ -268,7 +273,7 @@ TEST_P(EditorThroughTerminal, FilenameColorsEntryTwoBecomesExeInYellowAndIsSaved
     }
 
     tmux_->send("\x1b");
-    EXPECT_EQ(waitForScreen(menu), "") << "the menu is not as it was";
+    expectMenuBack(menu);
     saveAndEnd();
     EXPECT_EQ(slurp(file("VX.CFG")), savedConfig({{29, "EXE  "}, {30, "14"}}));
 }

@@ -35,7 +35,8 @@ TEST_P(EachTerminal, TitleScreenAndMenuAsWholeFramesThenDownMovesTheBar) {
 
     Capture c = tmux_->settledCapture();
     expectFrame(c, 1, 1, inSet(menuScreen(10).glyphs), menuScreen(10).inks, p, screenLegend);
-    for (int x = 1; x <= 80; ++x) EXPECT_EQ(c.at(x, 2).acs, !utf8) << "shade at (" << x << ",2)";
+    for (int y : {2, 7, 20, 24})
+        for (int x = 1; x <= 80; ++x) EXPECT_EQ(c.at(x, y).acs, !utf8) << "shade at (" << x << "," << y << ")";
     if (p == Palette::colors16 && utf8) {
         const std::string blanks24(24, ' '), blanks26(26, ' ');
         EXPECT_EQ(c.rawRow(1), "\x1b[97m\x1b[44m" + blanks24 + "VX Configuration Program v1.05" + blanks26);
