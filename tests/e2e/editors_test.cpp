@@ -3,7 +3,7 @@
 // compared as a whole frame of glyphs and colours, and the settings file as saved.
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -136,6 +136,13 @@ std::string withThousands(long n) {
     return out;
 }
 
+// Blanks, then one to five digits.
+bool rightAlignedNumber(const std::string& field) {
+    const size_t digits = field.size() - std::min(field.find_first_not_of(' '), field.size());
+    return digits >= 1 && digits <= 5 &&
+           std::all_of(field.end() - long(digits), field.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
+}
+
 // The six sizes as shown, each in its ten columns (rows 7 to 9, from columns 13 and 49).
 std::vector<std::string> sampleSizesShown(const Capture& c) {
     std::vector<std::string> sizes;
@@ -150,7 +157,7 @@ TermScreen colorsScreen(const std::vector<std::string>& sizes, char borderInk = 
     TermScreen s = drawn(drawn(titleScreen, sampleWindow), changeColorsWindow);
     long total = 0;
     for (size_t i = 0; i < sizes.size(); ++i) {
-        EXPECT_TRUE(std::regex_match(sizes[i], std::regex(" *[0-9]{1,5}"))) << "size " << i + 1 << ": " << sizes[i];
+        EXPECT_TRUE(rightAlignedNumber(sizes[i])) << "size " << i + 1 << ": \"" << sizes[i] << "\"";
         const long n = std::atol(sizes[i].c_str());
         EXPECT_LT(n, 65000) << "size " << i + 1;
         total += n;
