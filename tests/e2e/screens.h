@@ -6,23 +6,27 @@
 #include <string>
 #include <vector>
 
+#include "support/harness.h"
 #include "support/tmux_harness.h"
 
 namespace doduv::test {
 
-// One letter for each pair of PC colours the screens use; on black, the colour's hex digit.
+// One letter for each attribute the screens use; on black, the colour's hex digit.
 // A blank shows only its background: inside a text it takes the text's letter, elsewhere the
 // first letter for its background.
 // clang-format off
 inline const Legend screenLegend = {
-    {'W', white, blue}, {'g', lightGrey, blue}, {'P', lightBlue, blue}, {'M', lightMagenta, magenta},
-    {'Y', yellow, magenta}, {'m', black, magenta}, {'E', white, magenta}, {'B', black, lightGrey},
-    {'H', white, lightGrey}, {'h', yellow, lightGrey}, {'Q', lightGreen, green}, {'q', yellow, green},
-    {'S', white, green}, {'C', lightCyan, cyan}, {'w', white, cyan}, {'L', yellow, cyan}, {'k', black, cyan},
-    {'R', lightRed, red}, {'r', yellow, red}, {'0', black, black}, {'1', blue, black}, {'2', green, black},
-    {'3', cyan, black}, {'4', red, black}, {'5', magenta, black}, {'6', brown, black}, {'7', lightGrey, black},
-    {'8', darkGrey, black}, {'9', lightBlue, black}, {'a', lightGreen, black}, {'b', lightCyan, black},
-    {'c', lightRed, black}, {'d', lightMagenta, black}, {'e', yellow, black}, {'f', white, black}
+    {'W', attr(white, blue)}, {'g', attr(lightGrey, blue)}, {'P', attr(lightBlue, blue)},
+    {'M', attr(lightMagenta, magenta)}, {'Y', attr(yellow, magenta)}, {'m', attr(black, magenta)},
+    {'E', attr(white, magenta)}, {'B', attr(black, lightGrey)}, {'H', attr(white, lightGrey)},
+    {'h', attr(yellow, lightGrey)}, {'Q', attr(lightGreen, green)}, {'q', attr(yellow, green)},
+    {'S', attr(white, green)}, {'C', attr(lightCyan, cyan)}, {'w', attr(white, cyan)},
+    {'L', attr(yellow, cyan)}, {'k', attr(black, cyan)}, {'R', attr(lightRed, red)}, {'r', attr(yellow, red)},
+    {'0', attr(black, black)}, {'1', attr(blue, black)}, {'2', attr(green, black)}, {'3', attr(cyan, black)},
+    {'4', attr(red, black)}, {'5', attr(magenta, black)}, {'6', attr(brown, black)},
+    {'7', attr(lightGrey, black)}, {'8', attr(darkGrey, black)}, {'9', attr(lightBlue, black)},
+    {'a', attr(lightGreen, black)}, {'b', attr(lightCyan, black)}, {'c', attr(lightRed, black)},
+    {'d', attr(lightMagenta, black)}, {'e', attr(yellow, black)}, {'f', attr(white, black)}
 };
 
 inline const TermScreen titleScreen = {
@@ -351,10 +355,9 @@ inline TermScreen menuScreen(int barRow = 10) {
 
 // The same letters for colours 1 to 15 blinking on black (the picker's bottom row).
 inline Legend blinkingOnBlack() {
-    Legend legend;
-    for (const Ink& ink : screenLegend)
-        if (ink.bg == black && ink.fg != black) legend.push_back({ink.letter, ink.fg, ink.bg, true});
-    legend.push_back({'0', black, black});
+    Legend legend = {{'0', attr(black, black)}};
+    for (const auto& [letter, attribute] : screenLegend)
+        if (attribute < 0x10 && attribute != attr(black, black)) legend.push_back({letter, uint8_t(attribute | 0x80)});
     return legend;
 }
 

@@ -308,10 +308,11 @@ void expectCell(const Capture& c, int x, int y, const std::string& glyph, Palett
 
 namespace {
 
-bool looksLike(const TermCell& cell, const Ink& ink, Palette p) {
-    const Look want = lookOf(p, ink.fg, ink.bg);
+bool looksLike(const TermCell& cell, uint8_t attribute, Palette p) {
+    const Look want = lookOf(p, Color(attribute & 0x0f), Color((attribute >> 4) & 0x07));
     if (cell.bg != want.bg || cell.reverse != want.reverse) return false;
-    return cell.glyph == " " || (cell.fg == want.fg && cell.bold == want.bold && cell.blink == ink.blink);
+    const bool blink = (attribute & 0x80) != 0;
+    return cell.glyph == " " || (cell.fg == want.fg && cell.bold == want.bold && cell.blink == blink);
 }
 
 }  // namespace
@@ -355,14 +356,15 @@ std::string inksOf(const Capture& c, int x, int y, const std::vector<std::string
                 continue;
             }
             const TermCell& cell = c.at(x + int(i), y + int(r));
-            auto wanted =
-                std::find_if(legend.begin(), legend.end(), [&](const Ink& k) { return k.letter == expected[r][i]; });
-            if (wanted != legend.end() && looksLike(cell, *wanted, p)) {
-                line += wanted->letter;
+            const auto wanted = std::find_if(legend.begin(), legend.end(),
+                                             [&](const auto& ink) { return ink.first == expected[r][i]; });
+            if (wanted != legend.end() && looksLike(cell, wanted->second, p)) {
+                line += wanted->first;
                 continue;
             }
-            auto seen = std::find_if(legend.begin(), legend.end(), [&](const Ink& k) { return looksLike(cell, k, p); });
-            line += seen == legend.end() ? '?' : seen->letter;
+            const auto seen = std::find_if(legend.begin(), legend.end(),
+                                           [&](const auto& ink) { return looksLike(cell, ink.second, p); });
+            line += seen == legend.end() ? '?' : seen->first;
         }
         rows.push_back(line);
     }

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "screen/console.h"
@@ -126,13 +127,9 @@ void expectCell(const Capture& c, int x, int y, const std::string& glyph, Palett
 
 // ---- whole frames: rows of glyphs, and a grid of one letter per colour ----
 
-// A letter of an ink grid and the PC colours it stands for; blink: the glyph blinks.
-struct Ink {
-    char letter;
-    Color fg, bg;
-    bool blink = false;
-};
-using Legend = std::vector<Ink>;
+// One letter for each PC attribute (colour | background << 4 | blink 0x80) a frame holds,
+// as the in-process frame tests declare theirs.
+using Legend = std::vector<std::pair<char, uint8_t>>;
 
 // Rows of glyphs, one string a row, as one text with a '\n' after each row.
 std::string joinRows(const std::vector<std::string>& rows);
