@@ -28,11 +28,17 @@ TEST_F(TerminalSize, TooSmallWaitsThenComesBackExactly) {
     })) << tmux_->capture().raw;
     const Capture small = tmux_->settledCapture();
     EXPECT_EQ(small.block(1, 2, 60, 19), joinRows(std::vector<std::string>(19, std::string(60, ' '))));
-    // Keys that would open the quit prompt, or move the bar, must do nothing now.
+    // Keys that would open the quit prompt, or move the bar, must do nothing now; they
+    // are read before the terminal grows again.
+    const long long readsBefore = processIo(pid()).readCalls;
     tmux_->send("\x1b");
     tmux_->send("q");
     tmux_->send("\x1b[B");
-    std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE(waitUntil([&] { return processIo(pid()).readCalls > readsBefore; }));
+    for (long long reads = -1; reads != processIo(pid()).readCalls;) {  // until it reads no more
+        reads = processIo(pid()).readCalls;
+        std::this_thread::sleep_for(200ms);
+    }
 
     tmux_->resize(100, 30);  // centred in a larger terminal
     ASSERT_TRUE(waitUntil([&] { return tmux_->capture().text(35, 3, 30) == "VX Configuration Program v1.05"; }))

@@ -466,6 +466,7 @@ ProcessIo processIo(pid_t pid) {
     std::string name;
     long long value = 0;
     while (lines >> name >> value) {
+        if (name == "syscr:") io.readCalls = value;
         if (name == "syscw:") io.writeCalls = value;
         if (name == "wchar:") io.bytesWritten = value;
     }

@@ -171,9 +171,10 @@ void expectScreen(const Capture& c, const TermScreen& want, Palette p, const Leg
 char processState(pid_t pid);
 // utime + stime in clock ticks, or -1 once the process has ended (gone, or a zombie).
 long cpuTicks(pid_t pid);
-// The write() calls made and bytes written so far (syscw and wchar of /proc/PID/io); -1 when unreadable.
+// The read() and write() calls made and the bytes written so far (syscr, syscw and wchar
+// of /proc/PID/io); -1 when unreadable.
 struct ProcessIo {
-    long long writeCalls = -1, bytesWritten = -1;
+    long long readCalls = -1, writeCalls = -1, bytesWritten = -1;
 };
 ProcessIo processIo(pid_t pid);
 // BEL bytes in what a program wrote, leaving out those that end an OSC string.
