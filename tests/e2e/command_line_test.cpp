@@ -167,7 +167,7 @@ TEST(CommandLine, WithoutATerminalSaysSoAndWritesNothing) {
     test::TempDir dir;
     const Outcome r = run({DODUV_BINARY}, true);
     ASSERT_TRUE(WIFEXITED(r.status)) << "ended by signal " << WTERMSIG(r.status);
-    EXPECT_NE(r.exitCode(), 0);
+    EXPECT_EQ(r.exitCode(), 1) << "the code for no usable terminal";
     EXPECT_EQ(lineCount(r.err), 1) << r.err;
     EXPECT_NE(r.err.find("no terminal"), std::string::npos) << r.err;
     EXPECT_EQ(r.out, "") << "no screen output may leak to standard output";

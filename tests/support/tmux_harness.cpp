@@ -5,6 +5,7 @@
 #include <locale.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -42,6 +43,41 @@ const TermCell& Capture::at(int x, int y) const {
 std::string Capture::text(int x, int y, int n) const {
     std::string s;
     for (int i = 0; i < n; ++i) s += at(x + i, y).glyph;
+    return s;
+}
+
+namespace {
+
+std::vector<std::string> glyphsOf(const std::string& row) {
+    std::vector<std::string> glyphs;
+    for (size_t i = 0; i < row.size();) {
+        const auto b = uint8_t(row[i]);
+        const size_t len = b < 0x80 ? 1 : b < 0xe0 ? 2 : b < 0xf0 ? 3 : 4;
+        glyphs.push_back(row.substr(i, len));
+        i += len;
+    }
+    return glyphs;
+}
+
+}  // namespace
+
+bool Capture::shows(int x, int y, const std::string& utf8) const {
+    return text(x, y, int(glyphsOf(utf8).size())) == utf8;
+}
+
+std::string Capture::rawRow(int y) const {
+    size_t from = 0;
+    for (int i = 1; i < y && from != std::string::npos; ++i) {
+        from = raw.find('\n', from);
+        if (from != std::string::npos) ++from;
+    }
+    if (from == std::string::npos) return "";
+    return raw.substr(from, raw.find('\n', from) - from);
+}
+
+std::string Capture::block(int x, int y, int width, int height) const {
+    std::string s;
+    for (int row = y; row < y + height; ++row) s += text(x, row, width) + "\n";
     return s;
 }
 
@@ -197,6 +233,8 @@ void Tmux::resize(int width, int height) const {
     cmd("resize-window -x " + std::to_string(width) + " -y " + std::to_string(height));
 }
 
+void Tmux::recordOutput(const std::string& path) const { cmd("pipe-pane -o 'cat >> " + path + "'"); }
+
 bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
     const auto end = Clock::now() + limit;
     while (Clock::now() < end) {
@@ -206,9 +244,10 @@ bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds limi
     return done();
 }
 
-std::string paneScript(const std::string& setup, const std::string& redirections, const std::string& after) {
-    return setup + "\nstty -g > stty.before\nsh -c 'echo $$ > pid; exec \"$0\"' " + std::string(DODUV_BINARY) + " " +
-           redirections + "\necho $? > status\n" + after + "\n";
+std::string paneScript(const std::string& setup, const std::string& redirections, const std::string& after,
+                       const std::string& prefix) {
+    return setup + "\nstty -g > stty.before\nsh -c 'echo $$ > pid; exec \"$@\"' sh " + prefix + " " +
+           std::string(DODUV_BINARY) + " " + redirections + "\necho $? > status\n" + after + "\n";
 }
 
 std::string defaultConfig() {
@@ -216,6 +255,17 @@ std::string defaultConfig() {
         "v1.05\r\n7\r\n13\r\n9\r\n11\r\n14\r\n14\r\n10\r\n12\r\nN\r\n2\r\n1\r\n0\r\n1\r\n0\r\n1\r\n1\r\n0\r\n";
     for (int i = 0; i < 8; ++i) s += "99999\r\n";
     for (int i = 1; i <= 30; ++i) s += std::string("\r\n") + (i == 1 ? "13" : "0") + "\r\n";
+    return s;
+}
+
+std::string defaultConfigWith(const std::vector<std::pair<int, std::string>>& lines) {
+    std::vector<std::string> rows;
+    const std::string fresh = defaultConfig();
+    for (size_t from = 0, end; (end = fresh.find("\r\n", from)) != std::string::npos; from = end + 2)
+        rows.push_back(fresh.substr(from, end - from));
+    for (const auto& [line, text] : lines) rows.at(size_t(line - 1)) = text;
+    std::string s;
+    for (const std::string& row : rows) s += row + "\r\n";
     return s;
 }
 
@@ -236,6 +286,13 @@ Look lookOf(Palette p, Color fg, Color bg) {
     return {-1, -1, fg >= 8, bg == lightGrey};
 }
 
+int barRow(const Capture& c, Palette p) {
+    const Look bar = lookOf(p, black, lightGrey);
+    for (int row : {10, 12, 14, 16})
+        if (c.at(30, row).bg == bar.bg && c.at(30, row).reverse == bar.reverse) return row;
+    return 0;
+}
+
 void expectCell(const Capture& c, int x, int y, const std::string& glyph, Palette p, Color fg, Color bg) {
     const TermCell& cell = c.at(x, y);
     const Look want = lookOf(p, fg, bg);
@@ -247,6 +304,187 @@ void expectCell(const Capture& c, int x, int y, const std::string& glyph, Palett
         EXPECT_EQ(cell.fg, want.fg) << where;
         EXPECT_EQ(cell.bold, want.bold) << where;
     }
+}
+
+namespace {
+
+bool looksLike(const TermCell& cell, uint8_t attribute, Palette p) {
+    const Look want = lookOf(p, Color(attribute & 0x0f), Color((attribute >> 4) & 0x07));
+    if (cell.bg != want.bg || cell.reverse != want.reverse) return false;
+    const bool blink = (attribute & 0x80) != 0;
+    return cell.glyph == " " || (cell.fg == want.fg && cell.bold == want.bold && cell.blink == blink);
+}
+
+}  // namespace
+
+std::string joinRows(const std::vector<std::string>& rows) {
+    std::string s;
+    for (const std::string& row : rows) s += row + "\n";
+    return s;
+}
+
+std::vector<std::string> inLineDrawingSet(const std::vector<std::string>& rows) {
+    // clang-format off
+    static const std::vector<std::pair<std::string, std::string>> acs = {
+        {"\u2592", "a"}, {"\u2588", "0"},
+        {"\u2554", "l"}, {"\u250C", "l"}, {"\u2557", "k"}, {"\u2510", "k"},
+        {"\u255A", "m"}, {"\u2514", "m"}, {"\u255D", "j"}, {"\u2518", "j"},
+        {"\u2550", "q"}, {"\u2500", "q"}, {"\u2551", "x"}, {"\u2502", "x"},
+        {"\u252C", "w"}, {"\u2534", "v"},
+    };
+    // clang-format on
+    std::vector<std::string> out;
+    for (const std::string& row : rows) {
+        std::string line;
+        for (const std::string& g : glyphsOf(row)) {
+            auto it = std::find_if(acs.begin(), acs.end(), [&](const auto& a) { return a.first == g; });
+            line += it == acs.end() ? g : it->second;
+        }
+        out.push_back(line);
+    }
+    return out;
+}
+
+std::string inksOf(const Capture& c, int x, int y, const std::vector<std::string>& expected, Palette p,
+                   const Legend& legend) {
+    std::vector<std::string> rows;
+    for (size_t r = 0; r < expected.size(); ++r) {
+        std::string line;
+        for (size_t i = 0; i < expected[r].size(); ++i) {
+            if (expected[r][i] == '.') {  // not checked here
+                line += '.';
+                continue;
+            }
+            const TermCell& cell = c.at(x + int(i), y + int(r));
+            const auto wanted = std::find_if(legend.begin(), legend.end(),
+                                             [&](const auto& ink) { return ink.first == expected[r][i]; });
+            if (wanted != legend.end() && looksLike(cell, wanted->second, p)) {
+                line += wanted->first;
+                continue;
+            }
+            const auto seen = std::find_if(legend.begin(), legend.end(),
+                                           [&](const auto& ink) { return looksLike(cell, ink.second, p); });
+            line += seen == legend.end() ? '?' : seen->first;
+        }
+        rows.push_back(line);
+    }
+    return joinRows(rows);
+}
+
+namespace {
+
+// The rows of two equally long texts that differ, each with what was wanted and what was seen.
+std::string differingRows(const std::string& want, const std::string& seen, int firstRow) {
+    std::istringstream w(want), s(seen);
+    std::string out, wantRow, seenRow;
+    for (int row = firstRow; std::getline(w, wantRow); ++row) {
+        if (!std::getline(s, seenRow)) seenRow = "(missing)";
+        if (wantRow != seenRow)
+            out += "  row " + std::to_string(row) + "\n    want: " + wantRow + "\n    seen: " + seenRow + "\n";
+    }
+    return out;
+}
+
+}  // namespace
+
+void expectFrame(const Capture& c, int x, int y, const std::vector<std::string>& glyphs,
+                 const std::vector<std::string>& inks, Palette p, const Legend& legend) {
+    const int width = glyphs.empty() ? 0 : int(glyphsOf(glyphs[0]).size());
+    const std::string where = "the block at (" + std::to_string(x) + "," + std::to_string(y) + ")";
+    const std::string glyphDiff = differingRows(joinRows(glyphs), c.block(x, y, width, int(glyphs.size())), y);
+    if (!glyphDiff.empty()) ADD_FAILURE() << "glyphs of " << where << " differ:\n" << glyphDiff;
+    if (inks.empty()) return;
+    const std::string inkDiff = differingRows(joinRows(inks), inksOf(c, x, y, inks, p, legend), y);
+    if (!inkDiff.empty()) ADD_FAILURE() << "inks of " << where << " differ:\n" << inkDiff;
+}
+
+std::vector<std::string> overlay(std::vector<std::string> under, int x, int y, const std::vector<std::string>& over) {
+    for (size_t r = 0; r < over.size(); ++r) {
+        std::string& row = under.at(size_t(y - 1) + r);
+        std::vector<std::string> cells = glyphsOf(row);
+        const std::vector<std::string> top = glyphsOf(over[r]);
+        for (size_t i = 0; i < top.size(); ++i) cells.at(size_t(x - 1) + i) = top[i];
+        row.clear();
+        for (const std::string& g : cells) row += g;
+    }
+    return under;
+}
+
+TermScreen TermScreen::with(int x, int y, const std::vector<std::string>& windowGlyphs,
+                            const std::vector<std::string>& windowInks) const {
+    return {overlay(glyphs, x, y, windowGlyphs), overlay(inks, x, y, windowInks)};
+}
+
+TermScreen TermScreen::withShadow(int x1, int y1, int x2, int y2, char shadowInk) const {
+    TermScreen s = *this;
+    for (int x = x1 + 2; x <= x2 + 2; ++x) s.inks.at(size_t(y2)).at(size_t(x - 1)) = shadowInk;
+    for (int y = y1 + 1; y <= y2; ++y)
+        for (int x : {x2 + 1, x2 + 2}) s.inks.at(size_t(y - 1)).at(size_t(x - 1)) = shadowInk;
+    return s;
+}
+
+TermScreen TermScreen::inked(int x, int y, const std::string& letters) const {
+    TermScreen s = *this;
+    s.inks.at(size_t(y - 1)).replace(size_t(x - 1), letters.size(), letters);
+    return s;
+}
+
+void expectScreen(const Capture& c, const TermScreen& want, Palette p, const Legend& legend) {
+    expectFrame(c, 1, 1, want.glyphs, want.inks, p, legend);
+}
+
+std::string repeat(const std::string& glyph, int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += glyph;
+    return s;
+}
+
+char processState(pid_t pid) {
+    const std::string stat = slurp("/proc/" + std::to_string(pid) + "/stat");
+    const size_t close = stat.rfind(')');
+    return close == std::string::npos || close + 2 >= stat.size() ? 0 : stat[close + 2];
+}
+
+long cpuTicks(pid_t pid) {
+    const std::string stat = slurp("/proc/" + std::to_string(pid) + "/stat");
+    const size_t close = stat.rfind(')');
+    if (stat.empty() || close == std::string::npos) return -1;
+    std::istringstream fields(stat.substr(close + 2));
+    std::string state;
+    fields >> state;
+    if (state == "Z" || state == "X") return -1;
+    std::string skip;
+    for (int i = 0; i < 10; ++i) fields >> skip;  // fields 4-13
+    long utime = 0, stime = 0;
+    fields >> utime >> stime;
+    return utime + stime;
+}
+
+ProcessIo processIo(pid_t pid) {
+    ProcessIo io;
+    std::istringstream lines(slurp("/proc/" + std::to_string(pid) + "/io"));
+    std::string name;
+    long long value = 0;
+    while (lines >> name >> value) {
+        if (name == "syscr:") io.readCalls = value;
+        if (name == "syscw:") io.writeCalls = value;
+        if (name == "wchar:") io.bytesWritten = value;
+    }
+    return io;
+}
+
+int bellsIn(const std::string& output) {
+    int bells = 0;
+    for (size_t i = 0; i < output.size(); ++i) {
+        if (output.compare(i, 2, "\x1b]") == 0) {
+            const size_t end = output.find_first_of("\a\x1b", i + 2);  // BEL or ESC \ ends it
+            if (end == std::string::npos) break;
+            i = end;
+        } else if (output[i] == '\a') {
+            ++bells;
+        }
+    }
+    return bells;
 }
 
 void TerminalRun::SetUp() {
@@ -272,8 +510,40 @@ void TerminalRun::TearDown() {
 
 pid_t TerminalRun::pid() const { return pid_t(std::atoi(slurp(file("pid")).c_str())); }
 
+// DODUV_SKIP returns from a void function, hence the lambda.
+bool TerminalRun::startProgram(const std::string& term, const std::string& env, const std::string& redirections) {
+    if (!haveTerminfo(term)) {
+        [&] { DODUV_SKIP("no terminfo entry for " << term); }();
+        return false;
+    }
+    term_ = term;
+    tmux_->start(paneScript("export TERM=" + term + " LANG=C.UTF-8 LC_ALL=C.UTF-8 " + env, redirections));
+    return true;
+}
+
 bool TerminalRun::waitForMenu() {
-    return waitUntil([&] { return menuShown(tmux_->capture()); });
+    const bool shown = waitUntil([&] { return menuShown(tmux_->capture()); });
+    if (shown) cursorOnMenu_ = tmux_->display("#{cursor_flag}");
+    return shown;
+}
+
+Capture TerminalRun::waitForText(int x, int y, const std::string& text) {
+    EXPECT_TRUE(waitUntil([&] { return tmux_->capture().shows(x, y, text); }))
+        << "no \"" << text << "\" at (" << x << "," << y << "):\n"
+        << tmux_->capture().block(1, 1, 80, 25);
+    return tmux_->settledCapture();
+}
+
+std::string TerminalRun::waitForScreen(const Capture& before) {
+    waitUntil([&] { return firstDifference(tmux_->capture(), before).empty(); });
+    const Capture now = tmux_->settledCapture();
+    const std::string at = firstDifference(now, before);
+    return at.empty() ? "" : "differs first at " + at + ":\n" + now.block(1, 1, 80, 25);
+}
+
+Capture TerminalRun::menuWithBarOn(int row, Palette p) {
+    EXPECT_TRUE(waitUntil([&] { return barRow(tmux_->capture(), p) == row; })) << tmux_->capture().block(1, 1, 80, 25);
+    return tmux_->settledCapture();
 }
 
 bool TerminalRun::waitForStatus() {
@@ -289,6 +559,10 @@ void TerminalRun::quitWithoutSaving() {
 }
 
 void TerminalRun::expectTerminalRestored() {
+    // A cursor that was never hidden would pass the check below for the wrong reason.
+    if (!term_.empty() && !cursorOnMenu_.empty() && haveCapability(term_, "civis")) {
+        EXPECT_EQ(cursorOnMenu_, "0") << "the cursor was not hidden on the menu";
+    }
     ASSERT_TRUE(waitUntil([&] { return exists("stty.after") && !slurp(file("stty.after")).empty(); }));
     EXPECT_EQ(slurp(file("stty.after")), slurp(file("stty.before")));
     EXPECT_EQ(tmux_->display("#{alternate_on} #{cursor_flag} #{keypad_flag} #{keypad_cursor_flag}"), "0 1 0 0");

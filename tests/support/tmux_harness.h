@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "screen/console.h"
@@ -40,6 +41,12 @@ struct Capture {
     const TermCell& at(int x, int y) const;
     std::string text(int x, int y, int n) const;
     std::string row(int y) const { return text(1, y, 80); }
+    // Whether the UTF-8 text stands from (x, y), glyph for glyph.
+    bool shows(int x, int y, const std::string& utf8) const;
+    // The row as capture-pane -e wrote it, escape sequences and all.
+    std::string rawRow(int y) const;
+    // Rows y to y + height - 1 of columns x to x + width - 1, a '\n' after each row.
+    std::string block(int x, int y, int width, int height) const;
 };
 
 Capture parseCapture(const std::string& raw);
@@ -74,6 +81,8 @@ class Tmux {
     // The bytes exactly as given (send-keys -H), so the program sees a terminal's encodings.
     void send(const std::string& bytes) const;
     void resize(int width, int height) const;
+    // From now on every byte the program writes to the pane is appended to the file.
+    void recordOutput(const std::string& path) const;
 
    private:
     std::string dir_, socket_;
@@ -83,11 +92,15 @@ bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds limi
 
 // The pane's shell records the terminal modes, starts doduv (its pid in the file pid),
 // records its exit status and the modes again, then idles so the pane stays to be read.
+// A prefix (strace -o trace.txt, env X=1...) runs doduv under it; pid is then the prefix's.
 std::string paneScript(const std::string& setup, const std::string& redirections = "2> stderr.txt",
-                       const std::string& after = "stty -g > stty.after; exec sleep 60");
+                       const std::string& after = "stty -g > stty.after; exec sleep 60",
+                       const std::string& prefix = "");
 
 // What the file holds when VX writes it new: valid for any settings reader.
 std::string defaultConfig();
+// The same with some of its 86 lines replaced: {line number, text without its line end}.
+std::string defaultConfigWith(const std::vector<std::pair<int, std::string>>& lines);
 
 inline const std::string shade = "\u2592", doubleTopLeft = "\u2554";
 
@@ -106,9 +119,66 @@ struct Look {
     bool bold, reverse;
 };
 Look lookOf(Palette p, Color fg, Color bg);
+// The main menu row (10, 12, 14 or 16) that shows the bar, or 0.
+int barRow(const Capture& c, Palette p = Palette::colors16);
 
 // A glyph cell: the glyph and every colour attribute. A blank: what shows of it.
 void expectCell(const Capture& c, int x, int y, const std::string& glyph, Palette p, Color fg, Color bg);
+
+// ---- whole frames: rows of glyphs, and a grid of one letter per colour ----
+
+// One letter for each PC attribute (colour | background << 4 | blink 0x80) a frame holds,
+// as the in-process frame tests declare theirs.
+using Legend = std::vector<std::pair<char, uint8_t>>;
+
+// Rows of glyphs, one string a row, as one text with a '\n' after each row.
+std::string joinRows(const std::vector<std::string>& rows);
+// The glyph rows as a terminal without UTF-8 shows them: box lines and shades in the
+// line-drawing set (the letter tmux reports for each).
+std::vector<std::string> inLineDrawingSet(const std::vector<std::string>& rows);
+// The inks of the block at (x, y) the size of `expected`: each cell shows the expected
+// letter when it looks like it (a blank: its background), else the first letter of the
+// legend it looks like, else '?'. An expected '.' is a cell not checked.
+std::string inksOf(const Capture& c, int x, int y, const std::vector<std::string>& expected, Palette p,
+                   const Legend& legend);
+// The block at (x, y) against rows of glyphs and, when given, rows of ink letters.
+void expectFrame(const Capture& c, int x, int y, const std::vector<std::string>& glyphs,
+                 const std::vector<std::string>& inks = {}, Palette p = Palette::colors16, const Legend& legend = {});
+// `under` with `over` laid on it from column x of row y (1-based), glyph for glyph: a
+// window drawn over a screen.
+std::vector<std::string> overlay(std::vector<std::string> under, int x, int y, const std::vector<std::string>& over);
+std::string repeat(const std::string& glyph, int n);
+
+// What a whole pane should show: 25 rows of 80 glyphs and the matching rows of ink letters.
+struct TermScreen {
+    std::vector<std::string> glyphs, inks;
+    // This screen with a window (or a row) laid over it from (x, y).
+    TermScreen with(int x, int y, const std::vector<std::string>& windowGlyphs,
+                    const std::vector<std::string>& windowInks) const;
+    // This screen with the shadow of the box from (x1, y1) to (x2, y2): the row below it,
+    // two columns to the right, and the two columns right of it from its second row down,
+    // their glyphs kept and their ink the shadow letter.
+    TermScreen withShadow(int x1, int y1, int x2, int y2, char shadowInk = '8') const;
+    // The same glyphs, with these ink letters from (x, y) on: a bar laid on a row.
+    TermScreen inked(int x, int y, const std::string& letters) const;
+};
+// The whole pane against the screen: rows of glyphs, then rows of inks.
+void expectScreen(const Capture& c, const TermScreen& want, Palette p, const Legend& legend);
+
+// ---- the running program, seen from outside ----
+
+// The state letter of /proc/PID/stat (R, S, T for stopped, Z...), or 0 when there is no such process.
+char processState(pid_t pid);
+// utime + stime in clock ticks, or -1 once the process has ended (gone, or a zombie).
+long cpuTicks(pid_t pid);
+// The read() and write() calls made and the bytes written so far (syscr, syscw and wchar
+// of /proc/PID/io); -1 when unreadable.
+struct ProcessIo {
+    long long readCalls = -1, writeCalls = -1, bytesWritten = -1;
+};
+ProcessIo processIo(pid_t pid);
+// BEL bytes in what a program wrote, leaving out those that end an OSC string.
+int bellsIn(const std::string& output);
 
 // A temporary directory with a default VX.CFG and a tmux server of its own.
 class TerminalRun : public ::testing::Test {
@@ -120,16 +190,28 @@ class TerminalRun : public ::testing::Test {
     pid_t pid() const;
     std::string status() const { return exists("status") ? slurp(file("status")) : "(none)"; }
 
+    // Starts doduv in an 80x25 pane under TERM=term in C.UTF-8; env adds VAR=value words.
+    // False when the test cannot run here (it is then skipped, or failed under DODUV_REQUIRE_ALL).
+    bool startProgram(const std::string& term = "xterm-256color", const std::string& env = "",
+                      const std::string& redirections = "2> stderr.txt");
     bool waitForMenu();
     bool waitForStatus();
+    // Waits for the text at (x, y), then returns the whole screen once painting has ended.
+    Capture waitForText(int x, int y, const std::string& text);
+    // Waits for the screen to look as it did; says where it still differs, or nothing.
+    std::string waitForScreen(const Capture& before);
+    // The main menu with its bar on the row, as it is before an editor opens.
+    Capture menuWithBarOn(int row, Palette p = Palette::colors16);
     // Escape, then N: the ordinary end.
     void quitWithoutSaving();
     // The terminal as it was: modes, normal screen, cursor shown, keypad back in normal mode.
+    // After startProgram on a terminal that can hide the cursor, the menu must have hidden it.
     void expectTerminalRestored();
 
     static inline int counter_ = 0;
     std::filesystem::path dir_;
     std::unique_ptr<Tmux> tmux_;
+    std::string term_, cursorOnMenu_;
 };
 
 }  // namespace doduv::test

@@ -1,0 +1,97 @@
+// The Edit Extension field through the real binary in tmux: the terminal's cursor is
+// shown where the next character goes and hidden again once the field is done, and a
+// bell typed into it (Ctrl-G, echoed twice) rings the terminal's bell twice.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/skip.h"
+#include "support/tmux_harness.h"
+
+namespace doduv {
+namespace {
+
+using namespace test;
+
+class EditField : public TerminalRun {
+   protected:
+    void SetUp() override {
+        TerminalRun::SetUp();
+        if (IsSkipped()) return;
+        if (!startProgram()) return;
+        ASSERT_TRUE(waitForMenu()) << tmux_->capture().raw;
+        tmux_->send("\x1b[B\x1b[B\r");
+        waitForText(30, 7, "Extensions And Colors");
+        tmux_->send("\x1b[C");  // entry 2, empty
+        ASSERT_TRUE(waitUntil([&] { return tmux_->capture().at(22, 8).glyph == "\u25C4"; })) << tmux_->capture().raw;
+        grid_ = tmux_->settledCapture();
+    }
+    // tmux counts from 0: column x, row y of the screen is (x - 1, y - 1).
+    std::string cursor() const { return tmux_->display("#{cursor_flag} #{cursor_x},#{cursor_y}"); }
+    void openField() {
+        tmux_->send("\r");
+        waitForText(28, 14, "Enter New Extension: ");
+    }
+    bool waitForCursor(const std::string& want) {
+        return waitUntil([&] { return cursor() == want; });
+    }
+    void leave() {
+        tmux_->send("\x1b");
+        ASSERT_TRUE(waitForMenu());
+        quitWithoutSaving();
+        expectTerminalRestored();
+    }
+    Capture grid_;
+};
+
+TEST_F(EditField, CursorShownWhereTheNextCharacterGoesThenHiddenAgain) {
+    ASSERT_EQ(tmux_->display("#{cursor_flag}"), "0") << "precondition: the cursor is hidden on the grid";
+    openField();
+    EXPECT_TRUE(waitForCursor("1 48,13")) << "on the field's first cell: " << cursor();
+    tmux_->send("e");
+    EXPECT_TRUE(waitForCursor("1 49,13")) << cursor();
+    EXPECT_EQ(tmux_->capture().text(49, 14, 2), "E ");
+    tmux_->send("\x7f");  // Backspace as the terminal sends it
+    EXPECT_TRUE(waitForCursor("1 48,13")) << cursor();
+    EXPECT_EQ(tmux_->capture().text(49, 14, 2), "  ");
+    tmux_->send("x");
+    EXPECT_TRUE(waitForCursor("1 49,13")) << cursor();
+    tmux_->send("a");
+    EXPECT_TRUE(waitForCursor("1 50,13")) << cursor();
+    EXPECT_EQ(tmux_->capture().text(49, 14, 3), "XA ");
+    tmux_->send("b");  // the third character ends the field; the picker follows
+    waitForText(35, 16, "Select Color");
+    EXPECT_EQ(tmux_->display("#{cursor_flag}"), "0") << "the cursor stays shown in the picker";
+    tmux_->send("\x1b");  // nothing stored
+    EXPECT_EQ(waitForScreen(grid_), "");
+    EXPECT_EQ(tmux_->display("#{cursor_flag}"), "0");
+    leave();
+}
+
+TEST_F(EditField, CtrlGEchoedTwiceRingsTheTerminalsBellTwice) {
+    openField();
+    ASSERT_TRUE(waitForCursor("1 48,13")) << cursor();
+    const std::string output = file("output.bin");
+    tmux_->recordOutput(output);
+    ASSERT_EQ(tmux_->display("#{window_bell_flag}"), "0") << "precondition: no bell yet";
+    tmux_->send("a");
+    ASSERT_TRUE(waitForCursor("1 49,13")) << cursor();
+    tmux_->settledCapture();
+    EXPECT_EQ(bellsIn(slurp(output)), 0) << "a letter rang the bell";
+
+    tmux_->send("\x07");
+    // Stored like any other character: the field moves on, and nothing shows in its cell.
+    EXPECT_TRUE(waitForCursor("1 50,13")) << cursor();
+    EXPECT_EQ(tmux_->capture().text(49, 14, 2), "A ");
+    EXPECT_TRUE(waitUntil([&] { return bellsIn(slurp(output)) >= 2; })) << bellsIn(slurp(output)) << " bells";
+    tmux_->settledCapture();
+    EXPECT_EQ(bellsIn(slurp(output)), 2);
+    EXPECT_TRUE(waitUntil([&] { return tmux_->display("#{window_bell_flag}") == "1"; })) << "tmux saw no bell";
+
+    tmux_->send("\x1b");  // cancels
+    EXPECT_EQ(waitForScreen(grid_), "");
+    leave();
+}
+
+}  // namespace
+}  // namespace doduv

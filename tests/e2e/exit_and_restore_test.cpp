@@ -1,0 +1,170 @@
+// Every way out of the real binary in tmux: the ordinary end with its screen left behind,
+// signals, the terminal closed under it, a terminal it cannot drive, and redirected
+// standard streams. Each leaves the terminal's modes, screen and cursor as they were.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "support/harness.h"
+#include "support/skip.h"
+#include "support/tmux_harness.h"
+
+namespace doduv {
+namespace {
+
+using namespace test;
+
+using TerminalEnd = TerminalRun;
+
+// ---- the screen left behind ----
+
+struct EndCase {
+    const char* term;
+    bool alternateScreen;  // smcup: the shell's screen comes back, else the program clears its own
+};
+
+void PrintTo(const EndCase& c, std::ostream* os) { *os << c.term; }
+
+class ScreenAtTheEnd : public TerminalRun, public ::testing::WithParamInterface<EndCase> {};
+
+TEST_P(ScreenAtTheEnd, TheProgramsScreenDoesNotRemain) {
+    const EndCase& ec = GetParam();
+    if (!haveTerminfo(ec.term)) DODUV_SKIP("no terminfo entry for " << ec.term);
+    ASSERT_EQ(haveCapability(ec.term, "smcup"), ec.alternateScreen) << "precondition: " << ec.term << "'s smcup";
+    term_ = ec.term;
+    tmux_->start(paneScript(std::string("export TERM=") + ec.term + " LANG=C.UTF-8 LC_ALL=C.UTF-8\necho shell-before"));
+    ASSERT_TRUE(waitForMenu()) << tmux_->capture().raw;
+    quitWithoutSaving();
+    expectTerminalRestored();
+
+    const Capture after = tmux_->settledCapture();
+    std::vector<std::string> want(25, std::string(80, ' '));
+    if (ec.alternateScreen) want[0] = "shell-before" + std::string(68, ' ');
+    EXPECT_EQ(after.block(1, 1, 80, 25), joinRows(want));
+    for (int y = 1; y <= 25; ++y)
+        for (int x = 1; x <= 80; ++x) {
+            const int bg = after.at(x, y).bg;
+            EXPECT_TRUE(bg == -1 || bg == 0) << "background " << bg << " left at (" << x << "," << y << ")";
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, ScreenAtTheEnd,
+                         ::testing::Values(EndCase{"xterm-256color", true}, EndCase{"screen", true},
+                                           EndCase{"linux", false}, EndCase{"vt100", false}),
+                         [](const auto& suite) {
+                             std::string n = suite.param.term;
+                             std::replace(n.begin(), n.end(), '-', '_');
+                             return n;
+                         });
+
+// ---- ends other than the quit prompt ----
+
+TEST_F(TerminalEnd, StandardInputAndOutputRedirected) {
+    if (!startProgram("xterm-256color", "", "< /dev/null > stdout.txt 2> stderr.txt")) return;
+    ASSERT_TRUE(waitForMenu()) << tmux_->capture().raw;
+    quitWithoutSaving();
+    EXPECT_EQ(slurp(file("stdout.txt")), "");
+    expectTerminalRestored();
+}
+
+TEST_F(TerminalEnd, TerminalItCannotDriveIsRefusedCleanly) {
+    const struct {
+        const char* setup;
+        const char* message;
+    } cases[] = {
+        {"export TERM=no-such-terminal", "unknown terminal type \"no-such-terminal\""},
+        {"unset TERM", "TERM is not set"},
+        {"export TERM=dumb", "cannot place the cursor"},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove(file("status"));
+        std::filesystem::remove(file("stty.after"));
+        Tmux tmux(dir_.string());
+        tmux.start(paneScript(c.setup));
+        ASSERT_TRUE(waitForStatus()) << c.setup;
+        EXPECT_EQ(status(), "1\n") << c.setup;
+        const std::string err = slurp(file("stderr.txt"));
+        EXPECT_NE(err.find(c.message), std::string::npos) << c.setup << ": " << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        ASSERT_TRUE(waitUntil([&] { return !slurp(file("stty.after")).empty(); }));
+        EXPECT_EQ(slurp(file("stty.after")), slurp(file("stty.before"))) << c.setup;
+    }
+}
+
+struct SignalCase {
+    int sig;
+    const char* name;
+};
+
+void PrintTo(const SignalCase& c, std::ostream* os) { *os << "SIG" << c.name; }
+
+class SignalDuringMenu : public TerminalRun, public ::testing::WithParamInterface<SignalCase> {};
+
+TEST_P(SignalDuringMenu, EndsWithItsCodeRestoresAndWritesNothing) {
+    const std::string config = defaultConfig();
+    ASSERT_EQ(config.size(), 271u);
+    test::TempDir::write(file("VX.CFG"), config);
+    if (!startProgram()) return;
+    ASSERT_TRUE(waitForMenu()) << tmux_->capture().raw;
+    const auto filesBefore = std::distance(std::filesystem::directory_iterator(dir_), {});
+    const pid_t doduv = pid();
+    ASSERT_EQ(slurp("/proc/" + std::to_string(doduv) + "/comm"), "doduv\n") << "precondition: the pid is doduv's";
+    ASSERT_NE(processState(doduv), 0) << "precondition: it runs";
+    ASSERT_EQ(kill(doduv, GetParam().sig), 0);
+    const auto sent = Clock::now();
+    ASSERT_TRUE(waitForStatus());
+    EXPECT_LT(Clock::now() - sent, 1000ms);
+    EXPECT_EQ(status(), std::to_string(128 + GetParam().sig) + "\n") << "the shell must see the signal";
+    EXPECT_EQ(slurp(file("VX.CFG")), config);
+    expectTerminalRestored();
+    // status and stty.after are the only files made since the menu came up
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), filesBefore + 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SignalDuringMenu,
+                         ::testing::Values(SignalCase{SIGTERM, "TERM"}, SignalCase{SIGHUP, "HUP"},
+                                           SignalCase{SIGINT, "INT"}, SignalCase{SIGQUIT, "QUIT"}),
+                         [](const auto& suite) { return std::string(suite.param.name); });
+
+// Watches the process after the pane is killed: it must end within a second, and
+// use next to no CPU while it still runs.
+void expectEndsQuietlyAfterKill(Tmux& tmux, pid_t pid) {
+    const long idleStart = cpuTicks(pid);
+    ASSERT_GE(idleStart, 0);
+    std::this_thread::sleep_for(500ms);
+    const long idleEnd = cpuTicks(pid);
+    EXPECT_LE(idleEnd - idleStart, 5) << "CPU used while waiting for a key";
+    tmux.cmd("kill-pane");
+    const auto killed = Clock::now();
+    long last = idleEnd;
+    while (Clock::now() - killed < 3000ms) {
+        const long t = cpuTicks(pid);
+        if (t < 0) break;
+        last = t;
+        std::this_thread::sleep_for(10ms);
+    }
+    EXPECT_LT(Clock::now() - killed, 1000ms) << "still running after the terminal closed";
+    EXPECT_LE(last - idleEnd, 10) << "CPU used after the terminal closed";
+}
+
+TEST_F(TerminalEnd, KilledPaneEndsTheProcess) {
+    if (!startProgram()) return;
+    ASSERT_TRUE(waitForMenu());
+    expectEndsQuietlyAfterKill(*tmux_, pid());
+}
+
+TEST_F(TerminalEnd, KilledPaneEndsTheProcessEvenWithHangUpIgnored) {
+    // As under nohup: the hang-up stays ignored, so only the dead terminal can end it, by its own exit.
+    tmux_->start(paneScript("trap '' HUP\nexport TERM=xterm-256color LC_ALL=C.UTF-8", "2> stderr.txt", ""));
+    ASSERT_TRUE(waitForMenu());
+    expectEndsQuietlyAfterKill(*tmux_, pid());
+    ASSERT_TRUE(waitForStatus());
+    EXPECT_EQ(status(), "5\n") << "the code for a terminal that closed under the program";
+}
+
+}  // namespace
+}  // namespace doduv

@@ -1,0 +1,78 @@
+// The main menu through the real binary in tmux, keys sent as the bytes each kind of
+// terminal sends: every encoding of the arrows moves the bar and none leaks an Escape,
+// and a lone Escape acts at once, or after the user's ESCDELAY.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+
+#include "support/skip.h"
+#include "support/tmux_harness.h"
+
+namespace doduv {
+namespace {
+
+using namespace test;
+
+using TerminalKeys = TerminalRun;
+
+TEST_F(TerminalKeys, EveryEncodingMovesTheBarAndNothingElseLeaksThrough) {
+    if (!startProgram("xterm")) return;
+    ASSERT_TRUE(waitForMenu());
+    const struct {
+        const char* what;
+        std::string bytes;
+        int row;
+    } steps[] = {
+        {"CSI down", "\x1b[B", 12},
+        {"SS3 down", "\x1bOB", 14},
+        {"CSI up", "\x1b[A", 12},
+        {"keypad 8 in application mode", "\x1bOx", 10},
+        {"keypad 2 in application mode", "\x1bOr", 12},
+        {"ctrl down", "\x1b[1;5B", 14},
+        {"VT220 up after F-keys and unknown sequences",
+         "\x1b[11~\x1bOP\x1b[[A\x1b[15~\x1b[21~\x1b[24~\x1b[?1;2c\x1b[Z\x1b[2~\x1b[3~\x1b[A", 12},
+        {"Linux-console F5 then down", "\x1b[[E\x1b[B", 14},
+        // Answered only if nothing before it was taken for Escape, which opens the quit prompt.
+        {"CSI up once more", "\x1b[A", 12},
+    };
+    for (const auto& s : steps) {
+        tmux_->send(s.bytes);
+        EXPECT_TRUE(waitUntil([&] { return barRow(tmux_->capture()) == s.row; }, 3000ms))
+            << s.what << ": bar on row " << barRow(tmux_->capture());
+    }
+    EXPECT_FALSE(quitPromptShown(tmux_->capture())) << "a sequence was taken for Escape";
+    tmux_->send("\x1b[6~");  // PgDn opens the quit prompt
+    ASSERT_TRUE(waitUntil([&] { return quitPromptShown(tmux_->capture()); }));
+    tmux_->send("n");
+    ASSERT_TRUE(waitForStatus());
+    EXPECT_EQ(status(), "0\n");
+}
+
+TEST_F(TerminalKeys, EscapeActsAtOnce) {
+    if (!startProgram()) return;
+    ASSERT_TRUE(waitForMenu());
+    const auto sent = Clock::now();
+    tmux_->send("\x1b");
+    ASSERT_TRUE(waitUntil([&] { return quitPromptShown(tmux_->capture()); }, 3000ms));
+    EXPECT_LT(Clock::now() - sent, 700ms) << "ncurses' own delay of a second is far too slow";
+    tmux_->send("n");
+    ASSERT_TRUE(waitForStatus());
+    EXPECT_EQ(status(), "0\n");
+}
+
+TEST_F(TerminalKeys, UsersEscapeDelayIsHonoured) {
+    if (!startProgram("xterm-256color", "ESCDELAY=1500")) return;
+    ASSERT_TRUE(waitForMenu());
+    const auto sent = Clock::now();
+    tmux_->send("\x1b");
+    std::this_thread::sleep_until(sent + 1000ms);
+    EXPECT_FALSE(quitPromptShown(tmux_->capture()));
+    ASSERT_TRUE(waitUntil([&] { return quitPromptShown(tmux_->capture()); }, 4000ms));
+    tmux_->send("n");
+    ASSERT_TRUE(waitForStatus());
+    EXPECT_EQ(status(), "0\n");
+}
+
+}  // namespace
+}  // namespace doduv
