@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "screen/console.h"
+#include "support/frame_text.h"
 
 namespace doduv::test {
 
@@ -127,9 +128,8 @@ void expectCell(const Capture& c, int x, int y, const std::string& glyph, Palett
 
 // ---- whole frames: rows of glyphs, and a grid of one letter per colour ----
 
-// One letter for each PC attribute (colour | background << 4 | blink 0x80) a frame holds,
-// as the in-process frame tests declare theirs.
-using Legend = std::vector<std::pair<char, uint8_t>>;
+// Frames use the in-process tests' Legend (support/frame_text.h): one letter for each PC
+// attribute (colour | background << 4 | blink 0x80) a frame holds.
 
 // Rows of glyphs, one string a row, as one text with a '\n' after each row.
 std::string joinRows(const std::vector<std::string>& rows);
