@@ -230,15 +230,8 @@ void ScreenWriter::putGlyph(const TermLook& look, std::string& out) {
 }
 
 void ScreenWriter::putCell(int row, int col, const TermLook& look, std::string& out) {
-    const bool corner = row == rows_ - 1 && col == cols_ - 1;
-    if (corner && caps_.autoMargins && !caps_.newlineGlitch) {
-        // Printing there would scroll the terminal: only with auto margins off, if at all.
-        if (caps_.autoMarginsOff.empty() || caps_.autoMarginsOn.empty()) return;
-        out += caps_.autoMarginsOff;
-        putGlyph(look, out);
-        out += caps_.autoMarginsOn;
-        cursorKnown_ = false;
-        shown_[size_t((row - originY_) * screenWidth + (col - originX_))] = look;
+    if (row == rows_ - 1 && col == cols_ - 1 && caps_.autoMargins && !caps_.newlineGlitch) {
+        putLastCell(row, col, look, out);
         return;
     }
     putGlyph(look, out);
@@ -248,11 +241,44 @@ void ScreenWriter::putCell(int row, int col, const TermLook& look, std::string& 
     } else if (caps_.autoMargins && caps_.newlineGlitch) {
         curCol_ = col, wrapPending_ = true;
     } else if (caps_.autoMargins) {
-        cursorKnown_ = false;
+        curRow_ = row + 1, curCol_ = 0;  // wrapped at once; never on the last row (putLastCell)
     } else {
         curCol_ = col;
     }
     shown_[size_t((row - originY_) * screenWidth + (col - originX_))] = look;
+}
+
+// The last cell of a terminal that wraps at once: printing there would scroll it. With
+// auto margins off it is an ordinary cell; else the glyph goes one cell left and a blank
+// inserted before it pushes it into the corner, and the cell on its left is drawn again.
+// A terminal with neither keeps whatever its last cell shows.
+void ScreenWriter::putLastCell(int row, int col, const TermLook& look, std::string& out) {
+    const size_t at = size_t((row - originY_) * screenWidth + (col - originX_));
+    const bool insertBlank = !caps_.insertBlank.empty();
+    const bool insertMode = !caps_.enterInsert.empty() && !caps_.exitInsert.empty();
+    if (!caps_.autoMarginsOff.empty() && !caps_.autoMarginsOn.empty()) {
+        out += caps_.autoMarginsOff;
+        putGlyph(look, out);
+        out += caps_.autoMarginsOn;
+        cursorKnown_ = false;
+    } else if (col > originX_ && (insertBlank || insertMode)) {
+        moveCursor(row, col - 1, true, out);
+        putGlyph(look, out);
+        curCol_ = col;
+        moveCursor(row, col - 1, false, out);
+        if (insertBlank) {
+            out += caps_.insertBlank;
+            putGlyph(target_[at - 1], out);
+        } else {
+            out += caps_.enterInsert;
+            putGlyph(target_[at - 1], out);
+            out += caps_.exitInsert;
+        }
+        curCol_ = col;
+    } else {
+        return;
+    }
+    shown_[at] = look;
 }
 
 // An erased cell has the default foreground and no attributes, and the pen's background

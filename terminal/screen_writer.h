@@ -24,6 +24,7 @@ struct TerminalCaps {
     std::string clearScreen, clearToEnd;
     bool backColorErase = false, autoMargins = false, newlineGlitch = false;
     std::string autoMarginsOff, autoMarginsOn;
+    std::string insertBlank, enterInsert, exitInsert;  // ich1 (or ich 1), smir, rmir
     std::string hideCursor, showCursor, bell = "\a";
     std::string enableAcs, enterAcs, exitAcs;
     std::array<char, 128> acsMap{};  // VT100 line-drawing letter -> the terminal's byte, 0 when missing
@@ -81,6 +82,7 @@ class ScreenWriter {
     bool penFits(const TermLook& want) const;
     void putGlyph(const TermLook& look, std::string& out);
     void putCell(int row, int col, const TermLook& look, std::string& out);
+    void putLastCell(int row, int col, const TermLook& look, std::string& out);
     void setCharset(bool acs, std::string& out);
     bool eraseWorks(const TermLook& look) const;
 

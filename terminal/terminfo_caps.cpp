@@ -61,6 +61,10 @@ TerminalCaps terminfoCaps(int fd, int colors) {
     c.newlineGlitch = tigetflag(const_cast<char*>("xenl")) > 0;
     c.autoMarginsOff = fixed("rmam");
     c.autoMarginsOn = fixed("smam");
+    c.insertBlank = fixed("ich1");
+    if (const char* ich = cap("ich"); ich != nullptr && c.insertBlank.empty()) c.insertBlank = padded(tiparm(ich, 1));
+    c.enterInsert = fixed("smir");
+    c.exitInsert = fixed("rmir");
     c.hideCursor = fixed("civis");
     c.showCursor = fixed("cnorm");
     if (const char* bel = cap("bel")) c.bell = padded(bel);

@@ -67,20 +67,58 @@ TerminalCaps unmergedCaps() {
     return c;
 }
 
+// ANSI.SYS and its kin (TERM=ansi): writing the last column wraps at once, so the last
+// cell of the screen scrolls it; no auto-margin switch, but ICH to push a glyph there.
+TerminalCaps ansiCaps() {
+    TerminalCaps c = xtermCaps(8);
+    c.newlineGlitch = c.backColorErase = false;
+    c.autoMarginsOff.clear(), c.autoMarginsOn.clear();
+    c.insertBlank = "\x1b[1@";
+    return c;
+}
+
+// The same with insert mode instead of ICH.
+TerminalCaps insertModeCaps() {
+    TerminalCaps c = ansiCaps();
+    c.insertBlank.clear();
+    c.enterInsert = "\x1b[4h", c.exitInsert = "\x1b[4l";
+    return c;
+}
+
+// TERM=pcansi: wraps at once and has no way at all to reach the last cell, nor ECH or HPA.
+TerminalCaps pcansiCaps() {
+    TerminalCaps c = ansiCaps();
+    c.insertBlank.clear();
+    c.eraseChars = nullptr, c.moveToColumn = nullptr, c.moveRight = nullptr;
+    return c;
+}
+
 struct Variant {
     const char* name;
     TerminalCaps caps;
     bool utf8;
     int colors;
     int cols, rows;  // terminal size; the screen sits centred
+    bool lastCellUnreachable = false;
 };
 
 std::vector<Variant> variants() {
     return {
-        {"xterm-256color", xtermCaps(16), true, 16, 80, 25}, {"xterm, LANG=C", xtermCaps(8), false, 8, 80, 25},
-        {"screen", screenCaps(), true, 8, 80, 25},           {"vt100, LANG=C", vt100Caps(), false, 0, 80, 25},
-        {"unmerged SGR", unmergedCaps(), true, 16, 80, 25},  {"larger terminal", xtermCaps(16), true, 16, 100, 31},
+        {"xterm-256color", xtermCaps(16), true, 16, 80, 25},
+        {"xterm, LANG=C", xtermCaps(8), false, 8, 80, 25},
+        {"screen", screenCaps(), true, 8, 80, 25},
+        {"vt100, LANG=C", vt100Caps(), false, 0, 80, 25},
+        {"unmerged SGR", unmergedCaps(), true, 16, 80, 25},
+        {"larger terminal", xtermCaps(16), true, 16, 100, 31},
+        {"ansi, wraps at once", ansiCaps(), true, 8, 80, 25},
+        {"wraps at once, insert mode", insertModeCaps(), true, 8, 80, 25},
+        {"pcansi, last cell unreachable", pcansiCaps(), true, 8, 80, 25, true},
+        {"wraps at once, taller terminal", pcansiCaps(), true, 8, 80, 26},
     };
+}
+
+TerminalModel modelFor(const Variant& v) {
+    return TerminalModel(v.cols, v.rows, v.caps.backColorErase, v.caps.newlineGlitch);
 }
 
 // What a user must see for one console cell: glyph, and the colours that show.
@@ -90,6 +128,7 @@ void expectShows(const ScreenWriter& w, const Variant& v, const TerminalModel& m
     int wrong = 0;
     for (int y = 0; y < screenHeight && wrong < 5; ++y)
         for (int x = 0; x < screenWidth && wrong < 5; ++x) {
+            if (v.lastCellUnreachable && oy + y == v.rows - 1 && ox + x == v.cols - 1) continue;
             const TermLook want = w.lookOf(cells[size_t(y * screenWidth + x)]);
             const ModelCell& got = m.at(oy + y, ox + x);
             char32_t glyph = cp437ToUnicode[want.glyph];
@@ -166,7 +205,7 @@ TEST(ScreenWriter, EveryFrameShowsTheConsoleOnEachKindOfTerminal) {
     for (const Variant& v : variants()) {
         ScreenWriter w(v.caps, v.utf8, v.colors);
         w.place((v.cols - screenWidth) / 2, (v.rows - screenHeight) / 2, v.cols, v.rows);
-        TerminalModel m(v.cols, v.rows, v.caps.backColorErase);
+        TerminalModel m = modelFor(v);
         for (size_t f = 0; f < frames.size(); ++f) {
             std::string out;
             w.frame(frames[f], false, 1, 1, out);
