@@ -163,6 +163,10 @@ struct CursesTerminal::Impl {
     bool bellPending = false;              // rung with the next frame, in the same write
 
     void layout();
+    void openTerminal();
+    void checkTerminalType(const char* term);
+    void startCurses(const char* term);
+    void prepareEmergencyRestore();
 };
 
 void CursesTerminal::Impl::layout() {
@@ -170,6 +174,65 @@ void CursesTerminal::Impl::layout() {
     originX = fits ? (COLS - screenWidth) / 2 : 0;
     originY = fits ? (LINES - screenHeight) / 2 : 0;
     repaintAll = true;
+}
+
+// The terminal itself, so the program works with standard input or output redirected.
+void CursesTerminal::Impl::openTerminal() {
+    fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        throw TerminalError(std::string("doduv: no terminal to run in (/dev/tty: ") + std::strerror(errno) + ")");
+    if (tcgetattr(fd, &saved) != 0)
+        throw TerminalError(std::string("doduv: cannot use the terminal: ") + std::strerror(errno));
+    int outFd = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    in = fdopen(fd, "r");
+    out = outFd >= 0 ? fdopen(outFd, "w") : nullptr;
+    if (out == nullptr && outFd >= 0) close(outFd);
+    if (in == nullptr || out == nullptr) throw TerminalError("doduv: cannot open the terminal");
+}
+
+// Looks the type up on its own first: a newterm that fails leaks what it allocated.
+void CursesTerminal::Impl::checkTerminalType(const char* term) {
+    int lookup = 0;
+    if (setupterm(term, fileno(out), &lookup) != OK)
+        throw TerminalError(std::string("doduv: unknown terminal type \"") + term + "\"");
+    const bool addressable = hasCap("cup");
+    del_curterm(cur_term);
+    if (!addressable) throw TerminalError(std::string("doduv: terminal type \"") + term + "\" cannot place the cursor");
+}
+
+void CursesTerminal::Impl::startCurses(const char* term) {
+    if (std::getenv("ESCDELAY") == nullptr) set_escdelay(defaultEscDelayMs);
+    screen = newterm(nullptr, out, in);
+    if (screen == nullptr) throw TerminalError(std::string("doduv: unknown terminal type \"") + term + "\"");
+    set_term(screen);
+    escDelay = get_escdelay();
+    utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+    raw();
+    noecho();
+    nonl();
+    intrflush(stdscr, FALSE);
+    keypad(stdscr, TRUE);
+    leaveok(stdscr, FALSE);
+    if (has_colors() && start_color() == OK) {
+        // The screen writer sends colours itself, so no colour pairs are needed.
+        colors = COLORS >= 16 ? 16 : 8;
+    }
+    layout();
+}
+
+void CursesTerminal::Impl::prepareEmergencyRestore() {
+    // CAN first: it ends any escape sequence the signal cut short.
+    std::string restore = "\x18";
+    appendCap(restore, "op");
+    appendCap(restore, "sgr0");
+    appendCap(restore, "cnorm");
+    appendCap(restore, "rmkx");
+    // Without an alternate screen the program's last frame would stay up: clear it.
+    appendCap(restore, hasCap("rmcup") ? "rmcup" : "clear");
+    emergencyLength = std::min(restore.size(), sizeof emergencyBytes);
+    std::memcpy(emergencyBytes, restore.data(), emergencyLength);
+    emergencyTermios = saved;
+    emergencyFd = fd;
 }
 
 CursesTerminal::CursesTerminal() : impl_(std::make_unique<Impl>()) {
@@ -182,58 +245,14 @@ CursesTerminal::CursesTerminal() : impl_(std::make_unique<Impl>()) {
             if (!done) endSession(t.fd, t.in, t.out, t.screen, t.saved);
         }
     } guard{t};
-    // The terminal itself, so the program works with standard input or output redirected.
-    t.fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (t.fd < 0)
-        throw TerminalError(std::string("doduv: no terminal to run in (/dev/tty: ") + std::strerror(errno) + ")");
-    if (tcgetattr(t.fd, &t.saved) != 0)
-        throw TerminalError(std::string("doduv: cannot use the terminal: ") + std::strerror(errno));
+    t.openTerminal();
     const char* term = std::getenv("TERM");
     if (term == nullptr || *term == 0) throw TerminalError("doduv: TERM is not set, so the terminal type is unknown");
-    int outFd = fcntl(t.fd, F_DUPFD_CLOEXEC, 0);
-    t.in = fdopen(t.fd, "r");
-    t.out = outFd >= 0 ? fdopen(outFd, "w") : nullptr;
-    if (t.out == nullptr && outFd >= 0) close(outFd);
-    if (t.in == nullptr || t.out == nullptr) throw TerminalError("doduv: cannot open the terminal");
-    // Look the type up on its own first: a newterm that fails leaks what it allocated.
-    int lookup = 0;
-    if (setupterm(term, outFd, &lookup) != OK)
-        throw TerminalError(std::string("doduv: unknown terminal type \"") + term + "\"");
-    const bool addressable = hasCap("cup");
-    del_curterm(cur_term);
-    if (!addressable) throw TerminalError(std::string("doduv: terminal type \"") + term + "\" cannot place the cursor");
+    t.checkTerminalType(term);
     // Before newterm, which installs handlers of its own for some of these.
     recordPreviousActions();
-    if (std::getenv("ESCDELAY") == nullptr) set_escdelay(defaultEscDelayMs);
-    t.screen = newterm(nullptr, t.out, t.in);
-    if (t.screen == nullptr) throw TerminalError(std::string("doduv: unknown terminal type \"") + term + "\"");
-    set_term(t.screen);
-    t.escDelay = get_escdelay();
-    t.utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
-    raw();
-    noecho();
-    nonl();
-    intrflush(stdscr, FALSE);
-    keypad(stdscr, TRUE);
-    leaveok(stdscr, FALSE);
-    if (has_colors() && start_color() == OK) {
-        // The screen writer sends colours itself, so no colour pairs are needed.
-        t.colors = COLORS >= 16 ? 16 : 8;
-    }
-    t.layout();
-
-    // CAN first: it ends any escape sequence the signal cut short.
-    std::string restore = "\x18";
-    appendCap(restore, "op");
-    appendCap(restore, "sgr0");
-    appendCap(restore, "cnorm");
-    appendCap(restore, "rmkx");
-    // Without an alternate screen the program's last frame would stay up: clear it.
-    appendCap(restore, hasCap("rmcup") ? "rmcup" : "clear");
-    emergencyLength = std::min(restore.size(), sizeof emergencyBytes);
-    std::memcpy(emergencyBytes, restore.data(), emergencyLength);
-    emergencyTermios = t.saved;
-    emergencyFd = t.fd;
+    t.startCurses(term);
+    t.prepareEmergencyRestore();
     installFatalHandlers();
     guard.done = true;
 }

@@ -73,7 +73,12 @@ class ScreenWriter {
         uint8_t flags = 0;
     };
 
+    void findChangedRows(const CellBuffer& cells);
     void repaintFrom(const std::array<TermLook, screenWidth * screenHeight>& target, std::string& out);
+    void drawRow(int r, std::string& out);
+    int eraseBlankRun(int r, int c, std::string& out);
+    void rewriteShortGap(int r, int c, std::string& out);
+    void leavePenPlain(std::string& out);
     void moveCursor(int row, int col, bool forPrint, std::string& out);
     std::string cheapestMove(int row, int col, bool forPrint) const;
     size_t wireCost(const std::string& s) const;
