@@ -15,7 +15,6 @@
 namespace {
 
 constexpr int usageExit = 2;
-constexpr int noTerminalExit = 1;
 
 void printUsage(FILE* to) {
     std::fprintf(to,
@@ -54,7 +53,7 @@ int main(int argc, char** argv) {
         if (code == 0) terminal.showFinal(program.console);
     } catch (const doduv::TerminalError& e) {
         message = e.what();
-        code = noTerminalExit;
+        code = doduv::noUsableTerminalExit;
     } catch (const std::exception& e) {
         message = std::string("doduv: internal error: ") + e.what();
         code = doduv::internalErrorExit;

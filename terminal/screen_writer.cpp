@@ -83,8 +83,9 @@ ScreenWriter::ScreenWriter(TerminalCaps caps, bool utf8, int colors) : caps_(std
             mergeSgr_ = false;
 }
 
-void ScreenWriter::place(int originX, int originY, int cols, int rows) {
+void ScreenWriter::place(int originX, int originY, int cols, int rows, int hiddenRow) {
     originX_ = originX, originY_ = originY, cols_ = cols, rows_ = rows;
+    hiddenRow_ = hiddenRow - 1;
     forget();
 }
 
@@ -229,9 +230,9 @@ void ScreenWriter::putGlyph(const TermLook& look, std::string& out) {
     out.append(g.bytes, g.length);
 }
 
-void ScreenWriter::putCell(int row, int col, const TermLook& look, std::string& out) {
+void ScreenWriter::putCell(size_t at, int row, int col, const TermLook& look, std::string& out) {
     if (row == rows_ - 1 && col == cols_ - 1 && caps_.autoMargins && !caps_.newlineGlitch) {
-        putLastCell(row, col, look, out);
+        putLastCell(at, row, col, look, out);
         return;
     }
     putGlyph(look, out);
@@ -245,15 +246,14 @@ void ScreenWriter::putCell(int row, int col, const TermLook& look, std::string& 
     } else {
         curCol_ = col;
     }
-    shown_[size_t((row - originY_) * screenWidth + (col - originX_))] = look;
+    shown_[at] = look;
 }
 
 // The last cell of a terminal that wraps at once: printing there would scroll it. With
 // auto margins off it is an ordinary cell; else the glyph goes one cell left and a blank
 // inserted before it pushes it into the corner, and the cell on its left is drawn again.
 // A terminal with neither keeps whatever its last cell shows.
-void ScreenWriter::putLastCell(int row, int col, const TermLook& look, std::string& out) {
-    const size_t at = size_t((row - originY_) * screenWidth + (col - originX_));
+void ScreenWriter::putLastCell(size_t at, int row, int col, const TermLook& look, std::string& out) {
     const bool insertBlank = !caps_.insertBlank.empty();
     const bool insertMode = !caps_.enterInsert.empty() && !caps_.exitInsert.empty();
     if (!caps_.autoMarginsOff.empty() && !caps_.autoMarginsOn.empty()) {
@@ -293,10 +293,12 @@ void ScreenWriter::repaintFrom(const std::array<TermLook, cellCount>& target, st
     // Clearing in the commonest blank colour saves erasing those blanks one run at a time;
     // in a larger terminal the margin keeps the default colours.
     int8_t clearBg = -1;
-    if (caps_.backColorErase && originX_ == 0 && originY_ == 0 && cols_ == screenWidth && rows_ == screenHeight) {
+    const int shownRows = screenHeight - (hiddenRow_ >= 0 ? 1 : 0);
+    if (caps_.backColorErase && originX_ == 0 && originY_ == 0 && cols_ == screenWidth && rows_ == shownRows) {
         std::array<int, 16> count{};
-        for (const TermLook& t : target)
-            if (eraseWorks(t) && t.bg >= 0) ++count[size_t(t.bg)];
+        for (size_t i = 0; i < cellCount; ++i)
+            if (int(i / screenWidth) != hiddenRow_ && eraseWorks(target[i]) && target[i].bg >= 0)
+                ++count[size_t(target[i].bg)];
         const auto most = std::max_element(count.begin(), count.end());
         if (*most > 0) clearBg = int8_t(most - count.begin());
     }
@@ -312,6 +314,27 @@ void ScreenWriter::repaintFrom(const std::array<TermLook, cellCount>& target, st
         cursorKnown_ = true, wrapPending_ = false, curRow_ = 0, curCol_ = 0;
     }
     known_ = true;
+}
+
+void ScreenWriter::message(std::string_view text, std::string& out) {
+    if (!penKnown_ || pen_.fg != -1 || pen_.bg != -1 || pen_.flags != 0) {
+        out += mergeSgr_ ? std::string("\x1b[m") : caps_.attrsOff;
+        pen_ = Pen{-1, -1, 0};
+        penKnown_ = true;
+        if (!mergeSgr_ && usesAcs_) charset_ = -1;
+    }
+    if (usesAcs_ && charset_ != 0) setCharset(false, out);
+    if (!caps_.hideCursor.empty()) out += caps_.hideCursor;
+    if (!caps_.clearScreen.empty()) {
+        out += caps_.clearScreen;
+    } else {
+        for (int row = rows_ - 1; row >= 0; --row) out += caps_.moveTo(row, 0) + caps_.clearToEnd;
+    }
+    out += caps_.moveTo(0, 0);
+    out.append(text.substr(0, size_t(std::max(0, cols_ - 1))));
+    out += caps_.clearToEnd;
+    forget();
+    cursorShown_ = caps_.hideCursor.empty() ? -1 : 0;
 }
 
 // Only rows whose console cells changed need new looks; the rest already show theirs.
@@ -351,7 +374,7 @@ int ScreenWriter::eraseBlankRun(int r, int c, std::string& out) {
         if (cost < size_t(n)) erase = std::move(ech);
     }
     if (erase.empty()) return c;
-    moveCursor(originY_ + r, originX_ + c, false, out);
+    moveCursor(terminalRow(r), originX_ + c, false, out);
     setPen(t, out);
     out += erase;
     const int upTo = erase == caps_.clearToEnd ? screenWidth : c + n;
@@ -362,7 +385,7 @@ int ScreenWriter::eraseBlankRun(int r, int c, std::string& out) {
 // A few unchanged cells between the cursor and cell c of row r may cost less to print
 // again than to move over: then they are printed, and the cursor stands at c.
 void ScreenWriter::rewriteShortGap(int r, int c, std::string& out) {
-    const int ty = originY_ + r, tx = originX_ + c, gapFrom = curCol_ - originX_;
+    const int ty = terminalRow(r), tx = originX_ + c, gapFrom = curCol_ - originX_;
     if (!cursorKnown_ || wrapPending_ || curRow_ != ty || gapFrom < 0 || gapFrom >= c || c - gapFrom > longestGap)
         return;
     std::string rewrite;
@@ -394,8 +417,8 @@ void ScreenWriter::drawRow(int r, std::string& out) {
             }
         }
         rewriteShortGap(r, c, out);
-        moveCursor(originY_ + r, originX_ + c, true, out);
-        putCell(originY_ + r, originX_ + c, target_[i], out);
+        moveCursor(terminalRow(r), originX_ + c, true, out);
+        putCell(i, terminalRow(r), originX_ + c, target_[i], out);
         ++c;
     }
     // A cell left undrawn (a corner that would scroll) keeps its row for the next frame.
@@ -417,6 +440,8 @@ void ScreenWriter::leavePenPlain(std::string& out) {
 }
 
 void ScreenWriter::frame(const CellBuffer& cells, bool cursorVisible, int cursorX, int cursorY, std::string& out) {
+    // A cursor on the row left out cannot be shown where it is.
+    if (cursorY - 1 == hiddenRow_) cursorVisible = false;
     findChangedRows(cells);
     if (!known_) {
         repaintFrom(target_, out);
@@ -426,11 +451,12 @@ void ScreenWriter::frame(const CellBuffer& cells, bool cursorVisible, int cursor
         out += caps_.hideCursor;
         cursorShown_ = 0;
     }
+    if (hiddenRow_ >= 0) dirtyRow_[size_t(hiddenRow_)] = false;
     for (int r = 0; r < screenHeight; ++r)
         if (dirtyRow_[size_t(r)]) drawRow(r, out);
     leavePenPlain(out);
     if (cursorVisible) {
-        moveCursor(originY_ + cursorY - 1, originX_ + cursorX - 1, false, out);
+        moveCursor(terminalRow(cursorY - 1), originX_ + cursorX - 1, false, out);
         if (cursorShown_ != 1 && !caps_.showCursor.empty()) {
             out += caps_.showCursor;
             cursorShown_ = 1;
