@@ -132,6 +132,7 @@ struct CursesTerminal::Impl {
     bool fits = true;         // at least 80x24: the screen shows and keys act
     bool confirming = false;  // too small, Q pressed once with changes unsaved
     bool repaintAll = true;
+    bool cursorUnknown = false;  // back from a stop: ncurses' idea of the cursor is stale
     std::function<bool()> unsaved;
     std::unique_ptr<ScreenWriter> writer;  // made at the first frame, once terminfo is loaded
     std::string frameBytes;                // reused, so a frame allocates nothing
@@ -271,8 +272,8 @@ void CursesTerminal::show(const Console& screen) {
         wnoutrefresh(stdscr);
         doupdate();
         t.writer->place(t.originX, t.originY, COLS, LINES, t.hiddenRow);
-        if (hidden) t.writer->noteCursorHidden();
-        t.repaintAll = false;
+        if (hidden && !t.cursorUnknown) t.writer->noteCursorHidden();
+        t.repaintAll = t.cursorUnknown = false;
     }
     t.frameBytes.clear();
     if (t.fits)
@@ -349,7 +350,7 @@ uint8_t CursesTerminal::readKeyByte(const Console& screen) {
         // Back from a stop: the handler gave the terminal its modes again; the screen is
         // whatever the shell left. In the background the next read stops the program again.
         if (takeContinued() && inForeground(t.fd)) {
-            t.repaintAll = true;
+            t.repaintAll = t.cursorUnknown = true;
             show(screen);
         }
         const std::string bytes = t.nextKeys(decoder_);

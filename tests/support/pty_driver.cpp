@@ -15,6 +15,8 @@
 #include <sstream>
 #include <thread>
 
+#include "support/tmux_harness.h"
+
 namespace doduv::test {
 
 using Clock = std::chrono::steady_clock;
@@ -23,8 +25,10 @@ PtyRun::PtyRun(const std::string& dir, const std::vector<std::string>& env, int 
     : model_(cols, rows, true) {
     master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) return;
-    const std::string slave = ptsname(master_);
+    slave_ = ptsname(master_);
+    const std::string slave = slave_;
     resize(cols, rows);
+    initial_ = modes();
     std::vector<std::string> envCopy = env;
     std::vector<char*> envp;
     for (std::string& e : envCopy) envp.push_back(e.data());
@@ -102,11 +106,7 @@ void PtyRun::resize(int cols, int rows) const {
     ioctl(master_, TIOCSWINSZ, &ws);
 }
 
-struct termios PtyRun::modes() const {
-    struct termios t {};
-    tcgetattr(master_, &t);
-    return t;
-}
+std::string PtyRun::modes() const { return shell("stty -g -F " + slave_ + " 2>&1"); }
 
 std::optional<int> PtyRun::waitForExit(std::chrono::milliseconds limit) {
     const auto end = Clock::now() + limit;

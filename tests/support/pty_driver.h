@@ -4,7 +4,6 @@
 #pragma once
 
 #include <sys/types.h>
-#include <termios.h>
 
 #include <chrono>
 #include <functional>
@@ -34,8 +33,9 @@ class PtyRun {
     // Reads for a while, so that the program has answered everything sent so far.
     void settle(std::chrono::milliseconds quiet = std::chrono::milliseconds(150));
     void resize(int cols, int rows) const;
-    // The terminal's modes as the program's side sees them.
-    struct termios modes() const;
+    // The terminal's modes (stty -g), now and before the program started.
+    std::string modes() const;
+    const std::string& initialModes() const { return initial_; }
     // The wait status once the program has ended within limit.
     std::optional<int> waitForExit(std::chrono::milliseconds limit);
     // The system call the program is blocked in, as /proc/PID/syscall numbers it; -1 if none.
@@ -47,6 +47,7 @@ class PtyRun {
     int master_ = -1;
     pid_t pid_ = -1;
     bool reaped_ = false;
+    std::string slave_, initial_;
     TerminalModel model_;
 };
 
