@@ -204,5 +204,43 @@ INSTANTIATE_TEST_SUITE_P(Signals, StopFromOutside,
                          ::testing::Values(SignalCase{SIGTSTP, "TSTP"}, SignalCase{SIGSTOP, "STOP"}),
                          [](const auto& suite) { return std::string(suite.param.name); });
 
+// ---- signals that do not end it, and a terminal that is gone ----
+
+using PtySession = PtyTest;
+
+// SIGCONT without a stop, a resize, a child's end, urgent data: each interrupts the key
+// read, and none may be taken for a terminal that has gone away.
+TEST_F(PtySession, SignalsThatDoNotEndItLeaveItRunning) {
+    PtyRun run(dir_.string(), environment());
+    ASSERT_TRUE(run.readUntil(menuOn));
+    for (int round = 0; round < 3; ++round)
+        for (int sig : {SIGCONT, SIGWINCH, SIGCHLD, SIGURG}) {
+            ASSERT_EQ(kill(run.pid(), sig), 0);
+            std::this_thread::sleep_for(20ms);
+        }
+    run.settle();
+    EXPECT_FALSE(run.waitForExit(0ms).has_value()) << slurp((dir_ / "stderr.txt").string());
+    run.send("\x1b[B");
+    EXPECT_TRUE(run.readUntil([](const TerminalModel& m) { return m.at(11, 29).bg == 7; })) << "Down did not act";
+    run.send("\x1b");
+    ASSERT_TRUE(run.readUntil([](const TerminalModel& m) { return m.text(12, 33, 13) == "Save Changes?"; }));
+    run.send("n");
+    const std::optional<int> status = run.waitForExit(3000ms);
+    ASSERT_TRUE(status.has_value());
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+}
+
+// With the hang-up ignored (nohup), only the dead terminal can end the run: exit 5.
+TEST_F(PtySession, TerminalGoneEndsWithExit5) {
+    PtyRun run(dir_.string(), environment(), 80, 25, {SIGHUP});
+    ASSERT_TRUE(run.readUntil(menuOn));
+    run.hangUp();
+    const std::optional<int> status = run.waitForExit(1000ms);
+    ASSERT_TRUE(status.has_value()) << "still running a second after the terminal went";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 5) << "wait status " << *status;
+    EXPECT_EQ(slurp((dir_ / "stderr.txt").string()), "doduv: the terminal closed; nothing was saved (error 5)\n");
+    EXPECT_EQ(slurp((dir_ / "VX.CFG").string()), defaultConfig());
+}
+
 }  // namespace
 }  // namespace doduv

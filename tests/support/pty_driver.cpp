@@ -21,7 +21,8 @@ namespace doduv::test {
 
 using Clock = std::chrono::steady_clock;
 
-PtyRun::PtyRun(const std::string& dir, const std::vector<std::string>& env, int cols, int rows)
+PtyRun::PtyRun(const std::string& dir, const std::vector<std::string>& env, int cols, int rows,
+               const std::vector<int>& ignored)
     : model_(cols, rows, true) {
     master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) return;
@@ -42,6 +43,7 @@ PtyRun::PtyRun(const std::string& dir, const std::vector<std::string>& env, int 
         if (fd < 0 || err < 0 || chdir(dir.c_str()) != 0) _exit(126);
         dup2(fd, 0), dup2(fd, 1), dup2(err, 2);
         for (int sig = 1; sig < NSIG; ++sig) signal(sig, SIG_DFL);
+        for (int sig : ignored) signal(sig, SIG_IGN);
         sigset_t none;
         sigemptyset(&none);
         sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -104,6 +106,11 @@ void PtyRun::resize(int cols, int rows) const {
     winsize ws{};
     ws.ws_col = static_cast<unsigned short>(cols), ws.ws_row = static_cast<unsigned short>(rows);
     ioctl(master_, TIOCSWINSZ, &ws);
+}
+
+void PtyRun::hangUp() {
+    if (master_ >= 0) close(master_);
+    master_ = -1;
 }
 
 std::string PtyRun::modes() const { return shell("stty -g -F " + slave_ + " 2>&1"); }

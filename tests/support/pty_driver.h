@@ -19,8 +19,10 @@ namespace doduv::test {
 class PtyRun {
    public:
     // Starts the binary in dir with exactly the environment given, on a cols x rows
-    // terminal that is its controlling terminal; its standard error goes to dir/stderr.txt.
-    PtyRun(const std::string& dir, const std::vector<std::string>& env, int cols = 80, int rows = 25);
+    // terminal that is its controlling terminal, the signals in ignored ignored (as nohup
+    // does); its standard error goes to dir/stderr.txt.
+    PtyRun(const std::string& dir, const std::vector<std::string>& env, int cols = 80, int rows = 25,
+           const std::vector<int>& ignored = {});
     ~PtyRun();
     PtyRun(const PtyRun&) = delete;
     PtyRun& operator=(const PtyRun&) = delete;
@@ -33,6 +35,8 @@ class PtyRun {
     // Reads for a while, so that the program has answered everything sent so far.
     void settle(std::chrono::milliseconds quiet = std::chrono::milliseconds(150));
     void resize(int cols, int rows) const;
+    // Closes the test's end: the terminal is gone, as when a connection drops.
+    void hangUp();
     // The terminal's modes (stty -g), now and before the program started.
     std::string modes() const;
     const std::string& initialModes() const { return initial_; }
