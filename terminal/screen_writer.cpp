@@ -242,7 +242,9 @@ void ScreenWriter::putCell(size_t at, int row, int col, const TermLook& look, st
     } else if (caps_.autoMargins && caps_.newlineGlitch) {
         curCol_ = col, wrapPending_ = true;
     } else if (caps_.autoMargins) {
-        curRow_ = row + 1, curCol_ = 0;  // wrapped at once; never on the last row (putLastCell)
+        // Wrapped at once, says terminfo; but many terminals that call themselves ansi wait
+        // for the next glyph, as xterm does. Where the cursor is now is only sure after a move.
+        cursorKnown_ = false;
     } else {
         curCol_ = col;
     }

@@ -100,7 +100,8 @@ struct Variant {
     int colors;
     int cols, rows;  // terminal size; the screen sits centred
     bool lastCellUnreachable = false;
-    int hiddenRow = 0;  // the console row a 24-row terminal leaves out
+    int hiddenRow = 0;        // the console row a 24-row terminal leaves out
+    bool defersWrap = false;  // a terminal that waits to wrap whatever its terminfo says
     int originX() const { return (cols - screenWidth) / 2; }
     int originY() const { return hiddenRow ? 0 : (rows - screenHeight) / 2; }
     // The terminal row that shows console row y (0-based), or -1.
@@ -125,11 +126,13 @@ std::vector<Variant> variants() {
         {"xterm, 24 rows", xtermCaps(16), true, 16, 80, 24, false, 24},
         {"ansi, 24 rows", ansiCaps(), true, 8, 80, 24, false, 24},
         {"screen, 24 rows, wider", screenCaps(), true, 8, 90, 24, false, 24},
+        {"ansi on a terminal that waits to wrap", ansiCaps(), true, 8, 80, 26, false, 0, true},
+        {"ansi on a terminal that waits to wrap, 24 rows", ansiCaps(), true, 8, 80, 24, false, 24, true},
     };
 }
 
 TerminalModel modelFor(const Variant& v) {
-    return TerminalModel(v.cols, v.rows, v.caps.backColorErase, v.caps.newlineGlitch);
+    return TerminalModel(v.cols, v.rows, v.caps.backColorErase, v.caps.newlineGlitch || v.defersWrap);
 }
 
 // What a user must see for one console cell: glyph, and the colours that show.
