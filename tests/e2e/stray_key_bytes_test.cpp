@@ -23,7 +23,7 @@ namespace {
 
 using namespace test;
 
-int barRow(const Capture& c) {
+int menuBarRow(const Capture& c) {
     for (int row : {10, 12, 14, 16})
         if (c.at(30, row).bg == 7) return row;
     return 0;
@@ -55,9 +55,9 @@ TEST_P(StrayBytes, KeysAfterThemActAndTheEditIsSaved) {
         EXPECT_TRUE(waitUntil([&] { return shown(tmux_->capture()); }, 3000ms)) << what << "\n" << tmux_->capture().raw;
     };
     expectAfter(
-        "\x1b[B", [](const Capture& c) { return barRow(c) == 12; }, "Down at the menu");
+        "\x1b[B", [](const Capture& c) { return menuBarRow(c) == 12; }, "Down at the menu");
     expectAfter(
-        "\x1b[A", [](const Capture& c) { return barRow(c) == 10; }, "Up at the menu");
+        "\x1b[A", [](const Capture& c) { return menuBarRow(c) == 10; }, "Up at the menu");
     expectAfter(
         "\r", [](const Capture& c) { return c.text(31, 6, 19) == "VX Default Settings"; }, "Enter");
     const std::string before = tmux_->capture().text(47, 9, 14);
@@ -89,10 +89,7 @@ INSTANTIATE_TEST_SUITE_P(Bytes, StrayBytes,
 TEST(KeyByteFuzz, DownAfterAnyBurstOfBytesStillMovesTheBar) {
     TempDir dir;
     TempDir::write(dir.file("VX.CFG"), defaultConfig());
-    std::vector<std::string> env = {"TERM=xterm-256color", "LC_ALL=C.UTF-8", "PATH=/usr/bin:/bin"};
-    for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS"})
-        if (const char* v = std::getenv(name)) env.push_back(std::string(name) + "=" + v);
-    PtyRun run(dir.path(), env);
+    PtyRun run(dir.path(), PtyRun::usualEnvironment());
     auto barOn = [](int row) { return [row](const TerminalModel& m) { return m.at(row - 1, 29).bg == 7; }; };
     ASSERT_TRUE(run.readUntil(barOn(10))) << "no menu";
     // Any byte from 0x80 up, and the plain keys that do nothing at the menu (Ctrl-C and
@@ -113,18 +110,15 @@ TEST(KeyByteFuzz, DownAfterAnyBurstOfBytesStillMovesTheBar) {
         for (char b : burst) shown += " " + std::to_string(int(uint8_t(b)));
         ASSERT_TRUE(run.readUntil(barOn(row), 3000ms)) << "round " << round << ": Down after" << shown;
     }
-    run.send("\x1b");
-    ASSERT_TRUE(run.readUntil([](const TerminalModel& m) { return m.text(12, 33, 13) == "Save Changes?"; }));
-    run.send("n");
-    const std::optional<int> status = run.waitForExit(3000ms);
-    ASSERT_TRUE(status.has_value());
-    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+    EXPECT_TRUE(run.quitWithoutSaving());
     EXPECT_EQ(TempDir::read(dir.file("VX.CFG")), defaultConfig());
 }
 
 // ---- a Latin-1 locale ----
 
-TEST_F(TerminalRun, Latin1ByteIsTheLocalesCharacterInAnExtension) {
+using Latin1Locale = TerminalRun;
+
+TEST_F(Latin1Locale, ByteIsTheLocalesCharacterInAnExtension) {
     if (shell("command -v localedef").empty() || !std::filesystem::exists("/usr/share/i18n/locales/en_US"))
         DODUV_SKIP("localedef or the locale sources are missing");
     const std::string locales = (dir_ / "locales").string();

@@ -101,12 +101,6 @@ class PtyTest : public ::testing::Test {
         std::error_code ec;
         std::filesystem::remove_all(dir_, ec);
     }
-    static std::vector<std::string> environment() {
-        std::vector<std::string> env = {"TERM=xterm-256color", "LC_ALL=C.UTF-8", "PATH=/usr/bin:/bin"};
-        for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
-            if (const char* v = std::getenv(name)) env.push_back(std::string(name) + "=" + v);
-        return env;
-    }
     static bool menuOn(const TerminalModel& m) { return m.text(7, 35, 9) == "Main Menu"; }
     std::filesystem::path dir_;
 };
@@ -114,7 +108,7 @@ class PtyTest : public ::testing::Test {
 class ReaderStops : public PtyTest, public ::testing::WithParamInterface<SignalCase> {};
 
 TEST_P(ReaderStops, SignalEndsTheProgramWithinASecond) {
-    PtyRun run(dir_.string(), environment());
+    PtyRun run(dir_.string(), PtyRun::usualEnvironment());
     ASSERT_TRUE(run.readUntil(menuOn)) << "the menu never came";
     // From now on nothing reads: every resize makes a full repaint, until the writes block.
     for (int i = 0; i < 400 && run.blockedIn() != SYS_write; ++i) {
@@ -138,13 +132,13 @@ INSTANTIATE_TEST_SUITE_P(Signals, ReaderStops,
 
 // ---- stop and continue from an interactive shell ----
 
-char processState(pid_t pid) {
+char stateOf(pid_t pid) {
     const std::string stat = slurp("/proc/" + std::to_string(pid) + "/stat");
     const size_t close = stat.rfind(')');
     return close == std::string::npos || close + 2 >= stat.size() ? '?' : stat[close + 2];
 }
 
-int barRow(const Capture& c) {
+int menuBarRow(const Capture& c) {
     for (int row : {10, 12, 14, 16})
         if (c.at(30, row).bg == 7) return row;
     return 0;
@@ -162,11 +156,11 @@ TEST_P(StopFromOutside, FgBringsBackTheWholeScreenAndTheProgramsModes) {
                 " 2> stderr.txt\r");
     ASSERT_TRUE(waitForMenu()) << tmux_->capture().raw;
     tmux_->send("\x1b[B");
-    ASSERT_TRUE(waitUntil([&] { return barRow(tmux_->capture()) == 12; }));
+    ASSERT_TRUE(waitUntil([&] { return menuBarRow(tmux_->capture()) == 12; }));
     const Capture before = tmux_->settledCapture();
 
     ASSERT_EQ(kill(pid(), sig), 0);
-    ASSERT_TRUE(waitUntil([&] { return processState(pid()) == 'T'; })) << "not stopped";
+    ASSERT_TRUE(waitUntil([&] { return stateOf(pid()) == 'T'; })) << "not stopped";
     ASSERT_TRUE(waitUntil([&] { return tmux_->capture().raw.find("Stopped") != std::string::npos; }))
         << tmux_->capture().raw;
     if (sig == SIGTSTP) {
@@ -182,11 +176,11 @@ TEST_P(StopFromOutside, FgBringsBackTheWholeScreenAndTheProgramsModes) {
     EXPECT_EQ(tmux_->display("#{alternate_on} #{cursor_flag}"), "1 0");
 
     tmux_->send("\x1b[B");  // raw and without echo again: the bar moves, nothing shows
-    ASSERT_TRUE(waitUntil([&] { return barRow(tmux_->capture()) == 14; })) << tmux_->capture().raw;
+    ASSERT_TRUE(waitUntil([&] { return menuBarRow(tmux_->capture()) == 14; })) << tmux_->capture().raw;
     const Capture moved = tmux_->settledCapture();
     tmux_->send("\x03\x1a");  // Ctrl-C and Ctrl-Z typed: keys, no signals
     std::this_thread::sleep_for(300ms);
-    EXPECT_NE(processState(pid()), 'T');
+    EXPECT_NE(stateOf(pid()), 'T');
     EXPECT_FALSE(exists("status")) << "Ctrl-C or Ctrl-Z ended the program";
     EXPECT_EQ(tmux_->capture().raw, moved.raw);
 
@@ -211,7 +205,7 @@ using PtySession = PtyTest;
 // SIGCONT without a stop, a resize, a child's end, urgent data: each interrupts the key
 // read, and none may be taken for a terminal that has gone away.
 TEST_F(PtySession, SignalsThatDoNotEndItLeaveItRunning) {
-    PtyRun run(dir_.string(), environment());
+    PtyRun run(dir_.string(), PtyRun::usualEnvironment());
     ASSERT_TRUE(run.readUntil(menuOn));
     for (int round = 0; round < 3; ++round)
         for (int sig : {SIGCONT, SIGWINCH, SIGCHLD, SIGURG}) {
@@ -222,17 +216,12 @@ TEST_F(PtySession, SignalsThatDoNotEndItLeaveItRunning) {
     EXPECT_FALSE(run.waitForExit(0ms).has_value()) << slurp((dir_ / "stderr.txt").string());
     run.send("\x1b[B");
     EXPECT_TRUE(run.readUntil([](const TerminalModel& m) { return m.at(11, 29).bg == 7; })) << "Down did not act";
-    run.send("\x1b");
-    ASSERT_TRUE(run.readUntil([](const TerminalModel& m) { return m.text(12, 33, 13) == "Save Changes?"; }));
-    run.send("n");
-    const std::optional<int> status = run.waitForExit(3000ms);
-    ASSERT_TRUE(status.has_value());
-    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+    EXPECT_TRUE(run.quitWithoutSaving());
 }
 
 // With the hang-up ignored (nohup), only the dead terminal can end the run: exit 5.
 TEST_F(PtySession, TerminalGoneEndsWithExit5) {
-    PtyRun run(dir_.string(), environment(), 80, 25, {SIGHUP});
+    PtyRun run(dir_.string(), PtyRun::usualEnvironment(), 80, 25, {SIGHUP});
     ASSERT_TRUE(run.readUntil(menuOn));
     run.hangUp();
     const std::optional<int> status = run.waitForExit(1000ms);

@@ -108,6 +108,21 @@ void PtyRun::resize(int cols, int rows) const {
     ioctl(master_, TIOCSWINSZ, &ws);
 }
 
+std::vector<std::string> PtyRun::usualEnvironment() {
+    std::vector<std::string> env = {"TERM=xterm-256color", "LC_ALL=C.UTF-8", "PATH=/usr/bin:/bin"};
+    for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
+        if (const char* v = std::getenv(name)) env.push_back(std::string(name) + "=" + v);
+    return env;
+}
+
+bool PtyRun::quitWithoutSaving() {
+    send("\x1b");
+    if (!readUntil([](const TerminalModel& m) { return m.text(12, 33, 13) == "Save Changes?"; })) return false;
+    send("n");
+    const std::optional<int> status = waitForExit(std::chrono::seconds(3));
+    return status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0;
+}
+
 void PtyRun::hangUp() {
     if (master_ >= 0) close(master_);
     master_ = -1;

@@ -18,6 +18,9 @@ namespace doduv::test {
 
 class PtyRun {
    public:
+    // TERM=xterm-256color, C.UTF-8 and a PATH, with the sanitizers' options passed on.
+    static std::vector<std::string> usualEnvironment();
+
     // Starts the binary in dir with exactly the environment given, on a cols x rows
     // terminal that is its controlling terminal, the signals in ignored ignored (as nohup
     // does); its standard error goes to dir/stderr.txt.
@@ -37,6 +40,8 @@ class PtyRun {
     void resize(int cols, int rows) const;
     // Closes the test's end: the terminal is gone, as when a connection drops.
     void hangUp();
+    // From the main menu: Escape, then N at the quit prompt; true once it ended with 0.
+    bool quitWithoutSaving();
     // The terminal's modes (stty -g), now and before the program started.
     std::string modes() const;
     const std::string& initialModes() const { return initial_; }
