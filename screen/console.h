@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -62,6 +63,9 @@ class Terminal {
     // The terminal shows the console's cells before it blocks.
     virtual uint8_t readKeyByte(const Console& screen) = 0;
     virtual void bell(const Console& screen) = 0;
+    // How to tell whether ending now would lose changes the user made: a terminal that can
+    // end the run by itself (the way out of one too small for the screen) asks first.
+    virtual void watchUnsavedChanges(std::function<bool()> unsaved) { (void)unsaved; }
 };
 
 class Console {
@@ -98,6 +102,7 @@ class Console {
     void restoreStartColors() { attr_ = startAttr_; }
 
     uint8_t readKeyByte() { return terminal_->readKeyByte(*this); }
+    Terminal& terminal() { return *terminal_; }
     static uint8_t upperCase(uint8_t b) { return (b >= 'a' && b <= 'z') ? uint8_t(b - 32) : b; }
 
     // Ctrl-Break never stops this program; the switch is kept for the start-up sequence.

@@ -8,6 +8,9 @@ namespace doduv {
 
 // A fault of the program itself, never of its input or its environment.
 constexpr int internalErrorExit = 70;
+// No terminal the program can run in: none at all, one it cannot drive, or one too small
+// for the screen that the user left.
+constexpr int noUsableTerminalExit = 1;
 
 struct ProgramExit {
     int code;

@@ -6,19 +6,14 @@
 
 #include <cstring>
 
+#include "screen/ending_signals.h"
+
 namespace doduv {
 
 namespace {
 
 char unfinishedPath[PATH_MAX];
 volatile sig_atomic_t unfinishedRecorded = 0;
-
-sigset_t signalsHeldDuringSave() {
-    sigset_t set;
-    sigemptyset(&set);
-    for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) sigaddset(&set, sig);
-    return set;
-}
 
 }  // namespace
 
@@ -30,7 +25,7 @@ void removeUnfinishedSave() noexcept {
 }
 
 FatalSignalsHeld::FatalSignalsHeld() {
-    const sigset_t set = signalsHeldDuringSave();
+    const sigset_t set = outsideEndingSignalSet();
     sigprocmask(SIG_BLOCK, &set, &saved_);
 }
 

@@ -11,8 +11,8 @@ namespace doduv {
 // Async-signal-safe: only unlink(2), and only when a file is recorded.
 void removeUnfinishedSave() noexcept;
 
-// Holds SIGTERM, SIGHUP, SIGINT and SIGQUIT while a file is made or renamed and
-// recorded or forgotten, so a signal never falls between the call and the record.
+// Holds the signals sent from outside that end the process (outsideEndingSignals) while
+// a file is made or renamed and recorded or forgotten, so none falls between the two.
 class FatalSignalsHeld {
    public:
     FatalSignalsHeld();

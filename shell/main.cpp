@@ -20,7 +20,6 @@
 namespace {
 
 constexpr int usageExit = 2;
-constexpr int noTerminalExit = 1;
 
 constexpr const char* usageLine = "Usage: doduv [-h | --help | -V | --version]\n";
 
@@ -117,7 +116,7 @@ int main(int argc, char** argv) {
         if (code == 0) terminal.showFinal(program.console);
     } catch (const doduv::TerminalError& e) {
         message = e.what();
-        code = noTerminalExit;
+        code = doduv::noUsableTerminalExit;
     } catch (const std::exception& e) {
         message = std::string("doduv: internal error: ") + e.what();
         code = doduv::internalErrorExit;

@@ -44,6 +44,8 @@ int runProgram(Program& p, std::string& message) {
         con.breakCheck(false);
         hideCursor(con);
         loadSettings(p);
+        const Settings loaded = p.settings;
+        con.terminal().watchUnsavedChanges([&p, loaded] { return p.settings != loaded; });
         con.clearScreen();
         drawTitleScreen(p);
         sampleSizes(p);
@@ -53,6 +55,7 @@ int runProgram(Program& p, std::string& message) {
         con.clearScreen();
         exitProgram(0);
     } catch (const ProgramExit& e) {
+        con.terminal().watchUnsavedChanges(nullptr);
         message = e.message;
         return e.code;
     }

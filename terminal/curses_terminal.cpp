@@ -3,7 +3,9 @@
 #include <curses.h>
 #include <fcntl.h>
 #include <langinfo.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <term.h>
 #undef bell  // a terminfo capability macro that would hide Terminal::bell
 #include <termios.h>
@@ -14,11 +16,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <iterator>
 #include <string>
 
 #include "screen/program_exit.h"
 #include "terminal/glyphs.h"
+#include "terminal/terminal_signals.h"
 #include "terminal/terminfo_caps.h"
 
 namespace doduv {
@@ -36,42 +38,9 @@ static_assert(KEY_DOWN == cursesKey::down && KEY_UP == cursesKey::up && KEY_LEFT
 
 namespace {
 
-constexpr int defaultEscDelayMs = 25;
-
-// What a fatal-signal handler needs to put the terminal back, prepared in advance
-// so the handler itself calls only write(), tcsetattr(), signal() and raise().
-volatile sig_atomic_t emergencyFd = -1;
-struct termios emergencyTermios;
-char emergencyBytes[512];
-size_t emergencyLength = 0;
-constexpr int fatalSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGABRT, SIGSEGV, SIGBUS, SIGFPE};
-constexpr size_t signalCount = std::size(fatalSignals);
-// How each signal was handled before the session, put back when it ends.
-struct sigaction previousActions[signalCount];
-bool handlerInstalled[signalCount] = {};
-
-void (*volatile fatalSignalCleanup)() noexcept = nullptr;
-
-extern "C" void restoreOnFatalSignal(int sig) {
-    if (auto cleanup = fatalSignalCleanup) cleanup();
-    const int fd = emergencyFd;
-    if (fd >= 0) {
-        emergencyFd = -1;
-        ssize_t ignored = write(fd, emergencyBytes, emergencyLength);
-        (void)ignored;
-        tcsetattr(fd, TCSANOW, &emergencyTermios);
-    }
-    // Die of the same signal, so the shell sees what ended the program: the signal is
-    // blocked while this runs and is delivered with its default action on return.
-    signal(sig, SIG_DFL);
-    raise(sig);
-}
-
-}  // namespace
-
-void CursesTerminal::setFatalSignalCleanup(void (*cleanup)() noexcept) { fatalSignalCleanup = cleanup; }
-
-namespace {
+// The most rows or columns LINES and COLUMNS may give: beyond it ncurses cannot set
+// the terminal up, or takes all memory trying.
+constexpr long largestTerminalSide = 1000;
 
 void appendCap(std::string& out, const char* name) {
     char* s = tigetstr(const_cast<char*>(name));
@@ -83,67 +52,70 @@ bool hasCap(const char* name) {
     return s != nullptr && s != reinterpret_cast<char*>(-1) && *s != 0;
 }
 
-sigset_t terminalRestoringSignalSet() {
-    sigset_t set;
-    sigemptyset(&set);
-    for (int sig : fatalSignals) sigaddset(&set, sig);
-    return set;
-}
-
-void recordPreviousActions() {
-    for (size_t i = 0; i < signalCount; ++i) {
-        sigaction(fatalSignals[i], nullptr, &previousActions[i]);
-        handlerInstalled[i] = false;
-    }
-}
-
-void installFatalHandlers() {
-    struct sigaction sa {};
-    sa.sa_handler = restoreOnFatalSignal;
-    sa.sa_mask = terminalRestoringSignalSet();  // one restoration at a time
-    for (size_t i = 0; i < signalCount; ++i) {
-        const int sig = fatalSignals[i];
-        // A hang-up or interrupt ignored by whoever started us (nohup) stays ignored.
-        const bool fromOutside = sig == SIGTERM || sig == SIGHUP || sig == SIGINT || sig == SIGQUIT;
-        if (fromOutside && previousActions[i].sa_handler == SIG_IGN) continue;
-        handlerInstalled[i] = sigaction(sig, &sa, nullptr) == 0;
-    }
-}
-
 // Puts the terminal back and undoes the session's set-up, whatever part of it was done.
-// Fatal signals wait meanwhile, so one arriving now still finds the terminal restored.
+// The ending-signal handlers stay armed until the modes are back, so a signal arriving
+// meanwhile still finds the terminal restored, and one that cannot wait for a terminal
+// that does not read still ends the program.
 void endSession(int fd, FILE* in, FILE* out, SCREEN* screen, const struct termios& saved) {
-    const sigset_t fatal = terminalRestoringSignalSet();
-    sigset_t oldMask;
-    sigprocmask(SIG_BLOCK, &fatal, &oldMask);
+    disarmJobControl();
     if (screen != nullptr) {
         endwin();
         delscreen(screen);
     }
     if (fd >= 0) tcsetattr(fd, TCSANOW, &saved);
-    emergencyFd = -1;
-    for (size_t i = 0; i < signalCount; ++i) {
-        if (handlerInstalled[i]) sigaction(fatalSignals[i], &previousActions[i], nullptr);
-        handlerInstalled[i] = false;
-    }
+    disarmSignals();
     if (out != nullptr) std::fclose(out);
     if (in != nullptr)
         std::fclose(in);
     else if (fd >= 0)
         close(fd);
-    sigprocmask(SIG_SETMASK, &oldMask, nullptr);
+}
+
+// A terminal that is really gone (hung up, closed, failing), as opposed to a read that
+// returned early: waits for input, a signal or the hang-up, whichever comes first.
+bool terminalGone(int fd) {
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, -1) < 0) return errno != EINTR && errno != EAGAIN;
+    if (p.revents & (POLLHUP | POLLERR | POLLNVAL)) return true;
+    int pending = 0;
+    return (p.revents & POLLIN) && ioctl(fd, FIONREAD, &pending) == 0 && pending == 0;
+}
+
+// LINES or COLUMNS set to more than any terminal has.
+void checkSizeFromEnvironment() {
+    for (const char* name : {"LINES", "COLUMNS"}) {
+        const char* value = std::getenv(name);
+        if (value == nullptr || *value == 0) continue;
+        char* end = nullptr;
+        errno = 0;
+        const long n = std::strtol(value, &end, 10);
+        // ncurses ignores what is not a positive number and asks the terminal instead.
+        if (*end != 0 || n <= 0) continue;
+        if (n > largestTerminalSide || errno == ERANGE)
+            throw TerminalError(std::string("doduv: ") + name + "=" + value + " in the environment is more " +
+                                (name[0] == 'L' ? "rows" : "columns") + " than a terminal can have (at most " +
+                                std::to_string(largestTerminalSide) + ")");
+    }
 }
 
 }  // namespace
 
-std::string tooSmallMessage(int cols, int rows) {
+void CursesTerminal::setFatalSignalCleanup(void (*cleanup)() noexcept) { setEndingSignalCleanup(cleanup); }
+
+std::string tooSmallMessage(int cols, int rows, bool confirming) {
     const std::string size = std::to_string(cols) + "x" + std::to_string(rows);
-    // The longest wording that fits on the terminal's one line.
-    for (std::string msg : {"doduv needs an 80x25 terminal; this one is " + size + ". Please enlarge it.",
-                            "doduv needs 80x25, not " + size + ". Please enlarge.", "Needs 80x25, is " + size,
-                            std::string("Needs 80x25")})
-        if (int(msg.size()) <= cols) return msg;
-    return "80x25";
+    const std::string need = std::to_string(screenWidth) + "x" + std::to_string(smallestRows);
+    // The longest wording that fits on the terminal's one line, its last column left free.
+    const std::string plain[] = {
+        "doduv needs " + need + "; this terminal is " + size + ". Enlarge it, or press Q to quit.",
+        "Needs " + need + ", not " + size + ". Enlarge it, or press Q to quit.",
+        "Needs " + need + ", not " + size + ". Q quits.", "Too small. Q quits.", "Q quits"};
+    const std::string unsaved[] = {"Changes are not saved. Press Q again to quit without saving them, or enlarge.",
+                                   "Changes not saved. Press Q again to quit without them.",
+                                   "Changes not saved! Q again quits.", "Not saved! Q again", "Q again"};
+    for (const std::string& msg : confirming ? unsaved : plain)
+        if (int(msg.size()) < cols) return msg;
+    return (confirming ? unsaved : plain)[4].substr(0, size_t(std::max(0, cols - 1)));
 }
 
 struct CursesTerminal::Impl {
@@ -156,20 +128,103 @@ struct CursesTerminal::Impl {
     int colors = 0;  // 0, 8 or 16: how the palette is shown
     int escDelay = defaultEscDelayMs;
     int originX = 0, originY = 0;
-    bool fits = true;
+    int hiddenRow = 0;        // the console row a 24-row terminal leaves out, 0 for none
+    bool fits = true;         // at least 80x24: the screen shows and keys act
+    bool confirming = false;  // too small, Q pressed once with changes unsaved
     bool repaintAll = true;
+    bool cursorUnknown = false;  // back from a stop: ncurses' idea of the cursor is stale
+    std::function<bool()> unsaved;
     std::unique_ptr<ScreenWriter> writer;  // made at the first frame, once terminfo is loaded
     std::string frameBytes;                // reused, so a frame allocates nothing
     bool bellPending = false;              // rung with the next frame, in the same write
 
     void layout();
+    void openTerminal();
+    void checkTerminalType(const char* term);
+    void startCurses(const char* term);
+    void armSignalHandlers();
+    std::string nextKeys(KeyDecoder& decoder);
+    void keyWhileTooSmall(const std::string& keys);
 };
 
+// At least 80x25: the whole screen, centred. Exactly 24 rows: all but row 24, which on
+// every screen holds only the title screen's shade.
 void CursesTerminal::Impl::layout() {
-    fits = COLS >= screenWidth && LINES >= screenHeight;
+    fits = COLS >= screenWidth && LINES >= smallestRows;
+    hiddenRow = fits && LINES < screenHeight ? leftOutRow : 0;
     originX = fits ? (COLS - screenWidth) / 2 : 0;
-    originY = fits ? (LINES - screenHeight) / 2 : 0;
+    originY = fits && LINES >= screenHeight ? (LINES - screenHeight) / 2 : 0;
+    confirming = false;
     repaintAll = true;
+}
+
+// The terminal itself, so the program works with standard input or output redirected.
+void CursesTerminal::Impl::openTerminal() {
+    fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        throw TerminalError(std::string("doduv: no terminal to run in (/dev/tty: ") + std::strerror(errno) + ")");
+    if (tcgetattr(fd, &saved) != 0)
+        throw TerminalError(std::string("doduv: cannot use the terminal: ") + std::strerror(errno));
+    int outFd = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    in = fdopen(fd, "r");
+    out = outFd >= 0 ? fdopen(outFd, "w") : nullptr;
+    if (out == nullptr && outFd >= 0) close(outFd);
+    if (in == nullptr || out == nullptr) throw TerminalError("doduv: cannot open the terminal");
+}
+
+// Looks the type up on its own first: a newterm that fails leaks what it allocated.
+void CursesTerminal::Impl::checkTerminalType(const char* term) {
+    int lookup = 0;
+    if (setupterm(term, fileno(out), &lookup) != OK)
+        throw TerminalError(std::string("doduv: unknown terminal type \"") + term + "\"");
+    const bool addressable = hasCap("cup"), numeric = hasNumericCap("cup", 2);
+    del_curterm(cur_term);
+    if (!addressable) throw TerminalError(std::string("doduv: terminal type \"") + term + "\" cannot place the cursor");
+    if (!numeric)
+        throw TerminalError(std::string("doduv: terminal type \"") + term +
+                            "\" has a cursor address (cup) that takes other than the row and column numbers");
+}
+
+void CursesTerminal::Impl::startCurses(const char* term) {
+    checkSizeFromEnvironment();
+    escDelay = escapeDelayFrom(std::getenv("ESCDELAY"));
+    set_escdelay(escDelay);
+    screen = newterm(nullptr, out, in);
+    if (screen == nullptr)
+        throw TerminalError(std::string("doduv: ncurses cannot set up terminal type \"") + term + "\"");
+    set_term(screen);
+    // After newterm, which takes ESCDELAY as it finds it, and its one second for one it cannot read.
+    set_escdelay(escDelay);
+    utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+    raw();
+    noecho();
+    nonl();
+    intrflush(stdscr, FALSE);
+    keypad(stdscr, TRUE);
+    leaveok(stdscr, FALSE);
+    // The screen writer sends colours itself, so no colour pairs are needed; without
+    // colour strings that take a colour number the palette shows as on a monochrome adapter.
+    if (has_colors() && start_color() == OK && hasNumericCap("setaf", 1) && hasNumericCap("setab", 1))
+        colors = COLORS >= 16 ? 16 : 8;
+    layout();
+}
+
+void CursesTerminal::Impl::armSignalHandlers() {
+    SignalRestore r;
+    r.fd = fd;
+    r.before = saved;
+    tcgetattr(fd, &r.session);
+    // CAN first: it ends any escape sequence the signal cut short.
+    r.restoreBytes = "\x18";
+    appendCap(r.restoreBytes, "op");
+    appendCap(r.restoreBytes, "sgr0");
+    appendCap(r.restoreBytes, "cnorm");
+    appendCap(r.restoreBytes, "rmkx");
+    // Without an alternate screen the program's last frame would stay up: clear it.
+    appendCap(r.restoreBytes, hasCap("rmcup") ? "rmcup" : "clear");
+    appendCap(r.resumeBytes, "smcup");
+    appendCap(r.resumeBytes, "smkx");
+    armSignals(r);
 }
 
 CursesTerminal::CursesTerminal() : impl_(std::make_unique<Impl>()) {
@@ -182,59 +237,15 @@ CursesTerminal::CursesTerminal() : impl_(std::make_unique<Impl>()) {
             if (!done) endSession(t.fd, t.in, t.out, t.screen, t.saved);
         }
     } guard{t};
-    // The terminal itself, so the program works with standard input or output redirected.
-    t.fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (t.fd < 0)
-        throw TerminalError(std::string("doduv: no terminal to run in (/dev/tty: ") + std::strerror(errno) + ")");
-    if (tcgetattr(t.fd, &t.saved) != 0)
-        throw TerminalError(std::string("doduv: cannot use the terminal: ") + std::strerror(errno));
+    t.openTerminal();
     const char* term = std::getenv("TERM");
     if (term == nullptr || *term == 0) throw TerminalError("doduv: TERM is not set, so the terminal type is unknown");
-    int outFd = fcntl(t.fd, F_DUPFD_CLOEXEC, 0);
-    t.in = fdopen(t.fd, "r");
-    t.out = outFd >= 0 ? fdopen(outFd, "w") : nullptr;
-    if (t.out == nullptr && outFd >= 0) close(outFd);
-    if (t.in == nullptr || t.out == nullptr) throw TerminalError("doduv: cannot open the terminal");
-    // Look the type up on its own first: a newterm that fails leaks what it allocated.
-    int lookup = 0;
-    if (setupterm(term, outFd, &lookup) != OK)
-        throw TerminalError(std::string("doduv: unknown terminal type \"") + term + "\"");
-    const bool addressable = hasCap("cup");
-    del_curterm(cur_term);
-    if (!addressable) throw TerminalError(std::string("doduv: terminal type \"") + term + "\" cannot place the cursor");
+    t.checkTerminalType(term);
     // Before newterm, which installs handlers of its own for some of these.
-    recordPreviousActions();
-    if (std::getenv("ESCDELAY") == nullptr) set_escdelay(defaultEscDelayMs);
-    t.screen = newterm(nullptr, t.out, t.in);
-    if (t.screen == nullptr) throw TerminalError(std::string("doduv: unknown terminal type \"") + term + "\"");
-    set_term(t.screen);
-    t.escDelay = get_escdelay();
-    t.utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
-    raw();
-    noecho();
-    nonl();
-    intrflush(stdscr, FALSE);
-    keypad(stdscr, TRUE);
-    leaveok(stdscr, FALSE);
-    if (has_colors() && start_color() == OK) {
-        // The screen writer sends colours itself, so no colour pairs are needed.
-        t.colors = COLORS >= 16 ? 16 : 8;
-    }
-    t.layout();
-
-    // CAN first: it ends any escape sequence the signal cut short.
-    std::string restore = "\x18";
-    appendCap(restore, "op");
-    appendCap(restore, "sgr0");
-    appendCap(restore, "cnorm");
-    appendCap(restore, "rmkx");
-    // Without an alternate screen the program's last frame would stay up: clear it.
-    appendCap(restore, hasCap("rmcup") ? "rmcup" : "clear");
-    emergencyLength = std::min(restore.size(), sizeof emergencyBytes);
-    std::memcpy(emergencyBytes, restore.data(), emergencyLength);
-    emergencyTermios = t.saved;
-    emergencyFd = t.fd;
-    installFatalHandlers();
+    recordSignalActions();
+    t.startCurses(term);
+    decoder_ = KeyDecoder(t.utf8 ? TextEncoding::utf8 : TextEncoding::locale);
+    t.armSignalHandlers();
     guard.done = true;
 }
 
@@ -243,23 +254,10 @@ CursesTerminal::~CursesTerminal() {
     endSession(t.fd, t.in, t.out, t.screen, t.saved);
 }
 
+void CursesTerminal::watchUnsavedChanges(std::function<bool()> unsaved) { impl_->unsaved = std::move(unsaved); }
+
 void CursesTerminal::show(const Console& screen) {
     Impl& t = *impl_;
-    if (!t.fits) {
-        // ncurses draws this message over whatever the writer left, so the writer forgets it.
-        if (t.writer) {
-            if (t.writer->cursorShown()) curs_set(1);  // ncurses must know there is a cursor to hide
-            clearok(curscr, TRUE);
-            t.writer->forget();
-        }
-        werase(stdscr);
-        const std::string msg = tooSmallMessage(COLS, LINES);
-        mvwaddnstr(stdscr, 0, 0, msg.c_str(), COLS);
-        curs_set(0);
-        wnoutrefresh(stdscr);
-        doupdate();
-        return;
-    }
     if (!t.writer) t.writer = std::make_unique<ScreenWriter>(terminfoCaps(fileno(t.out), t.colors), t.utf8, t.colors);
     if (t.repaintAll) {
         // ncurses sends only what it holds (the terminal set-up), the writer clears and paints.
@@ -273,22 +271,71 @@ void CursesTerminal::show(const Console& screen) {
         untouchwin(stdscr);
         wnoutrefresh(stdscr);
         doupdate();
-        t.writer->place(t.originX, t.originY, COLS, LINES);
-        if (hidden) t.writer->noteCursorHidden();
-        t.repaintAll = false;
+        t.writer->place(t.originX, t.originY, COLS, LINES, t.hiddenRow);
+        if (hidden && !t.cursorUnknown) t.writer->noteCursorHidden();
+        t.repaintAll = t.cursorUnknown = false;
     }
     t.frameBytes.clear();
-    t.writer->frame(screen.screenCells, screen.cursorVisible(), screen.cursorX(), screen.cursorY(), t.frameBytes);
+    if (t.fits)
+        t.writer->frame(screen.screenCells, screen.cursorVisible(), screen.cursorX(), screen.cursorY(), t.frameBytes);
+    else
+        t.writer->message(tooSmallMessage(COLS, LINES, t.confirming), t.frameBytes);
     if (t.bellPending) t.frameBytes += t.writer->bell();
     t.bellPending = false;
     sendToTerminal(fileno(t.out), t.frameBytes);
 }
 
 void CursesTerminal::bell(const Console& screen) {
-    Impl& t = *impl_;
-    t.bellPending = t.fits;
+    impl_->bellPending = impl_->fits;
     show(screen);
-    if (!t.fits) beep();
+}
+
+// The key bytes of one read from ncurses: a key, a part of one, or nothing when the read
+// was cut short (a signal, the escape delay) or the terminal changed size.
+std::string CursesTerminal::Impl::nextKeys(KeyDecoder& decoder) {
+    // ncurses hands over a lone Escape only once its own escape delay has passed, and
+    // after the start of a sequence it has already read the rest: so only look for what
+    // is there at once, or the delay would be waited twice.
+    int wait = -1;
+    if (decoder.escapeAlone())
+        wait = 0;
+    else if (decoder.waitingAfterEscape())
+        wait = escDelay;
+    wtimeout(stdscr, wait);
+    errno = 0;
+    // Bytes, not characters: the decoder drops what is not one, where ncurses' own
+    // character read would fail on every key after it.
+    const int rc = wgetch(stdscr);
+    if (rc == ERR) {
+        if (errno == EINTR) return {};
+        if (wait >= 0) return decoder.flushEscape();
+        // A blocking read that gives nothing: the terminal is gone, or the read came back
+        // early after a signal. Never spin on a dead terminal.
+        if (terminalGone(fd)) failWithCode(EIO, "the terminal closed; nothing was saved");
+        return {};
+    }
+    if (rc == KEY_RESIZE) {
+        layout();
+        werase(stdscr);
+        clearok(stdscr, TRUE);
+        return {};
+    }
+    if (rc >= KEY_MIN) {
+        const char* name = keyname(rc);
+        return decoder.feedCursesKey(rc, name ? name : "");
+    }
+    return decoder.feedByte(uint8_t(rc));
+}
+
+// Only Q acts: it leaves at once when nothing would be lost, else after a second Q.
+void CursesTerminal::Impl::keyWhileTooSmall(const std::string& keys) {
+    const bool quitKey = keys.size() == 1 && Console::upperCase(uint8_t(keys[0])) == 'Q';
+    if (quitKey && (confirming || !unsaved || !unsaved()))
+        failProgram(noUsableTerminalExit, "doduv: left a " + std::to_string(COLS) + "x" + std::to_string(LINES) +
+                                              " terminal, too small for the screen; nothing was saved");
+    if (confirming == quitKey) return;
+    confirming = quitKey;
+    repaintAll = true;
 }
 
 uint8_t CursesTerminal::readKeyByte(const Console& screen) {
@@ -300,40 +347,16 @@ uint8_t CursesTerminal::readKeyByte(const Console& screen) {
     Impl& t = *impl_;
     show(screen);
     for (;;) {
-        // ncurses hands over a lone Escape only once its own escape delay has passed, and
-        // after the start of a sequence it has already read the rest: so only look for what
-        // is there at once, or the delay would be waited twice.
-        int wait = -1;
-        if (decoder_.escapeAlone())
-            wait = 0;
-        else if (decoder_.waitingAfterEscape())
-            wait = t.escDelay;
-        wtimeout(stdscr, wait);
-        wint_t wc = 0;
-        errno = 0;
-        const int rc = wget_wch(stdscr, &wc);
-        std::string bytes;
-        if (rc == ERR) {
-            if (decoder_.waitingAfterEscape()) {
-                bytes = decoder_.flushEscape();
-            } else if (errno != EINTR) {
-                // A blocking read that gives nothing: the terminal is gone. Never spin on it.
-                failWithCode(EIO, "the terminal closed; nothing was saved");
-            }
-        } else if (rc == KEY_CODE_YES) {
-            if (wc == KEY_RESIZE) {
-                t.layout();
-                werase(stdscr);
-                clearok(stdscr, TRUE);
-                show(screen);
-                continue;
-            }
-            const char* name = keyname(int(wc));
-            bytes = decoder_.feedCursesKey(int(wc), name ? name : "");
-        } else {
-            bytes = decoder_.feedChar(char32_t(wc));
+        // Back from a stop: the handler gave the terminal its modes again; the screen is
+        // whatever the shell left. In the background the next read stops the program again.
+        if (takeContinued() && inForeground(t.fd)) {
+            t.repaintAll = t.cursorUnknown = true;
+            show(screen);
         }
-        // No key acts while the terminal is too small for the screen.
+        const std::string bytes = t.nextKeys(decoder_);
+        // No key acts while the terminal is too small for the screen, but the way out.
+        if (!t.fits && !bytes.empty()) t.keyWhileTooSmall(bytes);
+        if (t.repaintAll) show(screen);
         if (!t.fits || bytes.empty()) continue;
         for (size_t i = 1; i < bytes.size(); ++i) queued_.push_back(uint8_t(bytes[i]));
         return uint8_t(bytes[0]);

@@ -1,9 +1,11 @@
 // The real terminal, through ncursesw: shows the console's cells and turns terminal
 // keys into PC key bytes. The one owner of the terminal session: its destructor, and
-// the fatal-signal handlers, put the terminal back as it was.
+// the handlers of the signals that end or stop the program, put the terminal back as
+// it was; a continue after a stop brings the screen back whole.
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -17,13 +19,17 @@ struct TerminalError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// The one line shown while the terminal is smaller than the screen; at most cols wide
-// wherever a wording that short exists.
-std::string tooSmallMessage(int cols, int rows);
+// The fewest rows the screen shows in: a 24-row terminal shows all of it but one row,
+// which on every screen holds only the title screen's shade.
+constexpr int smallestRows = 24, leftOutRow = 24;
+
+// The one line shown while the terminal is smaller than that, always shorter than cols:
+// how to go on and how to leave, or (confirming) that leaving loses unsaved changes.
+std::string tooSmallMessage(int cols, int rows, bool confirming);
 
 class CursesTerminal final : public Terminal {
    public:
-    // Run first by the fatal-signal handler; it must be async-signal-safe.
+    // Run first by the handler of every signal that ends the program; it must be async-signal-safe.
     static void setFatalSignalCleanup(void (*cleanup)() noexcept);
 
     CursesTerminal();  // throws TerminalError when there is no usable terminal
@@ -33,6 +39,7 @@ class CursesTerminal final : public Terminal {
 
     uint8_t readKeyByte(const Console& screen) override;
     void bell(const Console& screen) override;
+    void watchUnsavedChanges(std::function<bool()> unsaved) override;
     // Shows the screen once more before the session ends (the cleared screen of a normal end).
     void showFinal(const Console& screen) { show(screen); }
 

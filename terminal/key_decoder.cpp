@@ -1,7 +1,9 @@
 #include "terminal/key_decoder.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
+#include <cwchar>
 
 #include "screen/pc_keys.h"
 #include "terminal/glyphs.h"
@@ -124,6 +126,77 @@ std::string decodeChar(char32_t c) {
     return {};
 }
 
+int escapeDelayFrom(const char* escDelay) {
+    if (escDelay == nullptr || *escDelay == 0 || std::strlen(escDelay) > 5) return defaultEscDelayMs;
+    int ms = 0;
+    for (const char* p = escDelay; *p != 0; ++p) {
+        if (*p < '0' || *p > '9') return defaultEscDelayMs;
+        ms = ms * 10 + (*p - '0');
+    }
+    return ms <= maxEscDelayMs ? ms : defaultEscDelayMs;
+}
+
+void KeyDecoder::dropPartialChar() {
+    utf8Left_ = 0;
+    localeBytes_.clear();
+}
+
+// Strict UTF-8: no overlong forms, surrogates or values past U+10FFFF, so no sequence of
+// several bytes can stand for an ASCII key.
+std::optional<char32_t> KeyDecoder::utf8Char(uint8_t b) {
+    if (utf8Left_ > 0) {
+        if ((b & 0xC0) != 0x80) {
+            dropPartialChar();
+            return utf8Char(b);
+        }
+        utf8Value_ = (utf8Value_ << 6) | (b & 0x3Fu);
+        --utf8Left_;
+        // As soon as the top bits are known, the range the rest can reach: E0 80, ED A0,
+        // F0 80 and F4 90 are given up here, and the byte after starts afresh.
+        const int shift = 6 * utf8Left_;
+        const char32_t low = utf8Value_ << shift, high = low | ((char32_t(1) << shift) - 1);
+        if (high < utf8Min_ || (low >= 0xD800 && high <= 0xDFFF) || low > 0x10FFFF) {
+            dropPartialChar();
+            return std::nullopt;
+        }
+        if (utf8Left_ > 0) return std::nullopt;
+        return utf8Value_;
+    }
+    if (b < 0x80) return char32_t(b);
+    if (b >= 0xC2 && b <= 0xDF) utf8Left_ = 1, utf8Value_ = b & 0x1Fu, utf8Min_ = 0x80;
+    if (b >= 0xE0 && b <= 0xEF) utf8Left_ = 2, utf8Value_ = b & 0x0Fu, utf8Min_ = 0x800;
+    if (b >= 0xF0 && b <= 0xF4) utf8Left_ = 3, utf8Value_ = b & 0x07u, utf8Min_ = 0x10000;
+    return std::nullopt;  // a continuation byte alone, C0, C1 and F5-FF never start one
+}
+
+std::optional<char32_t> KeyDecoder::localeChar(uint8_t b) {
+    if (localeBytes_.empty() && b < 0x80) return char32_t(b);
+    localeBytes_ += char(b);
+    std::mbstate_t state{};
+    wchar_t wc = 0;
+    const size_t n = std::mbrtowc(&wc, localeBytes_.data(), localeBytes_.size(), &state);
+    if (n == size_t(-2) && localeBytes_.size() < MB_LEN_MAX) return std::nullopt;
+    const bool alone = localeBytes_.size() == 1;
+    localeBytes_.clear();
+    if (n != size_t(-1) && n != size_t(-2)) return char32_t(wc);
+    // Not a character: dropped, and the byte that showed it tried on its own.
+    return alone ? std::nullopt : localeChar(b);
+}
+
+std::string KeyDecoder::feedByte(uint8_t b) {
+    std::string out;
+    if (inEscape_) {
+        if (b < 0x80) return feedChar(b);
+        out = flushEscape();  // no sequence holds such a byte: the Escape was a key of its own
+    }
+    if (b == 27) {
+        dropPartialChar();
+        return out + feedChar(b);
+    }
+    const std::optional<char32_t> c = encoding_ == TextEncoding::utf8 ? utf8Char(b) : localeChar(b);
+    return c ? out + feedChar(*c) : out;
+}
+
 std::string KeyDecoder::feedChar(char32_t c) {
     if (!inEscape_) {
         if (c == 27) {
@@ -174,6 +247,7 @@ std::string KeyDecoder::flushEscape() {
 }
 
 std::string KeyDecoder::feedCursesKey(int code, std::string_view name) {
+    dropPartialChar();
     std::string out = flushEscape();
     return out + decodeCursesKey(code, name);
 }

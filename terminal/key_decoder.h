@@ -35,11 +35,25 @@ std::string decodeCursesKey(int code, std::string_view name);
 // A typed character: ASCII control keys as the PC gives them, others by code page 437.
 std::string decodeChar(char32_t c);
 
+// The milliseconds to wait after an Escape for the rest of a key sequence: ESCDELAY's
+// value when it is a whole number from 0 to maxEscDelayMs, else defaultEscDelayMs.
+constexpr int defaultEscDelayMs = 25, maxEscDelayMs = 10000;
+int escapeDelayFrom(const char* escDelay);
+
+// How typed bytes make characters: UTF-8, or the C library's multibyte conversion in
+// the current locale (for any other character set).
+enum class TextEncoding { utf8, locale };
+
 // Turns a stream of input units into key bytes. An Escape waits for what follows
-// until the caller says the escape delay has passed (flushEscape).
+// until the caller says the escape delay has passed (flushEscape). Bytes that make
+// no character (invalid UTF-8, a lead byte cut short) are dropped, and the byte that
+// showed it starts afresh, so the keys after a stray byte act as usual.
 class KeyDecoder {
    public:
-    // A byte or character from the terminal; returns the key bytes it completes.
+    explicit KeyDecoder(TextEncoding encoding = TextEncoding::utf8) : encoding_(encoding) {}
+    // A byte as the terminal sent it; returns the key bytes it completes.
+    std::string feedByte(uint8_t b);
+    // A whole character; returns the key bytes it completes.
     std::string feedChar(char32_t c);
     std::string feedCursesKey(int code, std::string_view name);
     // The escape delay ran out: a lone Escape, and whatever followed it as plain keys.
@@ -50,8 +64,18 @@ class KeyDecoder {
 
    private:
     std::string resolve(bool final);
+    std::optional<char32_t> utf8Char(uint8_t b);
+    std::optional<char32_t> localeChar(uint8_t b);
+    void dropPartialChar();
+
+    TextEncoding encoding_;
     bool inEscape_ = false;
     std::string pending_;
+    // A character begun but not finished: UTF-8 bytes still to come and the value so far,
+    // or the bytes handed to the C library.
+    int utf8Left_ = 0;
+    char32_t utf8Value_ = 0, utf8Min_ = 0;
+    std::string localeBytes_;
 };
 
 }  // namespace doduv

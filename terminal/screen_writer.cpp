@@ -83,8 +83,9 @@ ScreenWriter::ScreenWriter(TerminalCaps caps, bool utf8, int colors) : caps_(std
             mergeSgr_ = false;
 }
 
-void ScreenWriter::place(int originX, int originY, int cols, int rows) {
+void ScreenWriter::place(int originX, int originY, int cols, int rows, int hiddenRow) {
     originX_ = originX, originY_ = originY, cols_ = cols, rows_ = rows;
+    hiddenRow_ = hiddenRow - 1;
     forget();
 }
 
@@ -229,16 +230,9 @@ void ScreenWriter::putGlyph(const TermLook& look, std::string& out) {
     out.append(g.bytes, g.length);
 }
 
-void ScreenWriter::putCell(int row, int col, const TermLook& look, std::string& out) {
-    const bool corner = row == rows_ - 1 && col == cols_ - 1;
-    if (corner && caps_.autoMargins && !caps_.newlineGlitch) {
-        // Printing there would scroll the terminal: only with auto margins off, if at all.
-        if (caps_.autoMarginsOff.empty() || caps_.autoMarginsOn.empty()) return;
-        out += caps_.autoMarginsOff;
-        putGlyph(look, out);
-        out += caps_.autoMarginsOn;
-        cursorKnown_ = false;
-        shown_[size_t((row - originY_) * screenWidth + (col - originX_))] = look;
+void ScreenWriter::putCell(size_t at, int row, int col, const TermLook& look, std::string& out) {
+    if (row == rows_ - 1 && col == cols_ - 1 && caps_.autoMargins && !caps_.newlineGlitch) {
+        putLastCell(at, row, col, look, out);
         return;
     }
     putGlyph(look, out);
@@ -248,11 +242,45 @@ void ScreenWriter::putCell(int row, int col, const TermLook& look, std::string& 
     } else if (caps_.autoMargins && caps_.newlineGlitch) {
         curCol_ = col, wrapPending_ = true;
     } else if (caps_.autoMargins) {
+        // Wrapped at once, says terminfo; but many terminals that call themselves ansi wait
+        // for the next glyph, as xterm does. Where the cursor is now is only sure after a move.
         cursorKnown_ = false;
     } else {
         curCol_ = col;
     }
-    shown_[size_t((row - originY_) * screenWidth + (col - originX_))] = look;
+    shown_[at] = look;
+}
+
+// The last cell of a terminal that wraps at once: printing there would scroll it. With
+// auto margins off it is an ordinary cell; else the glyph goes one cell left and a blank
+// inserted before it pushes it into the corner, and the cell on its left is drawn again.
+// A terminal with neither keeps whatever its last cell shows.
+void ScreenWriter::putLastCell(size_t at, int row, int col, const TermLook& look, std::string& out) {
+    const bool insertBlank = !caps_.insertBlank.empty();
+    const bool insertMode = !caps_.enterInsert.empty() && !caps_.exitInsert.empty();
+    if (!caps_.autoMarginsOff.empty() && !caps_.autoMarginsOn.empty()) {
+        out += caps_.autoMarginsOff;
+        putGlyph(look, out);
+        out += caps_.autoMarginsOn;
+        cursorKnown_ = false;
+    } else if (col > originX_ && (insertBlank || insertMode)) {
+        moveCursor(row, col - 1, true, out);
+        putGlyph(look, out);
+        curCol_ = col;
+        moveCursor(row, col - 1, false, out);
+        if (insertBlank) {
+            out += caps_.insertBlank;
+            putGlyph(target_[at - 1], out);
+        } else {
+            out += caps_.enterInsert;
+            putGlyph(target_[at - 1], out);
+            out += caps_.exitInsert;
+        }
+        curCol_ = col;
+    } else {
+        return;
+    }
+    shown_[at] = look;
 }
 
 // An erased cell has the default foreground and no attributes, and the pen's background
@@ -267,10 +295,12 @@ void ScreenWriter::repaintFrom(const std::array<TermLook, cellCount>& target, st
     // Clearing in the commonest blank colour saves erasing those blanks one run at a time;
     // in a larger terminal the margin keeps the default colours.
     int8_t clearBg = -1;
-    if (caps_.backColorErase && originX_ == 0 && originY_ == 0 && cols_ == screenWidth && rows_ == screenHeight) {
+    const int shownRows = screenHeight - (hiddenRow_ >= 0 ? 1 : 0);
+    if (caps_.backColorErase && originX_ == 0 && originY_ == 0 && cols_ == screenWidth && rows_ == shownRows) {
         std::array<int, 16> count{};
-        for (const TermLook& t : target)
-            if (eraseWorks(t) && t.bg >= 0) ++count[size_t(t.bg)];
+        for (size_t i = 0; i < cellCount; ++i)
+            if (int(i / screenWidth) != hiddenRow_ && eraseWorks(target[i]) && target[i].bg >= 0)
+                ++count[size_t(target[i].bg)];
         const auto most = std::max_element(count.begin(), count.end());
         if (*most > 0) clearBg = int8_t(most - count.begin());
     }
@@ -288,93 +318,119 @@ void ScreenWriter::repaintFrom(const std::array<TermLook, cellCount>& target, st
     known_ = true;
 }
 
-void ScreenWriter::frame(const CellBuffer& cells, bool cursorVisible, int cursorX, int cursorY, std::string& out) {
-    // Only rows whose console cells changed need new looks; the rest already show theirs.
-    std::array<TermLook, cellCount>& target = target_;
+void ScreenWriter::message(std::string_view text, std::string& out) {
+    if (!penKnown_ || pen_.fg != -1 || pen_.bg != -1 || pen_.flags != 0) {
+        out += mergeSgr_ ? std::string("\x1b[m") : caps_.attrsOff;
+        pen_ = Pen{-1, -1, 0};
+        penKnown_ = true;
+        if (!mergeSgr_ && usesAcs_) charset_ = -1;
+    }
+    if (usesAcs_ && charset_ != 0) setCharset(false, out);
+    if (!caps_.hideCursor.empty()) out += caps_.hideCursor;
+    if (!caps_.clearScreen.empty()) {
+        out += caps_.clearScreen;
+    } else {
+        for (int row = rows_ - 1; row >= 0; --row) out += caps_.moveTo(row, 0) + caps_.clearToEnd;
+    }
+    out += caps_.moveTo(0, 0);
+    out.append(text.substr(0, size_t(std::max(0, cols_ - 1))));
+    out += caps_.clearToEnd;
+    forget();
+    cursorShown_ = caps_.hideCursor.empty() ? -1 : 0;
+}
+
+// Only rows whose console cells changed need new looks; the rest already show theirs.
+void ScreenWriter::findChangedRows(const CellBuffer& cells) {
     for (int r = 0; r < screenHeight; ++r) {
         const size_t from = size_t(r * screenWidth), to = from + screenWidth;
         if (known_ && std::equal(cells.begin() + long(from), cells.begin() + long(to), lastCells_.begin() + long(from)))
             continue;
-        for (size_t i = from; i < to; ++i) target[i] = lookOf(cells[i]);
+        for (size_t i = from; i < to; ++i) target_[i] = lookOf(cells[i]);
         dirtyRow_[size_t(r)] = true;
     }
     lastCells_ = cells;
-    if (!known_) {
-        repaintFrom(target, out);
-        dirtyRow_.fill(true);
+}
+
+// From cell c of row r, a run of blanks the terminal can erase, when erasing is cheaper
+// than printing; returns the column after what was erased, or c when nothing was.
+int ScreenWriter::eraseBlankRun(int r, int c, std::string& out) {
+    const size_t rowStart = size_t(r * screenWidth), i = rowStart + size_t(c);
+    const TermLook& t = target_[i];
+    int run = 1, lastNeeded = 0;
+    for (; c + run < screenWidth && target_[i + size_t(run)] == t; ++run)
+        if (!(shown_[i + size_t(run)] == t)) lastNeeded = run;
+    const int n = lastNeeded + 1;
+    bool moreAfter = false;
+    for (int j = c + run; j < screenWidth && !moreAfter; ++j)
+        moreAfter = !(shown_[rowStart + size_t(j)] == target_[rowStart + size_t(j)]);
+    // EL reaches the terminal's right edge: only where that is the screen's, or the colour is the default.
+    const bool elFits =
+        c + run == screenWidth && !caps_.clearToEnd.empty() && (originX_ + screenWidth == cols_ || t.bg == -1);
+    std::string erase;
+    if (elFits && caps_.clearToEnd.size() < size_t(n)) {
+        erase = caps_.clearToEnd;
+    } else if (caps_.eraseChars && n > 1) {
+        std::string ech = caps_.eraseChars(n);
+        size_t cost = ech.size();
+        if (moreAfter) cost += caps_.moveRight ? caps_.moveRight(n).size() : size_t(n) + 8;
+        if (cost < size_t(n)) erase = std::move(ech);
     }
-    if (!cursorVisible && cursorShown_ != 0 && !caps_.hideCursor.empty()) {
-        out += caps_.hideCursor;
-        cursorShown_ = 0;
+    if (erase.empty()) return c;
+    moveCursor(terminalRow(r), originX_ + c, false, out);
+    setPen(t, out);
+    out += erase;
+    const int upTo = erase == caps_.clearToEnd ? screenWidth : c + n;
+    for (int j = c; j < upTo; ++j) shown_[rowStart + size_t(j)] = t;
+    return upTo;
+}
+
+// A few unchanged cells between the cursor and cell c of row r may cost less to print
+// again than to move over: then they are printed, and the cursor stands at c.
+void ScreenWriter::rewriteShortGap(int r, int c, std::string& out) {
+    const int ty = terminalRow(r), tx = originX_ + c, gapFrom = curCol_ - originX_;
+    if (!cursorKnown_ || wrapPending_ || curRow_ != ty || gapFrom < 0 || gapFrom >= c || c - gapFrom > longestGap)
+        return;
+    std::string rewrite;
+    const Pen savedPen = pen_;
+    const bool savedKnown = penKnown_;
+    const int savedCharset = charset_;
+    for (int j = gapFrom; j < c; ++j) putGlyph(target_[size_t(r * screenWidth + j)], rewrite);
+    if (wireCost(rewrite) < wireCost(cheapestMove(ty, tx, true))) {
+        out += rewrite;
+        curCol_ = tx;
+    } else {
+        pen_ = savedPen, penKnown_ = savedKnown, charset_ = savedCharset;
     }
-    for (int r = 0; r < screenHeight; ++r) {
-        if (!dirtyRow_[size_t(r)]) continue;
-        const size_t rowStart = size_t(r * screenWidth);
-        const int ty = originY_ + r;
-        for (int c = 0; c < screenWidth;) {
-            const size_t i = rowStart + size_t(c);
-            if (shown_[i] == target[i]) {
-                ++c;
+}
+
+void ScreenWriter::drawRow(int r, std::string& out) {
+    const size_t rowStart = size_t(r * screenWidth);
+    for (int c = 0; c < screenWidth;) {
+        const size_t i = rowStart + size_t(c);
+        if (shown_[i] == target_[i]) {
+            ++c;
+            continue;
+        }
+        if (eraseWorks(target_[i])) {
+            const int after = eraseBlankRun(r, c, out);
+            if (after != c) {
+                c = after;
                 continue;
             }
-            const TermLook& t = target[i];
-            const int tx = originX_ + c;
-            if (eraseWorks(t)) {
-                int run = 1, lastNeeded = 0;
-                for (; c + run < screenWidth && target[i + size_t(run)] == t; ++run)
-                    if (!(shown_[i + size_t(run)] == t)) lastNeeded = run;
-                const int n = lastNeeded + 1;
-                bool moreAfter = false;
-                for (int j = c + run; j < screenWidth && !moreAfter; ++j)
-                    moreAfter = !(shown_[rowStart + size_t(j)] == target[rowStart + size_t(j)]);
-                // EL reaches the terminal's right edge: only where that is the screen's, or the colour is the default.
-                const bool elFits = c + run == screenWidth && !caps_.clearToEnd.empty() &&
-                                    (originX_ + screenWidth == cols_ || t.bg == -1);
-                std::string erase;
-                if (elFits && caps_.clearToEnd.size() < size_t(n)) {
-                    erase = caps_.clearToEnd;
-                } else if (caps_.eraseChars && n > 1) {
-                    std::string ech = caps_.eraseChars(n);
-                    size_t cost = ech.size();
-                    if (moreAfter) cost += caps_.moveRight ? caps_.moveRight(n).size() : size_t(n) + 8;
-                    if (cost < size_t(n)) erase = std::move(ech);
-                }
-                if (!erase.empty()) {
-                    moveCursor(ty, tx, false, out);
-                    setPen(t, out);
-                    out += erase;
-                    const int upTo = erase == caps_.clearToEnd ? screenWidth : c + n;
-                    for (int j = c; j < upTo; ++j) shown_[rowStart + size_t(j)] = t;
-                    c = upTo;
-                    continue;
-                }
-            }
-            // A few unchanged cells just left of this one may cost less to rewrite than to skip.
-            const int gapFrom = curCol_ - originX_;
-            if (cursorKnown_ && !wrapPending_ && curRow_ == ty && gapFrom >= 0 && gapFrom < c &&
-                c - gapFrom <= longestGap) {
-                std::string rewrite;
-                const Pen savedPen = pen_;
-                const bool savedKnown = penKnown_;
-                const int savedCharset = charset_;
-                for (int j = gapFrom; j < c; ++j) putGlyph(target[rowStart + size_t(j)], rewrite);
-                if (wireCost(rewrite) < wireCost(cheapestMove(ty, tx, true))) {
-                    out += rewrite;
-                    curCol_ = tx;
-                } else {
-                    pen_ = savedPen, penKnown_ = savedKnown, charset_ = savedCharset;
-                }
-            }
-            moveCursor(ty, tx, true, out);
-            putCell(ty, tx, t, out);
-            ++c;
         }
-        // A cell left undrawn (a corner that would scroll) keeps its row for the next frame.
-        dirtyRow_[size_t(r)] =
-            !std::equal(shown_.begin() + long(rowStart), shown_.begin() + long(rowStart + screenWidth),
-                        target.begin() + long(rowStart));
+        rewriteShortGap(r, c, out);
+        moveCursor(terminalRow(r), originX_ + c, true, out);
+        putCell(i, terminalRow(r), originX_ + c, target_[i], out);
+        ++c;
     }
-    // Leave the terminal plain for whoever writes next (ncurses at the end, a signal handler).
+    // A cell left undrawn (a corner that would scroll) keeps its row for the next frame.
+    dirtyRow_[size_t(r)] = !std::equal(shown_.begin() + long(rowStart), shown_.begin() + long(rowStart + screenWidth),
+                                       target_.begin() + long(rowStart));
+}
+
+// No attribute and the normal character set, for whoever writes next (ncurses at the
+// end, a signal handler).
+void ScreenWriter::leavePenPlain(std::string& out) {
     if (charset_ == 1) setCharset(false, out);
     if (penKnown_ && pen_.flags != 0) {
         const std::string off = mergeSgr_ ? std::string("\x1b[m") : caps_.attrsOff;
@@ -383,8 +439,26 @@ void ScreenWriter::frame(const CellBuffer& cells, bool cursorVisible, int cursor
         penKnown_ = mergeSgr_;
         if (!mergeSgr_ && usesAcs_) charset_ = -1;
     }
+}
+
+void ScreenWriter::frame(const CellBuffer& cells, bool cursorVisible, int cursorX, int cursorY, std::string& out) {
+    // A cursor on the row left out cannot be shown where it is.
+    if (cursorY - 1 == hiddenRow_) cursorVisible = false;
+    findChangedRows(cells);
+    if (!known_) {
+        repaintFrom(target_, out);
+        dirtyRow_.fill(true);
+    }
+    if (!cursorVisible && cursorShown_ != 0 && !caps_.hideCursor.empty()) {
+        out += caps_.hideCursor;
+        cursorShown_ = 0;
+    }
+    if (hiddenRow_ >= 0) dirtyRow_[size_t(hiddenRow_)] = false;
+    for (int r = 0; r < screenHeight; ++r)
+        if (dirtyRow_[size_t(r)]) drawRow(r, out);
+    leavePenPlain(out);
     if (cursorVisible) {
-        moveCursor(originY_ + cursorY - 1, originX_ + cursorX - 1, false, out);
+        moveCursor(terminalRow(cursorY - 1), originX_ + cursorX - 1, false, out);
         if (cursorShown_ != 1 && !caps_.showCursor.empty()) {
             out += caps_.showCursor;
             cursorShown_ = 1;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "screen/console.h"
 
@@ -24,6 +25,7 @@ struct TerminalCaps {
     std::string clearScreen, clearToEnd;
     bool backColorErase = false, autoMargins = false, newlineGlitch = false;
     std::string autoMarginsOff, autoMarginsOn;
+    std::string insertBlank, enterInsert, exitInsert;  // ich1 (or ich 1), smir, rmir
     std::string hideCursor, showCursor, bell = "\a";
     std::string enableAcs, enterAcs, exitAcs;
     std::array<char, 128> acsMap{};  // VT100 line-drawing letter -> the terminal's byte, 0 when missing
@@ -45,8 +47,9 @@ class ScreenWriter {
     // colors: 16, 8 or 0, as for terminalLook; utf8: glyphs as UTF-8, else line-drawing set and ASCII.
     ScreenWriter(TerminalCaps caps, bool utf8, int colors);
 
-    // Where the 80x25 screen sits in a terminal of cols x rows; the next frame repaints all.
-    void place(int originX, int originY, int cols, int rows);
+    // Where the 80x25 screen sits in a terminal of cols x rows, with hiddenRow (1-25) left
+    // out and the rows below it one higher, or 0 for none; the next frame repaints all.
+    void place(int originX, int originY, int cols, int rows, int hiddenRow = 0);
     // The terminal shows something unknown (another writer drew on it): repaint all next time.
     void forget() { known_ = false, cursorShown_ = -1; }
     // Someone else hid the hardware cursor (ncurses' curs_set).
@@ -56,6 +59,10 @@ class ScreenWriter {
     // (1-based console position) when cursorVisible. Between frames the terminal is left
     // with no attribute and the normal character set on, so anything else may write to it.
     void frame(const CellBuffer& cells, bool cursorVisible, int cursorX, int cursorY, std::string& out);
+
+    // One line of plain text in the top row of an otherwise cleared terminal, cut to its
+    // width; the next frame repaints all.
+    void message(std::string_view text, std::string& out);
 
     TermLook lookOf(Cell c) const;
     const std::string& bell() const { return caps_.bell; }
@@ -72,7 +79,12 @@ class ScreenWriter {
         uint8_t flags = 0;
     };
 
+    void findChangedRows(const CellBuffer& cells);
     void repaintFrom(const std::array<TermLook, screenWidth * screenHeight>& target, std::string& out);
+    void drawRow(int r, std::string& out);
+    int eraseBlankRun(int r, int c, std::string& out);
+    void rewriteShortGap(int r, int c, std::string& out);
+    void leavePenPlain(std::string& out);
     void moveCursor(int row, int col, bool forPrint, std::string& out);
     std::string cheapestMove(int row, int col, bool forPrint) const;
     size_t wireCost(const std::string& s) const;
@@ -80,7 +92,9 @@ class ScreenWriter {
     std::string penChange(Pen from, bool fromKnown, const TermLook& want, Pen& result) const;
     bool penFits(const TermLook& want) const;
     void putGlyph(const TermLook& look, std::string& out);
-    void putCell(int row, int col, const TermLook& look, std::string& out);
+    int terminalRow(int r) const { return originY_ + r - (hiddenRow_ >= 0 && r > hiddenRow_ ? 1 : 0); }
+    void putCell(size_t at, int row, int col, const TermLook& look, std::string& out);
+    void putLastCell(size_t at, int row, int col, const TermLook& look, std::string& out);
     void setCharset(bool acs, std::string& out);
     bool eraseWorks(const TermLook& look) const;
 
@@ -95,6 +109,7 @@ class ScreenWriter {
     std::array<bool, 256> blankAttr_{};      // attributes under which no glyph shows
 
     int originX_ = 0, originY_ = 0, cols_ = screenWidth, rows_ = screenHeight;
+    int hiddenRow_ = -1;  // 0-based console row left out, -1 for none
     bool known_ = false;  // shown_, pen, charset and cursor state match the terminal
     std::array<TermLook, screenWidth * screenHeight> shown_{}, target_{};
     CellBuffer lastCells_{};

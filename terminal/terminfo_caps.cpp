@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <string>
 #include <utility>
 
@@ -38,14 +39,46 @@ const char* cap(const char* name) {
 
 std::string fixed(const char* name) { return padded(cap(name)); }
 
+const char* numericCap(const char* name, int count) {
+    const char* s = cap(name);
+    return s != nullptr && takesOnlyNumbers(s, count) ? s : nullptr;
+}
+
 }  // namespace
+
+bool takesOnlyNumbers(std::string_view s, int count) {
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] != '%' || ++i == s.size()) continue;
+        const char c = s[i];
+        if (c == 's' || c == 'l') return false;
+        if (c == 'p') {
+            if (++i == s.size() || s[i] < '1' || s[i] > '0' + count) return false;
+        } else if (c == '\'') {
+            i += 2;  // %'c'
+        } else if (c == '{') {
+            while (i < s.size() && s[i] != '}') ++i;
+        } else if (c == 'P' || c == 'g') {
+            ++i;  // a variable's name
+        } else if (c == ':' || c == '#' || c == ' ' || c == '.' || (c >= '0' && c <= '9')) {
+            // printf-style flags, width and precision, then the conversion (%- and %+ are operators)
+            size_t j = i + (c == ':' ? 1 : 0);
+            while (j < s.size() && std::strchr("-+# .0123456789", s[j]) != nullptr) ++j;
+            if (j < s.size() && s[j] == 's') return false;
+            i = j < s.size() && s[j] == '%' ? j - 1 : j;
+        }
+    }
+    return true;
+}
+
+bool hasNumericCap(const char* name, int count) { return numericCap(name, count) != nullptr; }
 
 TerminalCaps terminfoCaps(int fd, int colors) {
     TerminalCaps c;
-    if (const char* cup = cap("cup")) c.moveTo = [cup](int row, int col) { return padded(tiparm(cup, row, col)); };
-    if (const char* hpa = cap("hpa")) c.moveToColumn = [hpa](int col) { return padded(tiparm(hpa, col)); };
-    if (const char* cuf = cap("cuf")) c.moveRight = [cuf](int n) { return padded(tiparm(cuf, n)); };
-    if (const char* ech = cap("ech")) c.eraseChars = [ech](int n) { return padded(tiparm(ech, n)); };
+    if (const char* cup = numericCap("cup", 2))
+        c.moveTo = [cup](int row, int col) { return padded(tiparm(cup, row, col)); };
+    if (const char* hpa = numericCap("hpa", 1)) c.moveToColumn = [hpa](int col) { return padded(tiparm(hpa, col)); };
+    if (const char* cuf = numericCap("cuf", 1)) c.moveRight = [cuf](int n) { return padded(tiparm(cuf, n)); };
+    if (const char* ech = numericCap("ech", 1)) c.eraseChars = [ech](int n) { return padded(tiparm(ech, n)); };
     c.home = fixed("home");
     c.moveRight1 = fixed("cuf1");
     c.moveLeft1 = fixed("cub1");
@@ -61,6 +94,11 @@ TerminalCaps terminfoCaps(int fd, int colors) {
     c.newlineGlitch = tigetflag(const_cast<char*>("xenl")) > 0;
     c.autoMarginsOff = fixed("rmam");
     c.autoMarginsOn = fixed("smam");
+    c.insertBlank = fixed("ich1");
+    if (const char* ich = numericCap("ich", 1); ich != nullptr && c.insertBlank.empty())
+        c.insertBlank = padded(tiparm(ich, 1));
+    c.enterInsert = fixed("smir");
+    c.exitInsert = fixed("rmir");
     c.hideCursor = fixed("civis");
     c.showCursor = fixed("cnorm");
     if (const char* bel = cap("bel")) c.bell = padded(bel);
@@ -73,8 +111,8 @@ TerminalCaps terminfoCaps(int fd, int colors) {
     c.bold = fixed("bold");
     c.blink = fixed("blink");
     c.reverse = fixed("rev");
-    const char* setaf = cap("setaf");
-    const char* setab = cap("setab");
+    const char* setaf = numericCap("setaf", 1);
+    const char* setab = numericCap("setab", 1);
     for (int n = 0; n < colors && setaf != nullptr && setab != nullptr; ++n) {
         c.foreground[size_t(n)] = padded(tiparm(setaf, n));
         c.background[size_t(n)] = padded(tiparm(setab, n));

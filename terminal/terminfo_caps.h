@@ -10,6 +10,13 @@
 
 namespace doduv {
 
+// Whether a parameterised terminfo string uses its parameters only as numbers, and none
+// past the first count: %s or %l would take a number the program passes for the address
+// of a string. Such a capability is as good as missing.
+bool takesOnlyNumbers(std::string_view cap, int count);
+// The current terminal has the named capability, and it takes count numbers.
+bool hasNumericCap(const char* name, int count);
+
 // Reads the current terminal's capabilities; fd is the terminal, for its output flags.
 TerminalCaps terminfoCaps(int fd, int colors);
 

@@ -24,7 +24,7 @@ TEST_F(TerminalSize, TooSmallWaitsThenComesBackExactly) {
     tmux_->resize(60, 20);
     ASSERT_TRUE(waitUntil([&] {
         const Capture c = tmux_->capture();
-        return c.row(1).find("80x25") != std::string::npos && c.row(1).find("60x20") != std::string::npos;
+        return c.row(1).find("80x24") != std::string::npos && c.row(1).find("60x20") != std::string::npos;
     })) << tmux_->capture().raw;
     const Capture small = tmux_->settledCapture();
     EXPECT_EQ(small.block(1, 2, 60, 19), joinRows(std::vector<std::string>(19, std::string(60, ' '))));
@@ -32,7 +32,6 @@ TEST_F(TerminalSize, TooSmallWaitsThenComesBackExactly) {
     // are read before the terminal grows again.
     const long long readsBefore = processIo(pid()).readCalls;
     tmux_->send("\x1b");
-    tmux_->send("q");
     tmux_->send("\x1b[B");
     EXPECT_TRUE(waitUntil([&] { return processIo(pid()).readCalls > readsBefore; }));
     for (long long reads = -1; reads != processIo(pid()).readCalls;) {  // until it reads no more

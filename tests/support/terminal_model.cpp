@@ -1,5 +1,6 @@
-// The terminal model: autowrap with a pending wrap at the last column (am, xenl), erase in
-// the current background when bce, the DEC line-drawing set through G0 or G1.
+// The terminal model: autowrap with a pending wrap at the last column (am, xenl) or at once
+// (am alone), erase in the current background when bce, insert mode and ICH, the DEC
+// line-drawing set through G0 or G1.
 #include "support/terminal_model.h"
 
 #include <algorithm>
@@ -57,8 +58,8 @@ void appendUtf8(std::string& s, char32_t c) {
 
 }  // namespace
 
-TerminalModel::TerminalModel(int cols, int rows, bool backColorErase)
-    : cols_(cols), rows_(rows), bce_(backColorErase), cells_(size_t(cols * rows)) {}
+TerminalModel::TerminalModel(int cols, int rows, bool backColorErase, bool deferredWrap)
+    : cols_(cols), rows_(rows), bce_(backColorErase), deferredWrap_(deferredWrap), cells_(size_t(cols * rows)) {}
 
 std::string TerminalModel::text(int row, int col, int count) const {
     std::string s;
@@ -121,13 +122,28 @@ void TerminalModel::print(char32_t c) {
         else
             ++row_;
     }
+    if (insertMode_) insertBlanks(1);
     ModelCell& cell = at(row_, col_);
     cell = pen_;
     cell.ch = c;
-    if (col_ == cols_ - 1)
-        pending_ = true;
-    else
+    if (col_ < cols_ - 1) {
         ++col_;
+    } else if (deferredWrap_) {
+        pending_ = true;
+    } else {
+        col_ = 0;
+        if (row_ == rows_ - 1)
+            scrollUp();
+        else
+            ++row_;
+    }
+}
+
+void TerminalModel::insertBlanks(int n) {
+    ModelCell* row = &at(row_, 0);
+    n = std::min(n, cols_ - col_);
+    std::move_backward(row + col_, row + cols_ - n, row + cols_);
+    erase(row_, col_, col_ + n);
 }
 
 void TerminalModel::control(char c) {
@@ -168,6 +184,10 @@ void TerminalModel::scrollUp() {
 void TerminalModel::csi(char final, const std::string& params, bool privateMode) {
     const std::vector<int> n = numbers(params);
     auto arg = [&](size_t i, int def) { return i < n.size() && n[i] != 0 ? n[i] : def; };
+    if (!privateMode && (final == 'h' || final == 'l') && params == "4") {
+        insertMode_ = final == 'h';
+        return;
+    }
     if (privateMode) {
         if (final == 'h' || final == 'l') {
             for (int v : n) {
@@ -189,6 +209,7 @@ void TerminalModel::csi(char final, const std::string& params, bool privateMode)
         case 'G': col_ = arg(0, 1) - 1; break;
         case 'd': row_ = arg(0, 1) - 1; break;
         case 'X': erase(row_, col_, col_ + arg(0, 1)); break;
+        case '@': insertBlanks(arg(0, 1)); break;
         case 'K': erase(row_, col_, cols_); break;
         case 'J':
             if (arg(0, 0) != 2) ++unknown;

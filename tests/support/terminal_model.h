@@ -1,5 +1,6 @@
 // A small model of a VT100/xterm-style terminal for the screen writer's tests: it replays
 // the bytes the writer sends and keeps the cells a user would see, the cursor and its state.
+// Its margins wrap either with a pending wrap (xterm) or at once (ANSI.SYS and the like).
 #pragma once
 
 #include <cstdint>
@@ -20,7 +21,9 @@ struct ModelCell {
 
 class TerminalModel {
    public:
-    TerminalModel(int cols, int rows, bool backColorErase);
+    // deferredWrap: a glyph in the last column leaves the cursor there until the next glyph
+    // (am with xenl); otherwise it moves to the next row at once, scrolling from the last one.
+    TerminalModel(int cols, int rows, bool backColorErase, bool deferredWrap = true);
     void feed(std::string_view bytes);
 
     const ModelCell& at(int row, int col) const { return cells_[size_t(row * cols_ + col)]; }
@@ -40,10 +43,12 @@ class TerminalModel {
     void control(char c);
     void csi(char final, const std::string& params, bool privateMode);
     void erase(int row, int from, int to);
+    void insertBlanks(int n);
     void scrollUp();
 
     int cols_, rows_;
-    bool bce_;
+    bool bce_, deferredWrap_;
+    bool insertMode_ = false;
     std::vector<ModelCell> cells_;
     int row_ = 0, col_ = 0;
     bool pending_ = false, cursorVisible_ = true;

@@ -168,15 +168,5 @@ TEST(Palette, AttributeToTerminalLook) {
     }
 }
 
-TEST(TooSmallMessage, FitsOnTheLineItIsShownOn) {
-    EXPECT_EQ(tooSmallMessage(79, 25), "doduv needs an 80x25 terminal; this one is 79x25. Please enlarge it.");
-    for (int cols = 5; cols < 80; ++cols) {
-        const std::string msg = tooSmallMessage(cols, 10);
-        EXPECT_LE(int(msg.size()), cols);
-        EXPECT_NE(msg.find("80x25"), std::string::npos) << msg;
-    }
-    EXPECT_NE(tooSmallMessage(40, 12).find("40x12"), std::string::npos);
-}
-
 }  // namespace
 }  // namespace doduv

@@ -3,8 +3,13 @@
 #include "terminal/key_decoder.h"
 
 #include <gtest/gtest.h>
+#include <locale.h>
 
+#include <clocale>
 #include <string>
+#include <string_view>
+
+#include "terminal/glyphs.h"
 
 namespace doduv {
 namespace {
@@ -234,6 +239,108 @@ TEST(KeyDecoder, EscapeThenACursesKey) {
     EXPECT_EQ(d.feedChar(0x1b), "");
     EXPECT_EQ(d.feedCursesKey(cursesKey::up, "KEY_UP"), "\x1b" + ext(72));
     EXPECT_FALSE(d.waitingAfterEscape());
+}
+
+// Bytes as the terminal sends them, then the escape delay runs out.
+std::string decodeBytes(std::string_view in, TextEncoding encoding = TextEncoding::utf8) {
+    KeyDecoder d(encoding);
+    std::string out;
+    for (char b : in) out += d.feedByte(uint8_t(b));
+    return out + d.flushEscape();
+}
+
+// Whatever does not make a character is dropped, and the key right after it still acts:
+// no stray byte may swallow the next key, and no run of several bytes may make an ASCII one.
+TEST(KeyDecoder, BytesThatMakeNoCharacterAreDroppedAndTheNextKeyActs) {
+    const struct {
+        const char* what;
+        std::string bytes, keys;
+    } cases[] = {
+        {"0xFF",
+         "\xff"
+         "q",
+         "q"},
+        {"Latin-1 e acute",
+         "\xe9"
+         "q",
+         "q"},
+        {"lone lead byte, then Escape", "\xc3\x1b", "\x1b"},
+        {"lone lead byte, then an arrow", "\xc3\x1b[B", ext(80)},
+        {"three-byte lead cut short by a letter", "\xe2\x96q", "q"},
+        {"four-byte lead cut short by Enter", "\xf0\x9f\x98\r", "\r"},
+        {"continuation byte alone", "\x80\xbfq", "q"},
+        {"overlong slash", "\xc0\xaf", ""},
+        {"overlong Q in two bytes", "\xc1\x91", ""},
+        {"overlong Q in three bytes", "\xe0\x81\x91", ""},
+        {"overlong Q in four bytes", "\xf0\x80\x81\x91", ""},
+        {"surrogate", "\xed\xa0\x80q", "q"},
+        {"beyond U+10FFFF", "\xf4\x90\x80\x80q", "q"},
+        {"F5 lead", "\xf5\x80\x80\x80q", "q"},
+        {"valid UTF-8 between strays", "\xff\xc3\xa9\xff", "\x82"},
+        {"shade after a stray lead", "\xe2\xe2\x96\x92", "\xb1"},
+        {"Escape then a stray byte",
+         "\x1b\xff"
+         "q",
+         "\x1bq"},
+        {"sequence cut by a stray byte",
+         "\x1b[\xff"
+         "q",
+         "\x1b[q"},
+        {"Ctrl-C and Ctrl-Z stay keys", "\xff\x03\xfe\x1a", "\x03\x1a"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(decodeBytes(c.bytes), c.keys) << c.what;
+}
+
+// 255, the blank no key types, left out.
+TEST(KeyDecoder, EveryCharacterThatHasACp437ByteGivesIt) {
+    for (int b = 0x80; b < 0xFF; ++b) {
+        const char32_t c = cp437ToUnicode[size_t(b)];
+        std::string utf8;
+        if (c < 0x800)
+            utf8 = {char(0xC0 | (c >> 6)), char(0x80 | (c & 0x3F))};
+        else
+            utf8 = {char(0xE0 | (c >> 12)), char(0x80 | ((c >> 6) & 0x3F)), char(0x80 | (c & 0x3F))};
+        EXPECT_EQ(decodeBytes(utf8), std::string(1, char(b))) << "CP437 " << b;
+    }
+}
+
+// Outside a UTF-8 locale the C library's conversion decides: in the C locale, ASCII only.
+TEST(KeyDecoder, LocaleEncodingDecodesThroughTheCLibrary) {
+    const struct {
+        const char* locale;
+        std::string bytes, keys;
+    } cases[] = {
+        {"C",
+         "\xe9"
+         "q\x1b[A",
+         "q" + ext(72)},
+        {"C", "\xc3\xa9", ""},
+        {"C.UTF-8",
+         "\xc3\xa9"
+         "q",
+         "\x82q"},
+        {"C.UTF-8", "\xc3q", "q"},
+        {"C.UTF-8", "\xe2\x96\x92", "\xb1"},
+    };
+    for (const auto& c : cases) {
+        locale_t l = newlocale(LC_CTYPE_MASK, c.locale, locale_t(0));
+        ASSERT_NE(l, locale_t(0)) << c.locale;
+        const locale_t old = uselocale(l);
+        EXPECT_EQ(decodeBytes(c.bytes, TextEncoding::locale), c.keys) << c.locale << " " << c.bytes;
+        uselocale(old);
+        freelocale(l);
+    }
+}
+
+TEST(KeyDecoder, EscapeDelayFromTheEnvironment) {
+    const struct {
+        const char* value;
+        int ms;
+    } cases[] = {
+        {nullptr, 25}, {"", 25},      {"100", 100},        {"0", 0},    {"10000", 10000}, {"10001", 25}, {"-1", 25},
+        {"abc", 25},   {"12abc", 25}, {"99999999999", 25}, {" 50", 25}, {"1500", 1500},
+    };
+    for (const auto& c : cases) EXPECT_EQ(escapeDelayFrom(c.value), c.ms) << (c.value ? c.value : "(unset)");
 }
 
 }  // namespace

@@ -67,31 +67,84 @@ TerminalCaps unmergedCaps() {
     return c;
 }
 
+// ANSI.SYS and its kin (TERM=ansi): writing the last column wraps at once, so the last
+// cell of the screen scrolls it; no auto-margin switch, but ICH to push a glyph there.
+TerminalCaps ansiCaps() {
+    TerminalCaps c = xtermCaps(8);
+    c.newlineGlitch = c.backColorErase = false;
+    c.autoMarginsOff.clear(), c.autoMarginsOn.clear();
+    c.insertBlank = "\x1b[1@";
+    return c;
+}
+
+// The same with insert mode instead of ICH.
+TerminalCaps insertModeCaps() {
+    TerminalCaps c = ansiCaps();
+    c.insertBlank.clear();
+    c.enterInsert = "\x1b[4h", c.exitInsert = "\x1b[4l";
+    return c;
+}
+
+// TERM=pcansi: wraps at once and has no way at all to reach the last cell, nor ECH or HPA.
+TerminalCaps pcansiCaps() {
+    TerminalCaps c = ansiCaps();
+    c.insertBlank.clear();
+    c.eraseChars = nullptr, c.moveToColumn = nullptr, c.moveRight = nullptr;
+    return c;
+}
+
 struct Variant {
     const char* name;
     TerminalCaps caps;
     bool utf8;
     int colors;
     int cols, rows;  // terminal size; the screen sits centred
+    bool lastCellUnreachable = false;
+    int hiddenRow = 0;        // the console row a 24-row terminal leaves out
+    bool defersWrap = false;  // a terminal that waits to wrap whatever its terminfo says
+    int originX() const { return (cols - screenWidth) / 2; }
+    int originY() const { return hiddenRow ? 0 : (rows - screenHeight) / 2; }
+    // The terminal row that shows console row y (0-based), or -1.
+    int rowOf(int y) const {
+        if (hiddenRow && y == hiddenRow - 1) return -1;
+        return originY() + y - (hiddenRow && y > hiddenRow - 1 ? 1 : 0);
+    }
 };
 
 std::vector<Variant> variants() {
     return {
-        {"xterm-256color", xtermCaps(16), true, 16, 80, 25}, {"xterm, LANG=C", xtermCaps(8), false, 8, 80, 25},
-        {"screen", screenCaps(), true, 8, 80, 25},           {"vt100, LANG=C", vt100Caps(), false, 0, 80, 25},
-        {"unmerged SGR", unmergedCaps(), true, 16, 80, 25},  {"larger terminal", xtermCaps(16), true, 16, 100, 31},
+        {"xterm-256color", xtermCaps(16), true, 16, 80, 25},
+        {"xterm, LANG=C", xtermCaps(8), false, 8, 80, 25},
+        {"screen", screenCaps(), true, 8, 80, 25},
+        {"vt100, LANG=C", vt100Caps(), false, 0, 80, 25},
+        {"unmerged SGR", unmergedCaps(), true, 16, 80, 25},
+        {"larger terminal", xtermCaps(16), true, 16, 100, 31},
+        {"ansi, wraps at once", ansiCaps(), true, 8, 80, 25},
+        {"wraps at once, insert mode", insertModeCaps(), true, 8, 80, 25},
+        {"pcansi, last cell unreachable", pcansiCaps(), true, 8, 80, 25, true},
+        {"wraps at once, taller terminal", pcansiCaps(), true, 8, 80, 26},
+        {"xterm, 24 rows", xtermCaps(16), true, 16, 80, 24, false, 24},
+        {"ansi, 24 rows", ansiCaps(), true, 8, 80, 24, false, 24},
+        {"screen, 24 rows, wider", screenCaps(), true, 8, 90, 24, false, 24},
+        {"ansi on a terminal that waits to wrap", ansiCaps(), true, 8, 80, 26, false, 0, true},
+        {"ansi on a terminal that waits to wrap, 24 rows", ansiCaps(), true, 8, 80, 24, false, 24, true},
     };
+}
+
+TerminalModel modelFor(const Variant& v) {
+    return TerminalModel(v.cols, v.rows, v.caps.backColorErase, v.caps.newlineGlitch || v.defersWrap);
 }
 
 // What a user must see for one console cell: glyph, and the colours that show.
 void expectShows(const ScreenWriter& w, const Variant& v, const TerminalModel& m, const CellBuffer& cells,
                  const std::string& when) {
-    const int ox = (v.cols - screenWidth) / 2, oy = (v.rows - screenHeight) / 2;
+    const int ox = v.originX();
     int wrong = 0;
     for (int y = 0; y < screenHeight && wrong < 5; ++y)
-        for (int x = 0; x < screenWidth && wrong < 5; ++x) {
+        for (int x = 0; x < screenWidth && wrong < 5 && v.rowOf(y) >= 0; ++x) {
+            if (v.lastCellUnreachable && v.rowOf(y) == v.rows - 1 && ox + x == v.cols - 1) continue;
             const TermLook want = w.lookOf(cells[size_t(y * screenWidth + x)]);
-            const ModelCell& got = m.at(oy + y, ox + x);
+            const ModelCell& got = m.at(v.rowOf(y), ox + x);
             char32_t glyph = cp437ToUnicode[want.glyph];
             if (!v.utf8) {
                 const NarrowGlyph n = narrowGlyph(want.glyph);
@@ -165,8 +218,8 @@ TEST(ScreenWriter, EveryFrameShowsTheConsoleOnEachKindOfTerminal) {
     frames.insert(frames.end(), more.begin(), more.end());
     for (const Variant& v : variants()) {
         ScreenWriter w(v.caps, v.utf8, v.colors);
-        w.place((v.cols - screenWidth) / 2, (v.rows - screenHeight) / 2, v.cols, v.rows);
-        TerminalModel m(v.cols, v.rows, v.caps.backColorErase);
+        w.place(v.originX(), v.originY(), v.cols, v.rows, v.hiddenRow);
+        TerminalModel m = modelFor(v);
         for (size_t f = 0; f < frames.size(); ++f) {
             std::string out;
             w.frame(frames[f], false, 1, 1, out);
@@ -248,26 +301,30 @@ TEST(ScreenWriter, BarMoveCostsNoMoreThanAPlainRepaintOfTwoRows) {
 }
 
 // The hardware cursor sits on the console cursor when visible, and is hidden otherwise.
+// On a 24-row terminal rows below 24 show one higher, and a cursor on row 24 cannot show.
 TEST(ScreenWriter, HardwareCursorFollowsTheConsoleCursor) {
     const CellBuffer first = menuFrames()[0];
     struct Case {
-        int cols, rows;
+        int cols, rows, hiddenRow;
         bool visible;
         int x, y;
-    } cases[] = {{80, 25, true, 34, 13}, {80, 25, true, 80, 25}, {90, 27, true, 1, 1}, {80, 25, false, 5, 5}};
+        int row;  // the terminal row it shows on, 1-based; 0 for hidden
+    } cases[] = {{80, 25, 0, true, 34, 13, 13}, {80, 25, 0, true, 80, 25, 25},  {90, 27, 0, true, 1, 1, 2},
+                 {80, 25, 0, false, 5, 5, 0},   {80, 24, 24, true, 34, 13, 13}, {80, 24, 24, true, 5, 25, 24},
+                 {80, 24, 24, true, 5, 24, 0}};
     for (const Case& c : cases) {
-        const int ox = (c.cols - 80) / 2, oy = (c.rows - 25) / 2;
+        const int ox = (c.cols - 80) / 2, oy = c.hiddenRow ? 0 : (c.rows - 25) / 2;
         ScreenWriter w(xtermCaps(16), true, 16);
-        w.place(ox, oy, c.cols, c.rows);
+        w.place(ox, oy, c.cols, c.rows, c.hiddenRow);
         TerminalModel m(c.cols, c.rows, true);
         std::string out;
         w.frame(first, !c.visible, c.x, c.y, out);  // the opposite first, so the change must be sent
         w.frame(first, c.visible, c.x, c.y, out);
         m.feed(out);
-        EXPECT_EQ(m.cursorVisible(), c.visible) << c.x << "," << c.y;
-        if (c.visible) {
-            EXPECT_EQ(m.cursorRow(), oy + c.y - 1);
-            EXPECT_EQ(m.cursorCol(), ox + c.x - 1);
+        EXPECT_EQ(m.cursorVisible(), c.row > 0) << c.x << "," << c.y;
+        if (c.row > 0) {
+            EXPECT_EQ(m.cursorRow(), c.row - 1) << c.x << "," << c.y;
+            EXPECT_EQ(m.cursorCol(), ox + c.x - 1) << c.x << "," << c.y;
         }
     }
 }
@@ -316,6 +373,37 @@ TEST(ScreenWriter, DegradedTerminalsShowWhatTheirAdapterWould) {
         if (!c.v.utf8) {
             for (char ch : out) EXPECT_LT(uint8_t(ch), 0x80) << c.v.name << ": only ASCII without UTF-8";
         }
+    }
+}
+
+// The one line a terminal too small for the screen shows: in the top row, the rest of
+// that row and every other one cleared in the default colours, the pen left plain, and
+// the next frame all back, whatever the message covered.
+TEST(ScreenWriter, MessageClearsTheTerminalAndTheNextFrameRepaintsAll) {
+    const std::vector<CellBuffer> frames = menuFrames();
+    for (const Variant& v : {variants()[0], variants()[3], variants()[6]}) {
+        ScreenWriter w(v.caps, v.utf8, v.colors);
+        w.place(0, 0, v.cols, v.rows);
+        TerminalModel m = modelFor(v);
+        std::string out;
+        w.frame(frames[0], false, 1, 1, out);
+        m.feed(out);
+        out.clear();
+        w.message("Needs 80x24. Q quits.", out);
+        m.feed(out);
+        EXPECT_EQ(m.text(0, 0, 21), "Needs 80x24. Q quits.") << v.name;
+        for (int row = 0; row < v.rows; ++row)
+            for (int col = row == 0 ? 21 : 0; col < v.cols; ++col) {
+                const ModelCell& c = m.at(row, col);
+                ASSERT_TRUE(c.ch == U' ' && c.bg == -1 && c.fg == -1 && !c.reverse)
+                    << v.name << ": (" << col + 1 << "," << row + 1 << ") not cleared";
+            }
+        EXPECT_TRUE(m.attributesOff()) << v.name;
+        EXPECT_FALSE(m.lineDrawingOn()) << v.name;
+        out.clear();
+        w.frame(frames[0], false, 1, 1, out);
+        m.feed(out);
+        expectShows(w, v, m, frames[0], "after the message");
     }
 }
 

@@ -1,0 +1,116 @@
+// A terminal smaller than 80x24 shows one line instead of the screen: it fits the width,
+// the rest of the terminal is cleared, and Q leaves (exit 1, nothing saved, the terminal
+// restored); with unsaved changes Q must be pressed twice, and any other key takes the
+// question back. Every other key is held back, and enlarging brings the screen back exactly.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+
+#include "support/harness.h"
+#include "support/tmux_harness.h"
+
+namespace doduv {
+namespace {
+
+using namespace test;
+
+struct SmallCase {
+    int cols, rows;
+    const char* plain;       // the message while nothing would be lost
+    const char* confirming;  // after Q, with changes unsaved
+};
+
+void PrintTo(const SmallCase& c, std::ostream* os) { *os << c.cols << "x" << c.rows; }
+
+class TooSmallTerminal : public TerminalRun, public ::testing::WithParamInterface<SmallCase> {
+   protected:
+    // The message alone on the top row, every other cell blank in the default colours.
+    bool showsOnly(const std::string& message) const {
+        const Capture c = tmux_->capture();
+        const SmallCase& s = GetParam();
+        if (c.text(1, 1, int(message.size())) != message) return false;
+        for (int y = 1; y <= s.rows; ++y)
+            for (int x = y == 1 ? int(message.size()) + 1 : 1; x <= s.cols; ++x)
+                if (c.at(x, y).glyph != " " || c.at(x, y).bg != -1) return false;
+        return true;
+    }
+    void expectShowsOnly(const std::string& message) {
+        EXPECT_TRUE(waitUntil([&] { return showsOnly(message); })) << "wanted \"" << message << "\" alone:\n"
+                                                                   << tmux_->capture().raw;
+    }
+    void startAndShrink() {
+        tmux_->start(paneScript("export TERM=xterm-256color LC_ALL=C.UTF-8"));
+        ASSERT_TRUE(waitForMenu()) << tmux_->capture().raw;
+    }
+    void expectLeftWithoutSaving() {
+        ASSERT_TRUE(waitForStatus()) << tmux_->capture().raw;
+        EXPECT_EQ(status(), "1\n");
+        EXPECT_EQ(slurp(file("stderr.txt")), "doduv: left a " + std::to_string(GetParam().cols) + "x" +
+                                                 std::to_string(GetParam().rows) +
+                                                 " terminal, too small for the screen; nothing was saved\n");
+        EXPECT_EQ(slurp(file("VX.CFG")), defaultConfig());
+        expectTerminalRestored();
+    }
+};
+
+TEST_P(TooSmallTerminal, QLeavesAtOnceWhenNothingIsLost) {
+    startAndShrink();
+    tmux_->resize(GetParam().cols, GetParam().rows);
+    expectShowsOnly(GetParam().plain);
+    tmux_->send("\x1b");
+    tmux_->send("\x1b[B\r\x03 n");  // held back, Ctrl-C included
+    std::this_thread::sleep_for(300ms);
+    EXPECT_FALSE(exists("status"));
+    expectShowsOnly(GetParam().plain);
+    tmux_->send("q");
+    expectLeftWithoutSaving();
+}
+
+TEST_P(TooSmallTerminal, UnsavedChangesAskForQAgain) {
+    startAndShrink();
+    tmux_->send("\r\x1b[C\x1b");  // VX Defaults: the first setting stepped, back to the menu
+    ASSERT_TRUE(waitUntil([&] { return menuShown(tmux_->capture()) && tmux_->capture().at(30, 10).bg == 7; }));
+    tmux_->resize(GetParam().cols, GetParam().rows);
+    expectShowsOnly(GetParam().plain);
+    tmux_->send("q");
+    expectShowsOnly(GetParam().confirming);
+    tmux_->send("\x1b[B");  // any other key takes the question back
+    expectShowsOnly(GetParam().plain);
+    tmux_->send("Q");
+    expectShowsOnly(GetParam().confirming);
+    EXPECT_FALSE(exists("status"));
+    tmux_->send("Q");
+    expectLeftWithoutSaving();
+}
+
+TEST_P(TooSmallTerminal, EnlargingBringsTheScreenBackExactly) {
+    startAndShrink();
+    tmux_->send("\r\x1b[B\x1b[B");  // VX Defaults, the bar on the third setting
+    ASSERT_TRUE(waitUntil([&] { return tmux_->capture().at(50, 11).bg == 7; })) << tmux_->capture().raw;
+    const Capture before = tmux_->settledCapture();
+    tmux_->resize(GetParam().cols, GetParam().rows);
+    expectShowsOnly(GetParam().plain);
+    tmux_->send("\x1b[B\x1b");
+    std::this_thread::sleep_for(200ms);
+    tmux_->resize(80, 25);
+    EXPECT_TRUE(waitUntil([&] { return tmux_->capture().raw == before.raw; }))
+        << "first difference at " << firstDifference(tmux_->capture(), before);
+    tmux_->send("\x1b[B");  // keys act again, and none was taken while small
+    EXPECT_TRUE(waitUntil([&] { return tmux_->capture().at(50, 12).bg == 7; })) << tmux_->capture().raw;
+    tmux_->send("\x1b");
+    ASSERT_TRUE(waitForMenu());
+    quitWithoutSaving();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, TooSmallTerminal,
+    ::testing::Values(SmallCase{60, 20, "Needs 80x24, not 60x20. Enlarge it, or press Q to quit.",
+                                "Changes not saved. Press Q again to quit without them."},
+                      SmallCase{40, 10, "Needs 80x24, not 40x10. Q quits.", "Changes not saved! Q again quits."},
+                      SmallCase{80, 23, "doduv needs 80x24; this terminal is 80x23. Enlarge it, or press Q to quit.",
+                                "Changes are not saved. Press Q again to quit without saving them, or enlarge."}),
+    [](const auto& suite) { return std::to_string(suite.param.cols) + "x" + std::to_string(suite.param.rows); });
+
+}  // namespace
+}  // namespace doduv
