@@ -219,21 +219,34 @@ def report(all_cases, f, peers, runs, ins):
             lines.append(ratio_row('%s: %s, bytes / replay minimum' % (name, x['key']), x['key_bytes'],
                                    x['key_least'], 1.20))
     start = median(r['start_ms'] for n in f if n.startswith('doduv-') for r in peers[n])
-    for peer in ('dialog', 'whiptail'):
-        lines.append(ratio_row('start to first frame, ms / %s' % peer, start, f[peer]['start_ms'], 1.0, '%.2f'))
-    for peer in ('dialog', 'whiptail'):
-        lines.append(ratio_row('CPU per Down, us / %s' % peer, menu['key_cpu_us'], f[peer]['key_cpu_us'], 1.0,
-                               '%.1f'))
+    # Time and instructions are judged against the cheaper of the two references.
+    fast = min(('dialog', 'whiptail'), key=lambda p: f[p]['start_ms'])
+    lines.append(ratio_row('start to first frame, ms / %s' % fast, start, f[fast]['start_ms'], 1.0, '%.2f'))
+    cheap = min(('dialog', 'whiptail'), key=lambda p: f[p]['key_cpu_us'])
+    for name, x in f.items():
+        if name.startswith('doduv-'):
+            lines.append(ratio_row('%s: CPU per %s, us / %s' % (name, x['key'], cheap), x['key_cpu_us'],
+                                   f[cheap]['key_cpu_us'], 1.0, '%.1f'))
     lines.append(ratio_row('peak resident memory, kB / dialog', max(x['hwm_kb'] for x in doduv),
                            f['dialog']['hwm_kb'], 1.0))
     writes = sorted({w for x in doduv for w in x['writes']})
     lines.append('| write() calls per key response | %s | | | 1 | %s |' % (
         ','.join(map(str, writes)), 'met' if writes == [1] else 'MISSED'))
+    if ins:
+        least = min(('dialog', 'whiptail'), key=lambda p: ins[p]['total'])
+        lines.append(ratio_row('instructions start to exit, M / %s' % least, ins['doduv-menu']['total'] / 1e6,
+                               ins[least]['total'] / 1e6, 1.0, '%.2f'))
+        least = min(('dialog', 'whiptail'), key=lambda p: ins[p]['per_key'])
+        for c in all_cases:
+            if c.name.startswith('doduv-'):
+                lines.append(ratio_row('%s: instructions per %s/%s, k / %s' % (c.name, c.key, c.back, least),
+                                       ins[c.name]['per_key'] / 1e3, ins[least]['per_key'] / 1e3, 1.0, '%.1f'))
     lines.append('')
     lines.append('doduv start-up: median over all %d doduv runs; peak RSS: the largest of the four '
                  'doduv cases.' % sum(len(peers[n]) for n in f if n.startswith('doduv-')))
     if ins:
-        lines += ['', 'Instructions (valgrind --tool=cachegrind, Ir):', '',
+        lines += ['', 'Instructions (valgrind --tool=cachegrind, Ir): start to exit with the keys before '
+                  'the measured one, and per key the mean of five more pairs of it and its opposite.', '',
                   '| case | start to exit | per key | keys |', '|---|---|---|---|']
         for c in all_cases:
             x = ins[c.name]
