@@ -172,8 +172,8 @@ def instructions(case, env, cwd, out, pairs=5):
     one, and per key from that many pairs more of the measured key and its opposite."""
     def count(keys, tag):
         stem = os.path.join(out, 'valgrind', '%s.%s' % (case.name, tag))
-        argv = ['valgrind', '--tool=cachegrind', '--cache-sim=no', '--cachegrind-out-file=' + stem + '.out',
-                '--log-file=' + stem + '.log'] + case.argv
+        argv = ['valgrind', '--tool=cachegrind', '--cache-sim=no', '--vgdb=no',
+                '--cachegrind-out-file=' + stem + '.out', '--log-file=' + stem + '.log'] + case.argv
         r = pty_run.measure(argv, env, cwd, keys, case.exit_keys, quiet_s=0.2, timeout_s=120, name=case.name)
         if not all(k['bytes'] for k in r['keys']):
             sys.exit('measure_pty.py: %s under valgrind did not answer every key' % case.name)
