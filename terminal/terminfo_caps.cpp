@@ -123,10 +123,8 @@ TerminalCaps terminfoCaps(int fd, int colors) {
 std::optional<TerminalCaps> terminfoCapsFor(const std::string& term, int colors) {
     int err = 0;
     if (setupterm(term.c_str(), -1, &err) != OK) return std::nullopt;
-    TerminalCaps caps = terminfoCaps(-1, colors);
-    del_curterm(cur_term);
-    cur_term = nullptr;
-    return caps;
+    // The caps' parameterised strings point into this entry, so it stays loaded.
+    return terminfoCaps(-1, colors);
 }
 
 void sendToTerminal(int fd, std::string_view bytes) {
