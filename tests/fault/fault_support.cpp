@@ -1,0 +1,221 @@
+#include "fault/fault_support.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "support/harness.h"
+
+namespace doduv::test {
+
+std::string oldConfig() {
+    std::string s =
+        "v1.05\r\n+7\r\n$0D\r\n 9\r\n011\r\n$0e\r\n14 "
+        "x\r\n+10\r\n12\r\nN\r\n2\r\n1\r\n0\r\n1\r\n0\r\n1\r\n9999\r\n0\r\n";
+    for (int i = 0; i < 8; ++i) s += "99999\r\n";
+    s += "\r\n$0D\r\n";
+    for (int i = 2; i <= 30; ++i) s += "EX" + std::to_string(i) + "\r\n+" + std::to_string(i % 16) + "\r\n";
+    return s;
+}
+
+std::string savedConfig() {
+    std::string s =
+        "v1.05\r\n7\r\n13\r\n9\r\n11\r\n14\r\n14\r\n10\r\n12\r\nN\r\n2\r\n1\r\n0\r\n1\r\n0\r\n1\r\n1\r\n0\r\n";
+    for (int i = 0; i < 8; ++i) s += "99999\r\n";
+    s += "<DIR>\r\n13\r\n";
+    for (int i = 2; i <= 30; ++i) s += "EX" + std::to_string(i) + "\r\n" + std::to_string(i % 16) + "\r\n";
+    return s;
+}
+
+Content contentOf(const std::string& path) {
+    if (!std::filesystem::exists(std::filesystem::symlink_status(path))) return Content::missing;
+    const std::string bytes = slurp(path);
+    if (bytes == oldConfig()) return Content::old;
+    if (bytes == savedConfig()) return Content::saved;
+    return Content::other;
+}
+
+const char* nameOf(Content c) {
+    switch (c) {
+        case Content::old: return "the old content";
+        case Content::saved: return "the saved content";
+        case Content::missing: return "no file";
+        case Content::other: break;
+    }
+    return "neither the old nor the saved content";
+}
+
+bool succeeds(const std::string& command) { return std::system(command.c_str()) == 0; }
+
+bool isRoot() { return geteuid() == 0; }
+
+std::string shellQuoted(const std::string& text) {
+    std::string out = "'";
+    for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+std::string modeOf(const std::string& path) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0) return "(none)";
+    std::ostringstream s;
+    s << std::oct << (st.st_mode & 07777);
+    return s.str();
+}
+
+std::vector<std::string> namesIn(const std::string& dir) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(dir, ec)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+DoduvPane::DoduvPane(const std::string& recordDir, const std::string& runDir, const Options& o)
+    : record_(recordDir), redirected_(!o.stderrTo.empty()), tmux_(recordDir) {
+    const std::string rec = shellQuoted(recordDir) + "/";
+    const std::string err = o.stderrTo.empty() ? rec + "err" : shellQuoted(o.stderrTo);
+    tmux_.start("cd " + shellQuoted(runDir) + " || exit 1\necho shell-before\nstty -g > " + rec + "stty.before\n(" +
+                o.before + "\nexec sh -c 'echo $$ > \"$0\"; exec \"$@\"' " + rec +
+                "pid env TERM=xterm-256color LANG=C.UTF-8 PATH= " + o.env + " " + o.prefix + " " +
+                shellQuoted(DODUV_BINARY) + " 2> " + err + ")\necho $? > " + rec + "status\nstty -g > " + rec +
+                "stty.after\nexec sleep 60\n");
+}
+
+bool DoduvPane::waitForMenu() const {
+    return waitUntil([&] { return menuShown(screen()) || ended(); }, 10000ms) && !ended();
+}
+
+bool DoduvPane::waitForPrompt() const {
+    return waitUntil([&] { return quitPromptShown(screen()) || ended(); }, 10000ms) && !ended();
+}
+
+bool DoduvPane::waitForNotice() const {
+    const auto shown = [&] {
+        const Capture c = screen();
+        for (int y = 1; y <= 25; ++y)
+            if (c.row(y).find("A Default Configuration File (VX.CFG) Has Been Created") != std::string::npos)
+                return true;
+        return false;
+    };
+    return waitUntil([&] { return shown() || ended(); }, 10000ms) && !ended();
+}
+
+bool DoduvPane::quitAnswering(char answer) const {
+    if (!waitForMenu()) return false;
+    send("q");
+    if (!waitForPrompt()) return false;
+    send(std::string(1, answer));
+    return true;
+}
+
+bool DoduvPane::waitForEnd(std::chrono::milliseconds limit) const {
+    return waitUntil([&] { return ended(); }, limit);
+}
+
+bool DoduvPane::ended() const { return !slurp(record_ + "/status").empty(); }
+
+int DoduvPane::status() const {
+    const std::string s = slurp(record_ + "/status");
+    return s.empty() ? -1 : std::atoi(s.c_str());
+}
+
+std::string DoduvPane::err() const { return slurp(record_ + "/err"); }
+
+pid_t DoduvPane::programPid() const {
+    std::string pid = slurp(record_ + "/pid");
+    while (!pid.empty() && pid.back() == '\n') pid.pop_back();
+    if (slurp("/proc/" + pid + "/comm") == "strace\n") {
+        std::istringstream children(slurp("/proc/" + pid + "/task/" + pid + "/children"));
+        children >> pid;
+    }
+    return pid_t(std::atoi(pid.c_str()));
+}
+
+bool DoduvPane::terminalRestored() const {
+    waitUntil([&] { return !slurp(record_ + "/stty.after").empty(); });
+    const std::string before = slurp(record_ + "/stty.before");
+    return !before.empty() && before == slurp(record_ + "/stty.after");
+}
+
+bool DoduvPane::shellScreenBack() const {
+    const Capture c = tmux_.capture();
+    bool shellLine = false;
+    for (int y = 1; y <= 25; ++y) {
+        const std::string row = c.row(y);
+        if (row.find(shade) != std::string::npos) return false;
+        shellLine = shellLine || row.find("shell-before") != std::string::npos;
+    }
+    return shellLine;
+}
+
+void FaultRun::TearDown() {
+    for (auto m = mounts_.rbegin(); m != mounts_.rend(); ++m)
+        if (!succeeds("umount " + shellQuoted(*m) + " 2>/dev/null"))
+            succeeds("umount -l " + shellQuoted(*m) + " 2>/dev/null");
+    if (chattrUsed_) succeeds("chattr -R -i " + shellQuoted(dir_.string()) + " 2>/dev/null");
+    succeeds("chmod -R u+rwX " + shellQuoted(dir_.string()) + " 2>/dev/null");
+    TerminalRun::TearDown();
+}
+
+void FaultRun::newCase(bool withFile) {
+    case_ = (dir_ / ("case-" + std::to_string(cases_++))).string();
+    std::filesystem::create_directory(case_);
+    std::filesystem::create_directory(runDir());
+    chmod(case_.c_str(), 0755);
+    chmod(runDir().c_str(), 0755);
+    if (withFile) {
+        TempDir::write(config(), oldConfig());
+        chmod(config().c_str(), 0644);
+    }
+}
+
+std::unique_ptr<DoduvPane> FaultRun::start(const std::string& dir, const DoduvPane::Options& options) const {
+    return std::make_unique<DoduvPane>(case_, dir, options);
+}
+
+std::unique_ptr<DoduvPane> FaultRun::runSave(const std::string& dir, const DoduvPane::Options& options) const {
+    auto run = start(dir, options);
+    run->quitAnswering('y');
+    run->waitForEnd();
+    return run;
+}
+
+void FaultRun::expectRun(const DoduvPane& run, const Expected& want) const {
+    ASSERT_TRUE(run.ended()) << "the run did not end:\n" << run.screen().raw;
+    SCOPED_TRACE("exit status " + std::to_string(run.status()) + ", standard error: " + run.err());
+    const std::string file = want.file.empty() ? config() : want.file;
+    const Content got = contentOf(file);
+    EXPECT_NE(got, Content::other) << file << " holds " << nameOf(got);
+    EXPECT_NE(std::find(want.content.begin(), want.content.end(), got), want.content.end())
+        << file << " holds " << nameOf(got);
+    EXPECT_EQ(run.status(), want.status) << run.err();
+    if (run.status() > 0 && run.status() < 128 && !run.stderrRedirected()) {
+        EXPECT_NE(run.err().find("(error " + std::to_string(run.status()) + ")"), std::string::npos)
+            << "the report does not carry the code: " << run.err();
+    }
+    const std::filesystem::path path(file);
+    std::vector<std::string> allowed = want.alsoThere;
+    allowed.insert(allowed.end(), {path.filename().string(), "VX.CFG", "fill"});
+    for (const std::string& name : namesIn(path.parent_path().string())) {
+        EXPECT_NE(std::find(allowed.begin(), allowed.end(), name), allowed.end()) << "left behind: " << name;
+    }
+    if (!want.mode.empty()) {
+        EXPECT_EQ(modeOf(file), want.mode) << file;
+    }
+    EXPECT_TRUE(run.terminalRestored()) << "the terminal modes were not restored";
+    EXPECT_TRUE(run.shellScreenBack()) << "the shell's screen is not back:\n" << run.screen().raw;
+}
+
+bool FaultRun::mount(const std::string& arguments, const std::string& at) {
+    if (!succeeds("mount " + arguments + " " + shellQuoted(at) + " 2>/dev/null")) return false;
+    mounts_.push_back(at);
+    return true;
+}
+
+}  // namespace doduv::test
