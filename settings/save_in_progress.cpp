@@ -16,7 +16,8 @@ volatile sig_atomic_t unfinishedRecorded = 0;
 sigset_t signalsHeldDuringSave() {
     sigset_t set;
     sigemptyset(&set);
-    for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) sigaddset(&set, sig);
+    // Those the terminal's handler catches, and those whose default ends the process outright.
+    for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGALRM, SIGUSR1, SIGUSR2, SIGPIPE}) sigaddset(&set, sig);
     return set;
 }
 

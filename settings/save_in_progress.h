@@ -11,8 +11,9 @@ namespace doduv {
 // Async-signal-safe: only unlink(2), and only when a file is recorded.
 void removeUnfinishedSave() noexcept;
 
-// Holds SIGTERM, SIGHUP, SIGINT and SIGQUIT while a file is made or renamed and
-// recorded or forgotten, so a signal never falls between the call and the record.
+// Holds the terminating signals (SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGALRM, SIGUSR1,
+// SIGUSR2, SIGPIPE) while a file is made or renamed and recorded or forgotten, so a
+// signal never falls between the call and the record, and through an in-place rewrite.
 class FatalSignalsHeld {
    public:
     FatalSignalsHeld();

@@ -1,6 +1,7 @@
 // Program entry: arguments, the terminal session, one run, and the report of a stop
 // printed once the terminal is back to normal.
 #include <clocale>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -29,6 +30,8 @@ void printUsage(FILE* to) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A write beyond the file-size limit then fails with EFBIG, and goes the way of any failed write.
+    std::signal(SIGXFSZ, SIG_IGN);
     if (argc > 1) {
         if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
             printUsage(stdout);

@@ -47,26 +47,26 @@ class EnvironmentFault : public FaultRun {
 TEST_F(EnvironmentFault, ReadOnlyMount) {
     if (!tmpfsCase("1m") || !succeeds("mount -o remount,ro " + shellQuoted(runDir())))
         DODUV_SKIP("cannot mount a tmpfs here");
-    expectRun(*runSave(runDir()), {30, {Content::old}});
+    expectRun(*runSave(runDir()), Expected{30, {Content::old}}.rescuedIn(Rescue::temporary));
 }
 
 TEST_F(EnvironmentFault, FullTmpfs) {
     if (!tmpfsCase("64k")) DODUV_SKIP("cannot mount a tmpfs here");
     succeeds("dd if=/dev/zero of=" + shellQuoted(runDir() + "/fill") + " bs=4k 2>/dev/null");
-    expectRun(*runSave(runDir()), {28, {Content::old}});
+    expectRun(*runSave(runDir()), Expected{28, {Content::old}}.rescuedIn(Rescue::temporary));
 }
 
 TEST_F(EnvironmentFault, ImmutableFile) {
     newCase();
     if (!immutable(shellQuoted(config()))) DODUV_SKIP("the file system of " << dir_ << " has no immutable flag");
-    expectRun(*runSave(runDir()), {1, {Content::old}});
+    expectRun(*runSave(runDir()), Expected{1, {Content::old}}.rescuedIn(Rescue::beside));
 }
 
 TEST_F(EnvironmentFault, ImmutableDirectoryAndFile) {
     newCase();
     if (!immutable(shellQuoted(config()) + " " + shellQuoted(runDir())))
         DODUV_SKIP("the file system of " << dir_ << " has no immutable flag");
-    expectRun(*runSave(runDir()), {1, {Content::old}});
+    expectRun(*runSave(runDir()), Expected{1, {Content::old}}.rescuedIn(Rescue::temporary));
 }
 
 // An immutable directory refuses the new copy, but the file itself may still be
@@ -81,7 +81,8 @@ TEST_F(EnvironmentFault, DirectoryWithoutWritePermissionAsNobody) {
     const std::string nobody = asNobody();
     if (nobody.empty()) DODUV_SKIP("setpriv cannot change to the user nobody here");
     newCase();
-    expectRun(*runSave(runDir(), DoduvPane::Options().withPrefix(nobody)), {13, {Content::old}});
+    expectRun(*runSave(runDir(), DoduvPane::Options().withPrefix(nobody)),
+              Expected{13, {Content::old}}.rescuedIn(Rescue::temporary));
     // The same directory with a file nobody may write: the in-place fallback.
     newCase();
     chmod(config().c_str(), 0666);
@@ -92,7 +93,8 @@ TEST_F(EnvironmentFault, DirectoryWithoutWritePermissionAsNobody) {
 TEST_F(EnvironmentFault, ReadOnlyMountWithStandardErrorFull) {
     if (!tmpfsCase("1m") || !succeeds("mount -o remount,ro " + shellQuoted(runDir())))
         DODUV_SKIP("cannot mount a tmpfs here");
-    expectRun(*runSave(runDir(), DoduvPane::Options().withStderr("/dev/full")), {30, {Content::old}});
+    expectRun(*runSave(runDir(), DoduvPane::Options().withStderr("/dev/full")),
+              Expected{30, {Content::old}}.rescuedIn(Rescue::temporary));
 }
 
 }  // namespace

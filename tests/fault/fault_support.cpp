@@ -32,11 +32,26 @@ std::string savedConfig() {
     return s;
 }
 
+std::string editedConfig() {
+    std::string s = oldConfig();
+    return s.replace(s.find("$0D"), 3, "012");
+}
+
+std::string freshConfig() {
+    std::string s =
+        "v1.05\r\n7\r\n13\r\n9\r\n11\r\n14\r\n14\r\n10\r\n12\r\nN\r\n2\r\n1\r\n0\r\n1\r\n0\r\n1\r\n1\r\n0\r\n";
+    for (int i = 0; i < 8; ++i) s += "99999\r\n";
+    for (int i = 1; i <= 30; ++i) s += i == 1 ? "\r\n13\r\n" : "\r\n0\r\n";
+    return s;
+}
+
 Content contentOf(const std::string& path) {
     if (!std::filesystem::exists(std::filesystem::symlink_status(path))) return Content::missing;
     const std::string bytes = slurp(path);
     if (bytes == oldConfig()) return Content::old;
     if (bytes == savedConfig()) return Content::saved;
+    if (bytes == editedConfig()) return Content::edited;
+    if (bytes == freshConfig()) return Content::fresh;
     return Content::other;
 }
 
@@ -44,6 +59,8 @@ const char* nameOf(Content c) {
     switch (c) {
         case Content::old: return "the old content";
         case Content::saved: return "the saved content";
+        case Content::edited: return "the hand-edited content";
+        case Content::fresh: return "the default file";
         case Content::missing: return "no file";
         case Content::other: break;
     }
@@ -78,11 +95,13 @@ std::vector<std::string> namesIn(const std::string& dir) {
 
 DoduvPane::DoduvPane(const std::string& recordDir, const std::string& runDir, const Options& o)
     : record_(recordDir), redirected_(!o.stderrTo.empty()), tmux_(recordDir) {
+    std::filesystem::create_directory(temporaryDir());
+    chmod(temporaryDir().c_str(), 01777);
     const std::string rec = shellQuoted(recordDir) + "/";
     const std::string err = o.stderrTo.empty() ? rec + "err" : shellQuoted(o.stderrTo);
     tmux_.start("cd " + shellQuoted(runDir) + " || exit 1\necho shell-before\nstty -g > " + rec + "stty.before\n(" +
                 o.before + "\nexec sh -c 'echo $$ > \"$0\"; exec \"$@\"' " + rec +
-                "pid env TERM=xterm-256color LANG=C.UTF-8 PATH= " + o.env + " " + o.prefix + " " +
+                "pid env TERM=xterm-256color LANG=C.UTF-8 PATH= TMPDIR=" + rec + "tmp " + o.env + " " + o.prefix + " " +
                 shellQuoted(DODUV_BINARY) + " 2> " + err + ")\necho $? > " + rec + "status\nstty -g > " + rec +
                 "stty.after\nexec sleep 60\n");
 }
@@ -179,8 +198,10 @@ std::unique_ptr<DoduvPane> FaultRun::start(const std::string& dir, const DoduvPa
     return std::make_unique<DoduvPane>(case_, dir, options);
 }
 
-std::unique_ptr<DoduvPane> FaultRun::runSave(const std::string& dir, const DoduvPane::Options& options) const {
+std::unique_ptr<DoduvPane> FaultRun::runSave(const std::string& dir, const DoduvPane::Options& options,
+                                             const std::function<void()>& atMenu) const {
     auto run = start(dir, options);
+    if (atMenu && run->waitForMenu()) atMenu();
     run->quitAnswering('y');
     run->waitForEnd();
     return run;
@@ -200,9 +221,38 @@ void FaultRun::expectRun(const DoduvPane& run, const Expected& want) const {
             << "the report does not carry the code: " << run.err();
     }
     const std::filesystem::path path(file);
+    const std::string dir = path.parent_path().string();
     std::vector<std::string> allowed = want.alsoThere;
     allowed.insert(allowed.end(), {path.filename().string(), "VX.CFG", "fill"});
-    for (const std::string& name : namesIn(path.parent_path().string())) {
+    const std::vector<std::string> beside = rescuesIn(dir), temporary = rescuesIn(run.temporaryDir());
+    const bool reportRead = !run.stderrRedirected();
+    if (want.rescue == Rescue::none || want.rescue == Rescue::nowhere) {
+        EXPECT_EQ(beside.size() + temporary.size(), 0u) << "a rescue copy where none was to be";
+        if (reportRead) {
+            EXPECT_EQ(run.err().find("your changes are in"), std::string::npos) << run.err();
+        }
+    } else {
+        const bool near = want.rescue == Rescue::beside;
+        const std::vector<std::string>& found = near ? beside : temporary;
+        EXPECT_EQ((near ? temporary : beside).size(), 0u) << "a rescue copy in the wrong place";
+        EXPECT_EQ(found.size(), 1u) << "no rescue copy " << (near ? "beside the file" : "in TMPDIR");
+        if (!found.empty()) {
+            const std::string copy = (near ? dir : run.temporaryDir()) + "/" + found[0];
+            EXPECT_EQ(slurp(copy), want.rescued) << copy;
+            if (near) allowed.push_back(found[0]);
+            // A copy beside a file in the current directory is named as the user would reach it.
+            const std::string named = near && dir == runDir() ? found[0] : copy;
+            if (reportRead) {
+                EXPECT_NE(run.err().find("; your changes are in " + named + " (error "), std::string::npos)
+                    << run.err();
+            }
+        }
+    }
+    if (want.rescue == Rescue::nowhere && reportRead) {
+        EXPECT_NE(run.err().find("; no copy of your changes could be written either (error "), std::string::npos)
+            << run.err();
+    }
+    for (const std::string& name : namesIn(dir)) {
         EXPECT_NE(std::find(allowed.begin(), allowed.end(), name), allowed.end()) << "left behind: " << name;
     }
     if (!want.mode.empty()) {
@@ -210,6 +260,13 @@ void FaultRun::expectRun(const DoduvPane& run, const Expected& want) const {
     }
     EXPECT_TRUE(run.terminalRestored()) << "the terminal modes were not restored";
     EXPECT_TRUE(run.shellScreenBack()) << "the shell's screen is not back:\n" << run.screen().raw;
+}
+
+std::vector<std::string> FaultRun::rescuesIn(const std::string& dir) {
+    std::vector<std::string> out;
+    for (const std::string& name : namesIn(dir))
+        if (name.rfind("VX.CFG.unsaved-", 0) == 0) out.push_back(name);
+    return out;
 }
 
 bool FaultRun::mount(const std::string& arguments, const std::string& at) {

@@ -6,6 +6,7 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,8 +19,12 @@ namespace doduv::test {
 std::string oldConfig();
 // What a save of the old file writes: the same values, each number in plain decimal.
 std::string savedConfig();
+// The old file as a hand edit left it: line 3 holds 12 instead of $0D, the length kept.
+std::string editedConfig();
+// The default file the program creates where it finds none (271 bytes).
+std::string freshConfig();
 
-enum class Content { old, saved, missing, other };
+enum class Content { old, saved, edited, fresh, missing, other };
 Content contentOf(const std::string& path);
 const char* nameOf(Content c);
 
@@ -32,7 +37,8 @@ std::string modeOf(const std::string& path);  // the permission bits in octal, a
 std::vector<std::string> namesIn(const std::string& dir);
 
 // One run of the binary in a tmux pane. The pane's shell records, in recordDir, the
-// terminal modes before and after, the exit status and the pid it started.
+// terminal modes before and after, the exit status and the pid it started; the
+// program's TMPDIR is recordDir/tmp, open to every user.
 class DoduvPane {
    public:
     struct Options {
@@ -60,6 +66,7 @@ class DoduvPane {
     bool ended() const;
     int status() const;  // -1 while it runs
     std::string err() const;
+    std::string temporaryDir() const { return record_ + "/tmp"; }
     // The process the pane started, or under strace the one strace started.
     pid_t programPid() const;
     bool terminalRestored() const;
@@ -73,6 +80,10 @@ class DoduvPane {
     Tmux tmux_;
 };
 
+// Where a run must have left the user's version: nowhere, since it was saved or never
+// asked for; beside the file; in the run's TMPDIR; or, the report says, in no place.
+enum class Rescue { none, beside, temporary, nowhere };
+
 // What a faulted save must end with.
 struct Expected {
     int status;
@@ -80,6 +91,9 @@ struct Expected {
     std::string file = "";                    // default: the case's VX.CFG
     std::string mode = "";                    // octal, empty: not checked
     std::vector<std::string> alsoThere = {};  // names the case itself put beside the file
+    Rescue rescue = Rescue::none;
+    std::string rescued = savedConfig();  // the rescue copy's bytes
+    Expected& rescuedIn(Rescue where) { return rescue = where, *this; }
 };
 
 class FaultRun : public TerminalRun {
@@ -94,8 +108,11 @@ class FaultRun : public TerminalRun {
 
     std::unique_ptr<DoduvPane> start(const std::string& dir, const DoduvPane::Options& options = {}) const;
     // Starts the binary in dir, answers Q then Y, and waits for its end; the pane stays to be checked.
-    std::unique_ptr<DoduvPane> runSave(const std::string& dir, const DoduvPane::Options& options = {}) const;
+    std::unique_ptr<DoduvPane> runSave(const std::string& dir, const DoduvPane::Options& options = {},
+                                       const std::function<void()>& atMenu = {}) const;
     void expectRun(const DoduvPane& run, const Expected& expected) const;
+    // The rescue copies in dir.
+    static std::vector<std::string> rescuesIn(const std::string& dir);
 
     // Mounts, then unmounts at the end of the test. False when the mount fails.
     bool mount(const std::string& arguments, const std::string& at);

@@ -1,24 +1,36 @@
-// A save under strace fault injection, one system call of the save path at a time:
-// each openat, write, fchmod, fsync, close and rename first fails with an errno, then
-// gets SIGTERM, then SIGHUP. VX.CFG must end byte for byte old or new, no copy may be
-// left beside it, the exit code must be the errno when the failure came before the
-// rename, and the terminal must be back as it was.
+// Saves and creations under strace fault injection, one system call at a time: each
+// call of the path a clean run takes first fails with an errno, then gets SIGTERM,
+// then SIGHUP. The paths: a save by a copy renamed over the file, a save rewriting a
+// hard-linked file in place, the creation of the default file and its first read,
+// and the rescue copy of a save refused because the file was edited meanwhile.
+// Each run must end with the file byte for byte one whole version, nothing left
+// beside it but the rescue copy the report names, the exit code of the failure, and
+// the terminal back as it was.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <fstream>
+#include <functional>
+#include <iostream>
 #include <map>
+#include <regex>
 #include <sstream>
 
 #include "fault/fault_support.h"
+#include "support/harness.h"
 #include "support/skip.h"
 
 namespace doduv::test {
 namespace {
 
-const std::string traced = "openat,write,fsync,fchmod,rename,close";
+const std::string tracedCalls =
+    "openat,read,lseek,write,fchmod,fchown,fsync,ftruncate,close,rename,link,renameat2,unlink";
 
 struct Call {
     std::string name;
-    int n;  // as strace's when= counts that call
+    int n;             // as strace's when= counts that call
+    std::string line;  // as the clean run's trace shows it
 };
 
 std::string callName(const std::string& line) {
@@ -28,31 +40,94 @@ std::string callName(const std::string& line) {
     return call.substr(0, call.find('('));
 }
 
-// Every traced call after the last key read that touches dir (or renames), in order.
-std::vector<Call> savePath(const std::string& trace, const std::string& dir) {
-    std::vector<std::string> lines;
+bool isTraced(const std::string& call) { return ("," + tracedCalls + ",").find("," + call + ",") != std::string::npos; }
+
+bool readsTheTerminal(const std::string& line) {
+    return callName(line) == "read" &&
+           (line.find("</dev/tty") != std::string::npos || line.find("</dev/pts") != std::string::npos);
+}
+
+// The traced calls of a trace, each numbered as when= counts it; from and to pick the
+// stretch (by line index), onPath the calls of it that belong to the path swept.
+std::vector<Call> callsOf(const std::string& trace, const std::function<bool(const std::string&)>& onPath, size_t from,
+                          size_t to) {
     std::istringstream in(trace);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    size_t lastKey = 0;
-    for (size_t i = 0; i < lines.size(); ++i)
-        if (callName(lines[i]) == "read" &&
-            (lines[i].find("</dev/tty") != std::string::npos || lines[i].find("</dev/pts") != std::string::npos))
-            lastKey = i;
     std::map<std::string, int> count;
     std::vector<Call> path;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        const std::string call = callName(lines[i]);
-        if (("," + traced + ",").find("," + call + ",") == std::string::npos) continue;
+    size_t i = 0;
+    for (std::string line; std::getline(in, line); ++i) {
+        const std::string call = callName(line);
+        if (!isTraced(call)) continue;
         const int n = ++count[call];
-        const bool onPath = lines[i].find("<" + dir + ">") != std::string::npos ||
-                            lines[i].find("<" + dir + "/") != std::string::npos || call == "rename";
-        if (i > lastKey && onPath) path.push_back({call, n});
+        if (i > from && i < to && onPath(line)) path.push_back({call, n, line});
     }
     return path;
 }
 
+std::vector<std::string> linesOf(const std::string& trace) {
+    std::vector<std::string> lines;
+    std::istringstream in(trace);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+size_t lastKeyRead(const std::vector<std::string>& lines) {
+    size_t last = 0;
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (readsTheTerminal(lines[i])) last = i;
+    return last;
+}
+
+std::string shown(const std::vector<Call>& path) {
+    std::string s;
+    for (const Call& c : path) s += c.name + " " + std::to_string(c.n) + ", ";
+    return s;
+}
+
+// Two trace lines of one call: the same text once the pid, the result, the buffer of
+// a read or write, the case directory's number and the random part of names are left out.
+bool sameCall(const std::string& a, const std::string& b) {
+    const auto call = [](const std::string& line) {
+        std::string text = line.substr(line.find_first_not_of("0123456789 "));
+        text = std::regex_replace(text, std::regex("\\)\\s+= .*$"), ")");
+        text = std::regex_replace(
+            text, std::regex("^((read|write)\\([^,]*, )(\"([^\"\\\\]|\\\\.)*\"(\\.\\.\\.)?|0x[0-9a-f]+)"),
+            "$1(buffer)");
+        text = std::regex_replace(text, std::regex("case-[0-9]+"), "case-N");
+        return std::regex_replace(text, std::regex("(\\.doduv-|unsaved-)[A-Za-z0-9]{6}"), "$1XXXXXX");
+    };
+    return call(a) == call(b);
+}
+
+// A call on a file of dir, on dir itself, or naming files relative to it (the current directory).
+bool touches(const std::string& line, const std::string& dir) {
+    if (line.find("<" + dir + "/") != std::string::npos) return true;
+    const std::string call = callName(line);
+    if (call == "rename" || call == "link" || call == "renameat2") return line.find("(\"/") == std::string::npos;
+    return line.find("<" + dir + ">") != std::string::npos && line.find("<" + dir + ">, \"/") == std::string::npos;
+}
+
+size_t indexOf(const std::vector<Call>& path, const std::function<bool(const Call&)>& match) {
+    for (size_t i = 0; i < path.size(); ++i)
+        if (match(path[i])) return i;
+    return path.size();
+}
+
+// The errno each call fails with where the failure is a real one.
+const std::map<std::string, std::pair<std::string, int>> errorFor = {
+    {"openat", {"EMFILE", 24}}, {"read", {"EIO", 5}},   {"lseek", {"EIO", 5}}, {"write", {"ENOSPC", 28}},
+    {"fchmod", {"EIO", 5}},     {"fchown", {"EIO", 5}}, {"fsync", {"EIO", 5}}, {"ftruncate", {"EIO", 5}},
+    {"close", {"EIO", 5}},      {"rename", {"EIO", 5}}, {"link", {"EIO", 5}},  {"renameat2", {"EIO", 5}},
+    {"unlink", {"EIO", 5}},
+};
+
+const std::pair<const char*, int> signals[] = {{"SIGTERM", 143}, {"SIGHUP", 129}};
+
 class StraceSweep : public FaultRun {
    protected:
+    // A run in a fresh case, traced with the injections given.
+    using Flow = std::function<std::unique_ptr<DoduvPane>(const std::string& injections)>;
+
     void SetUp() override {
         FaultRun::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
@@ -63,82 +138,222 @@ class StraceSweep : public FaultRun {
             DODUV_SKIP("strace cannot trace here (no ptrace)");
     }
 
-    DoduvPane::Options traceOptions(const std::string& extra) const {
+    DoduvPane::Options traced(const std::string& injections) const {
         // LeakSanitizer cannot run under ptrace.
         return DoduvPane::Options()
-            .withPrefix(strace_ + " -f -y -o " + shellQuoted(caseFile("trace")) + " " + extra)
+            .withPrefix(strace_ + " -f -y -o " + shellQuoted(caseFile("trace")) + " -e trace=" + tracedCalls + " " +
+                        injections)
             .withEnv("ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0");
     }
 
-    // One injection; retried when terminal timing moved the counted call off the save path.
-    std::unique_ptr<DoduvPane> inject(const Call& call, const std::string& spec) {
+    std::string trace() const { return slurp(caseFile("trace")); }
+
+    // A run with one more injection, retried when terminal timing moved the counted call:
+    // the run's own call of that name and number must be the clean run's.
+    std::unique_ptr<DoduvPane> inject(const Flow& flow, const Call& call, const std::string& spec,
+                                      const std::string& also = "") {
         for (int attempt = 0; attempt < 3; ++attempt) {
-            newCase();
-            auto run = runSave(runDir(), traceOptions("-e trace=" + traced + " -e inject=" + call.name + ":" + spec +
-                                                      ":when=" + std::to_string(call.n)));
+            const std::string when = spec.find("when=") == std::string::npos ? ":when=" + std::to_string(call.n) : "";
+            auto run = flow(also + " -e inject=" + call.name + ":" + spec + when);
             if (!run->ended()) return run;
-            std::istringstream trace(slurp(caseFile("trace")));
-            std::string prev;
-            for (std::string line; std::getline(trace, line); prev = line) {
-                // An injected error marks its call; an injected signal shows right after it.
-                const bool signal =
-                    line.find("--- SIGTERM ") != std::string::npos || line.find("--- SIGHUP ") != std::string::npos;
-                const std::string& hit = signal ? prev : line;
-                if ((signal || line.find("INJECTED") != std::string::npos) &&
-                    (hit.find("<" + runDir()) != std::string::npos || hit.find(" rename(") != std::string::npos))
-                    return run;
+            int seen = 0;
+            for (const std::string& line : linesOf(trace()))
+                if (callName(line) == call.name && ++seen == call.n) {
+                    if (sameCall(line, call.line)) return run;
+                    break;
+                }
+        }
+        ADD_FAILURE() << "the injection did not hit " << call.name << " #" << call.n << ": " << call.line;
+        return nullptr;
+    }
+
+    // Every call of the path fails with its errno, then gets each signal; want says what
+    // each run must end with, given the call's place on the path and the signal's code (0: an errno).
+    void sweep(const Flow& flow, const std::vector<Call>& path,
+               const std::function<Expected(size_t at, int signalCode)>& want, const std::string& also = "") {
+        for (size_t i = 0; i < path.size(); ++i) {
+            const Call& call = path[i];
+            const auto& [errName, errNumber] = errorFor.at(call.name);
+            {
+                SCOPED_TRACE(call.name + " #" + std::to_string(call.n) + " " + errName + ": " + call.line);
+                if (const auto run = inject(flow, call, "error=" + errName, also)) {
+                    Expected e = want(i, 0);
+                    if (e.status < 0) e.status = errNumber;
+                    expectRun(*run, e);
+                }
+            }
+            for (const auto& [sig, code] : signals) {
+                SCOPED_TRACE(call.name + " #" + std::to_string(call.n) + " " + sig + ": " + call.line);
+                if (const auto run = inject(flow, call, std::string("signal=") + sig, also))
+                    expectRun(*run, want(i, code));
             }
         }
-        ADD_FAILURE() << "the injection did not hit the save path's " << call.name << " #" << call.n;
-        return nullptr;
     }
 
     std::string strace_;
 };
 
-TEST_F(StraceSweep, EveryCallOfTheSaveFailsOrIsInterrupted) {
-    newCase();
-    const auto clean = runSave(runDir(), traceOptions("-e trace=" + traced + ",read"));
-    ASSERT_TRUE(clean->ended());
+constexpr int failsWithItsErrno = -1;
+
+// A save by a copy renamed over the file: a failure up to the rename leaves the old file
+// and a rescue copy beside it; a failure after it (the directory's sync) changes nothing.
+TEST_F(StraceSweep, SaveByCopyAndRename) {
+    const Flow flow = [&](const std::string& injections) {
+        newCase();
+        return runSave(runDir(), traced(injections));
+    };
+    const auto clean = flow("");
     ASSERT_EQ(clean->status(), 0) << clean->err();
     ASSERT_EQ(contentOf(config()), Content::saved);
-    const std::string mode = modeOf(config());
-    const std::vector<Call> path = savePath(slurp(caseFile("trace")), runDir());
-    size_t renameAt = path.size();
-    std::string shown;
-    for (size_t i = 0; i < path.size(); ++i) {
-        if (path[i].name == "rename" && renameAt == path.size()) renameAt = i;
-        shown += path[i].name + " " + std::to_string(path[i].n) + " ";
-    }
-    ASSERT_LT(renameAt, path.size()) << "no rename in the save path: " << shown;
-    std::cout << "save path: " << shown << "\n";
+    const std::vector<std::string> lines = linesOf(trace());
+    const std::vector<Call> path = callsOf(
+        trace(), [&](const std::string& l) { return touches(l, runDir()); }, lastKeyRead(lines), lines.size());
+    const size_t renameAt = indexOf(path, [](const Call& c) { return c.name == "rename"; });
+    ASSERT_LT(renameAt, path.size()) << "no rename in the save path: " << shown(path);
+    std::cout << "save path: " << shown(path) << "\n";
 
-    // None of these sends the save to its in-place fallback.
-    const std::map<std::string, std::pair<std::string, int>> errorFor = {
-        {"openat", {"EMFILE", 24}}, {"write", {"ENOSPC", 28}}, {"fchmod", {"EPERM", 1}},
-        {"fsync", {"EIO", 5}},      {"close", {"EIO", 5}},     {"rename", {"EXDEV", 18}},
+    sweep(flow, path, [&](size_t at, int signalCode) {
+        if (signalCode) return Expected{signalCode, {Content::old, Content::saved}, "", "644"};
+        if (at <= renameAt) return Expected{failsWithItsErrno, {Content::old}, "", "644"}.rescuedIn(Rescue::beside);
+        return Expected{0, {Content::saved}, "", "644"};
+    });
+
+    // Where a copy cannot stand in for the file, the file itself is rewritten.
+    const Call copyCreated = path[indexOf(
+        path, [](const Call& c) { return c.name == "openat" && c.line.find(".doduv-") != std::string::npos; })];
+    const Call modeGiven = path[indexOf(path, [](const Call& c) { return c.name == "fchmod"; })];
+    for (const auto& [call, err] : {std::pair{copyCreated, "EACCES"},
+                                    {path[renameAt], "EXDEV"},
+                                    {path[renameAt], "EBUSY"},
+                                    {modeGiven, "EPERM"}}) {
+        SCOPED_TRACE(call.name + " " + err + ": in place");
+        if (const auto run = inject(flow, call, std::string("error=") + err)) {
+            expectRun(*run, {0, {Content::saved}, "", "644"});
+            EXPECT_EQ(namesIn(runDir()), std::vector<std::string>{"VX.CFG"});
+        }
+    }
+}
+
+// The in-place rewrite of a file with two names: the terminating signals are held
+// through it, so a signal during its writes lands once the new bytes are whole.
+TEST_F(StraceSweep, SaveInPlace) {
+    const Flow flow = [&](const std::string& injections) {
+        newCase();
+        link(config().c_str(), (runDir() + "/other").c_str());
+        return runSave(runDir(), traced(injections));
     };
-    for (size_t i = 0; i < path.size(); ++i) {
-        const Call& call = path[i];
-        const auto& [errName, errNumber] = errorFor.at(call.name);
-        const bool beforeTheRename = i <= renameAt;
-        {
-            SCOPED_TRACE(call.name + " #" + std::to_string(call.n) + " " + errName);
-            if (const auto run = inject(call, "error=" + errName))
-                expectRun(
-                    *run,
-                    {beforeTheRename ? errNumber : 0, {beforeTheRename ? Content::old : Content::saved}, "", mode});
-        }
-        for (const auto& [sig, code] : {std::pair{"SIGTERM", 143}, std::pair{"SIGHUP", 129}}) {
-            SCOPED_TRACE(call.name + " #" + std::to_string(call.n) + " " + sig);
-            if (const auto run = inject(call, std::string("signal=") + sig))
-                expectRun(*run, {code, {Content::old, Content::saved}, "", mode});
-        }
-    }
+    const auto clean = flow("");
+    ASSERT_EQ(clean->status(), 0) << clean->err();
+    ASSERT_EQ(contentOf(runDir() + "/other"), Content::saved);
+    const std::vector<std::string> lines = linesOf(trace());
+    const std::vector<Call> path = callsOf(
+        trace(), [&](const std::string& l) { return touches(l, runDir()); }, lastKeyRead(lines), lines.size());
+    const size_t writeAt = indexOf(path, [](const Call& c) { return c.name == "write"; });
+    const size_t committed = indexOf(path, [](const Call& c) { return c.name == "fsync"; });
+    ASSERT_LT(committed, path.size()) << "no fsync in the in-place path: " << shown(path);
+    EXPECT_EQ(indexOf(path, [](const Call& c) { return c.line.find(".doduv-") != std::string::npos; }), path.size())
+        << "a copy was made: " << shown(path);
+    std::cout << "in-place path: " << shown(path) << "\n";
 
-    // The one create error that sends the save to its fallback: rewriting the file in place.
-    SCOPED_TRACE(path[0].name + " #" + std::to_string(path[0].n) + " EACCES, in-place fallback");
-    if (const auto run = inject(path[0], "error=EACCES")) expectRun(*run, {0, {Content::saved}, "", mode});
+    sweep(flow, path, [&](size_t at, int signalCode) {
+        Expected e{0, {Content::saved}, "", "644", {"other"}};
+        if (signalCode) {
+            e.status = signalCode;
+            if (at < writeAt) e.content = {Content::old, Content::saved};
+        } else if (at <= committed) {
+            e.status = failsWithItsErrno;
+            e.content = {Content::old};
+            e.rescue = Rescue::beside;
+        }
+        EXPECT_EQ(slurp(runDir() + "/other"), slurp(config()));
+        return e;
+    });
+}
+
+// The default file and its first read: up to the link the file does not appear and no
+// temporary file stays; after it the whole default file is there.
+TEST_F(StraceSweep, CreationOfTheDefaultFile) {
+    const Flow flow = [&](const std::string& injections) {
+        newCase(false);
+        auto run = start(runDir(), traced(injections));
+        if (run->waitForNotice()) {
+            run->send("x");
+            run->quitAnswering('n');
+        }
+        run->waitForEnd();
+        return run;
+    };
+    const auto clean = flow("");
+    ASSERT_EQ(clean->status(), 0) << clean->err();
+    ASSERT_EQ(contentOf(config()), Content::fresh);
+    const std::vector<std::string> lines = linesOf(trace());
+    size_t firstKey = 0;
+    while (firstKey < lines.size() && !readsTheTerminal(lines[firstKey])) ++firstKey;
+    // Removing the temporary name after the link is left out: it fails only to leave a second name.
+    const std::vector<Call> path = callsOf(
+        trace(), [&](const std::string& l) { return touches(l, runDir()) && callName(l) != "unlink"; }, 0, firstKey);
+    const size_t linkAt = indexOf(path, [](const Call& c) { return c.name == "link"; });
+    const size_t readAt = indexOf(path, [](const Call& c) {
+        return c.name == "openat" && c.line.find("VX.CFG\", O_RDONLY") != std::string::npos;
+    });
+    ASSERT_LT(linkAt, readAt) << shown(path);
+    ASSERT_LT(readAt, path.size()) << shown(path);
+    std::cout << "creation path: " << shown(path) << "\n";
+
+    sweep(flow, path, [&](size_t at, int signalCode) {
+        if (signalCode) return Expected{signalCode, {Content::missing, Content::fresh}};
+        if (at <= linkAt) return Expected{failsWithItsErrno, {Content::missing}};
+        return Expected{at < readAt ? 0 : failsWithItsErrno, {Content::fresh}};
+    });
+}
+
+// The rescue copy of a save refused because the file was edited meanwhile: beside the
+// file first, in TMPDIR when that fails, and when both fail the report says so.
+TEST_F(StraceSweep, RescueCopy) {
+    const auto handEdit = [&] {
+        std::fstream f(config(), std::ios::in | std::ios::out | std::ios::binary);
+        f << editedConfig();
+    };
+    const Flow flow = [&](const std::string& injections) {
+        newCase();
+        return runSave(runDir(), traced(injections), handEdit);
+    };
+    auto clean = flow("");
+    ASSERT_EQ(clean->status(), 41) << clean->err();
+    std::vector<std::string> lines = linesOf(trace());
+    const auto rescueIn = [&](const std::string& dir) {
+        return [dir](const std::string& l) { return l.find("<" + dir + "/VX.CFG.unsaved-") != std::string::npos; };
+    };
+    const std::vector<Call> beside = callsOf(trace(), rescueIn(runDir()), lastKeyRead(lines), lines.size());
+    ASSERT_FALSE(beside.empty());
+    std::cout << "rescue beside the file: " << shown(beside) << "\n";
+    sweep(flow, beside, [&](size_t, int signalCode) {
+        if (signalCode) return Expected{signalCode, {Content::edited}};
+        return Expected{41, {Content::edited}}.rescuedIn(Rescue::temporary);
+    });
+
+    // With the directory refusing the copy, the one in TMPDIR; when both creates are
+    // refused (one range of when=, since a second injection of a call replaces the first), none.
+    const std::string refused = "-e inject=openat:error=EACCES:when=" + std::to_string(beside[0].n);
+    clean = flow(refused);
+    ASSERT_EQ(clean->status(), 41) << clean->err();
+    lines = linesOf(trace());
+    const std::vector<Call> temporary =
+        callsOf(trace(), rescueIn(clean->temporaryDir()), lastKeyRead(lines), lines.size());
+    ASSERT_GE(temporary.size(), 2u);
+    std::cout << "rescue in TMPDIR: " << shown(temporary) << "\n";
+    const int step = temporary[0].n - beside[0].n;
+    if (const auto run = inject(flow, beside[0],
+                                "error=EACCES:when=" + std::to_string(beside[0].n) + ".." +
+                                    std::to_string(temporary[0].n) + "+" + std::to_string(step)))
+        expectRun(*run, Expected{41, {Content::edited}}.rescuedIn(Rescue::nowhere));
+    sweep(
+        flow, {temporary.begin() + 1, temporary.end()},
+        [&](size_t, int signalCode) {
+            if (signalCode) return Expected{signalCode, {Content::edited}};
+            return Expected{41, {Content::edited}}.rescuedIn(Rescue::nowhere);
+        },
+        refused);
 }
 
 }  // namespace
