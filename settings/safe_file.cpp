@@ -34,14 +34,22 @@ class DescriptorSource : public ByteSource {
 };
 
 // A link is how a file appears without replacing one; where the file system has no
-// hard links, a rename that refuses to replace does the same.
+// hard links, a rename that refuses to replace does the same. Where it has neither
+// (FAT through FUSE), a plain rename once the name is seen free is the nearest.
 int linkIntoPlace(const std::string& from, const std::string& to, FileLayer& fs) {
     if (fs.link(from.c_str(), to.c_str()) == 0) {
         fs.unlink(from.c_str());
         return 0;
     }
     if (!refusedByTheFileSystem(errno)) return -1;
-    return fs.renameNoReplace(from.c_str(), to.c_str());
+    if (fs.renameNoReplace(from.c_str(), to.c_str()) == 0) return 0;
+    if (errno != EINVAL && !refusedByTheFileSystem(errno)) return -1;
+    struct stat st {};
+    if (fs.lstat(to.c_str(), &st) == 0) {
+        errno = EEXIST;
+        return -1;
+    }
+    return errno == ENOENT ? fs.rename(from.c_str(), to.c_str()) : -1;
 }
 
 }  // namespace

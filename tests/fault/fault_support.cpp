@@ -93,17 +93,42 @@ std::vector<std::string> namesIn(const std::string& dir) {
     return names;
 }
 
+ino_t inodeOf(const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+std::string ownerOf(const std::string& path) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0) return "(none)";
+    return std::to_string(st.st_uid) + ":" + std::to_string(st.st_gid);
+}
+
+std::string savedWith(int n, const std::string& text) {
+    std::string s = savedConfig();
+    size_t start = 0;
+    for (int i = 1; i < n; ++i) start = s.find("\r\n", start) + 2;
+    return s.replace(start, s.find("\r\n", start) - start, text);
+}
+
 DoduvPane::DoduvPane(const std::string& recordDir, const std::string& runDir, const Options& o)
     : record_(recordDir), redirected_(!o.stderrTo.empty()), tmux_(recordDir) {
+    // A second run recording in the same place must not find the first one's end.
+    for (const char* name : {"status", "stty.before", "stty.after", "err", "err.pipe", "pid"})
+        std::filesystem::remove(recordDir + "/" + name);
     std::filesystem::create_directory(temporaryDir());
     chmod(temporaryDir().c_str(), 01777);
     const std::string rec = shellQuoted(recordDir) + "/";
-    const std::string err = o.stderrTo.empty() ? rec + "err" : shellQuoted(o.stderrTo);
-    tmux_.start("cd " + shellQuoted(runDir) + " || exit 1\necho shell-before\nstty -g > " + rec + "stty.before\n(" +
-                o.before + "\nexec sh -c 'echo $$ > \"$0\"; exec \"$@\"' " + rec +
+    // Standard error reaches its file through a pipe and cat, so a file-size limit set
+    // in before, which holds only for the program, cannot cut the report short.
+    const std::string err = o.stderrTo.empty() ? rec + "err.pipe" : shellQuoted(o.stderrTo);
+    const std::string collect =
+        o.stderrTo.empty() ? "mkfifo " + rec + "err.pipe\ncat " + rec + "err.pipe > " + rec + "err &\n" : "";
+    tmux_.start("cd " + shellQuoted(runDir) + " || exit 1\necho shell-before\nstty -g > " + rec + "stty.before\n" +
+                collect + "sh -c 'echo $$ > \"$0\"; " + o.before + "\nexec \"$@\"' " + rec +
                 "pid env TERM=xterm-256color LANG=C.UTF-8 PATH= TMPDIR=" + rec + "tmp " + o.env + " " + o.prefix + " " +
-                shellQuoted(DODUV_BINARY) + " 2> " + err + ")\necho $? > " + rec + "status\nstty -g > " + rec +
-                "stty.after\nexec sleep 60\n");
+                shellQuoted(DODUV_BINARY) + " 2> " + err + "\nrc=$?\nwait\necho $rc > " + rec + "status\nstty -g > " +
+                rec + "stty.after\nexec sleep 60\n");
 }
 
 bool DoduvPane::waitForMenu() const {
@@ -194,8 +219,10 @@ void FaultRun::newCase(bool withFile) {
     }
 }
 
-std::unique_ptr<DoduvPane> FaultRun::start(const std::string& dir, const DoduvPane::Options& options) const {
-    return std::make_unique<DoduvPane>(case_, dir, options);
+std::unique_ptr<DoduvPane> FaultRun::start(const std::string& dir, const DoduvPane::Options& options,
+                                           const std::string& record) const {
+    if (!record.empty()) std::filesystem::create_directories(record);
+    return std::make_unique<DoduvPane>(record.empty() ? case_ : record, dir, options);
 }
 
 std::unique_ptr<DoduvPane> FaultRun::runSave(const std::string& dir, const DoduvPane::Options& options,
@@ -212,7 +239,6 @@ void FaultRun::expectRun(const DoduvPane& run, const Expected& want) const {
     SCOPED_TRACE("exit status " + std::to_string(run.status()) + ", standard error: " + run.err());
     const std::string file = want.file.empty() ? config() : want.file;
     const Content got = contentOf(file);
-    EXPECT_NE(got, Content::other) << file << " holds " << nameOf(got);
     EXPECT_NE(std::find(want.content.begin(), want.content.end(), got), want.content.end())
         << file << " holds " << nameOf(got);
     EXPECT_EQ(run.status(), want.status) << run.err();

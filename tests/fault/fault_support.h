@@ -35,6 +35,10 @@ bool isRoot();
 std::string shellQuoted(const std::string& text);
 std::string modeOf(const std::string& path);  // the permission bits in octal, as stat -c %a
 std::vector<std::string> namesIn(const std::string& dir);
+ino_t inodeOf(const std::string& path);
+std::string ownerOf(const std::string& path);  // "uid:gid"
+// savedConfig() with line n (1-based) replaced.
+std::string savedWith(int n, const std::string& text);
 
 // One run of the binary in a tmux pane. The pane's shell records, in recordDir, the
 // terminal modes before and after, the exit status and the pid it started; the
@@ -106,7 +110,9 @@ class FaultRun : public TerminalRun {
     std::string runDir() const { return case_ + "/dir"; }
     std::string config() const { return runDir() + "/VX.CFG"; }
 
-    std::unique_ptr<DoduvPane> start(const std::string& dir, const DoduvPane::Options& options = {}) const;
+    // The pane records into the case directory, or into record when given (a second run at once).
+    std::unique_ptr<DoduvPane> start(const std::string& dir, const DoduvPane::Options& options = {},
+                                     const std::string& record = "") const;
     // Starts the binary in dir, answers Q then Y, and waits for its end; the pane stays to be checked.
     std::unique_ptr<DoduvPane> runSave(const std::string& dir, const DoduvPane::Options& options = {},
                                        const std::function<void()>& atMenu = {}) const;
@@ -116,6 +122,10 @@ class FaultRun : public TerminalRun {
 
     // Mounts, then unmounts at the end of the test. False when the mount fails.
     bool mount(const std::string& arguments, const std::string& at);
+    bool mountTmpfs(const std::string& at, const std::string& size = "1m") {
+        return mount("-t tmpfs -o size=" + size + ",mode=755 tmpfs", at);
+    }
+    void unmountedBySomeoneElse(const std::string& at) { mounts_.push_back(at); }
     void chattrUsed() { chattrUsed_ = true; }
 
     std::string case_;

@@ -60,6 +60,27 @@ TEST_F(FileKinds, ModeIsKeptThroughALink) {
     expectLink(config(), "private.cfg");
 }
 
+// The copy beside the target has a short name of its own, so a name near the limit still saves.
+TEST_F(FileKinds, LinkToATargetWithA250ByteName) {
+    newCase();
+    const std::string name(250, 'n'), target = runDir() + "/" + name;
+    std::filesystem::rename(config(), target);
+    ASSERT_EQ(symlink(name.c_str(), config().c_str()), 0);
+    expectRun(*runSave(runDir()), {0, {Content::saved}, target, "644"});
+    expectLink(config(), name);
+}
+
+// A second name for the file sees the save too: the file is rewritten in place.
+TEST_F(FileKinds, HardLinkedFileKeepsItsInodeAndEveryName) {
+    newCase();
+    const std::string other = runDir() + "/other-name";
+    ASSERT_EQ(link(config().c_str(), other.c_str()), 0);
+    const ino_t inode = inodeOf(config());
+    expectRun(*runSave(runDir()), {0, {Content::saved}, "", "644", {"other-name"}});
+    EXPECT_EQ(inodeOf(config()), inode);
+    EXPECT_EQ(slurp(other), savedConfig());
+}
+
 // No key is read: the malformed number stops the program before the first screen.
 TEST_F(FileKinds, MalformedNumberWithStandardErrorFull) {
     newCase();

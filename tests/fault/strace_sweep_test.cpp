@@ -113,6 +113,22 @@ size_t indexOf(const std::vector<Call>& path, const std::function<bool(const Cal
     return path.size();
 }
 
+// The new name made durable: after the call at, the directory is opened and synced.
+void expectDirectorySyncedAfter(const std::vector<Call>& path, size_t at, const std::string& dir) {
+    const std::string opened = "O_DIRECTORY) = ", decorated = "<" + dir + ">";
+    size_t open = at + 1;
+    while (open < path.size() && !(path[open].name == "openat" && path[open].line.find(opened) != std::string::npos &&
+                                   path[open].line.find(decorated, path[open].line.find(opened)) != std::string::npos))
+        ++open;
+    ASSERT_LT(open, path.size()) << "the directory is not opened after " << path[at].line;
+    const std::string fd = path[open].line.substr(path[open].line.rfind(" = ") + 3);
+    const size_t sync = indexOf(path, [&](const Call& c) {
+        return c.name == "fsync" && c.line.find("fsync(" + fd + ")") != std::string::npos;
+    });
+    EXPECT_LT(sync, path.size()) << "the directory is not synced: " << shown(path);
+    EXPECT_GT(sync, open);
+}
+
 // The errno each call fails with where the failure is a real one.
 const std::map<std::string, std::pair<std::string, int>> errorFor = {
     {"openat", {"EMFILE", 24}}, {"read", {"EIO", 5}},   {"lseek", {"EIO", 5}}, {"write", {"ENOSPC", 28}},
@@ -211,6 +227,7 @@ TEST_F(StraceSweep, SaveByCopyAndRename) {
     const size_t renameAt = indexOf(path, [](const Call& c) { return c.name == "rename"; });
     ASSERT_LT(renameAt, path.size()) << "no rename in the save path: " << shown(path);
     std::cout << "save path: " << shown(path) << "\n";
+    expectDirectorySyncedAfter(path, renameAt, runDir());
 
     sweep(flow, path, [&](size_t at, int signalCode) {
         if (signalCode) return Expected{signalCode, {Content::old, Content::saved}, "", "644"};
@@ -298,6 +315,7 @@ TEST_F(StraceSweep, CreationOfTheDefaultFile) {
     });
     ASSERT_LT(linkAt, readAt) << shown(path);
     ASSERT_LT(readAt, path.size()) << shown(path);
+    expectDirectorySyncedAfter(path, linkAt, runDir());
     std::cout << "creation path: " << shown(path) << "\n";
 
     sweep(flow, path, [&](size_t at, int signalCode) {

@@ -610,8 +610,10 @@ TEST_F(ConfigFile, FileAppearingBeforeTheCreationIsReadNotReplaced) {
 }
 
 TEST_F(ConfigFile, NewFileAppearsWholeWithTheUsualModeWithOrWithoutHardLinks) {
-    for (const auto& faults : {std::vector<FailingFiles::Fault>{}, {{"link", EPERM}}, {{"fchmod", ENOSYS}}}) {
-        SCOPED_TRACE(faults.empty() ? "plain" : faults[0].op);
+    const std::vector<FailingFiles::Fault> neitherLinkNorNoReplace = {{"link", EPERM}, {"renameNoReplace", EINVAL}};
+    for (const auto& faults :
+         {std::vector<FailingFiles::Fault>{}, {{"link", EPERM}}, neitherLinkNorNoReplace, {{"fchmod", ENOSYS}}}) {
+        SCOPED_TRACE(faults.empty() ? "plain" : faults.back().op);
         TempDir dir;
         TestProgram t("x");
         FailingFiles files(faults);
@@ -650,7 +652,7 @@ TEST_F(ConfigFile, FailedCreationLeavesNoFile) {
         {{{"mkstemp", EACCES}}, "create"}, {{{"fchmod", EIO}}, "create"},
         {{{"write", ENOSPC}}, "write"},    {{{"write", EFBIG}}, "write"},
         {{{"fsync", EIO}}, "write"},       {{{"close", EIO}}, "close"},
-        {{{"link", EIO}}, "create"},       {{{"link", EPERM}, {"renameNoReplace", EINVAL}}, "create"},
+        {{{"link", EIO}}, "create"},       {{{"link", EPERM}, {"renameNoReplace", EINVAL}, {"rename", EIO}}, "create"},
     };
     for (const Case& c : cases) {
         const FailingFiles::Fault& last = c.faults.back();
