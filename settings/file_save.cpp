@@ -50,11 +50,11 @@ class Save {
         for (int hop = 0; hop <= maxLinkHops; ++hop) {
             struct stat st {};
             if (fs_.lstat(current.c_str(), &st) < 0) {
-                if (errno == ENOENT) changed("it is gone", "");
+                if (errno == ENOENT) changed("removed", "");
                 fail(errno, "cannot look at it");
             }
             if (S_ISREG(st.st_mode)) return current;
-            if (!S_ISLNK(st.st_mode)) changed("it is now " + kindOf(st.st_mode));
+            if (!S_ISLNK(st.st_mode)) changed("now " + kindOf(st.st_mode));
             char link[PATH_MAX];
             const ssize_t n = fs_.readlink(current.c_str(), link, sizeof link);
             if (n < 0) fail(errno, "cannot read the link");
@@ -70,17 +70,17 @@ class Save {
         const int fd = fs_.open(target_.c_str(), O_RDWR | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC, 0);
         if (fd >= 0) return fd;
         const int err = errno;
-        if (err == ENOENT) changed("it is gone", "");
-        if (err == ELOOP || err == EISDIR || err == ENXIO) changed("it is no longer a regular file");
+        if (err == ENOENT) changed("removed", "");
+        if (err == ELOOP || err == EISDIR || err == ENXIO) changed("no longer a regular file");
         fail(err, "cannot open it for writing");
     }
 
     void checkStillAsRead(int fd) {
         struct stat now {};
         if (fs_.fstat(fd, &now) < 0) fail(errno, "cannot look at it");
-        if (!S_ISREG(now.st_mode)) changed("it is now " + kindOf(now.st_mode));
-        if (!asRead_.read) changed("it was not read in this run");
-        if (now.st_dev != asRead_.device || now.st_ino != asRead_.inode) changed("another file has its name now");
+        if (!S_ISREG(now.st_mode)) changed("now " + kindOf(now.st_mode));
+        if (!asRead_.read) changed("never read in this run");
+        if (now.st_dev != asRead_.device || now.st_ino != asRead_.inode) changed("replaced by another file");
         if (now.st_size != asRead_.size) changed("its size differs");
         if (fs_.lseek(fd, 0, SEEK_SET) != 0) fail(errno, "cannot read it again");
         BytesRead bytes;
@@ -130,7 +130,7 @@ class Save {
         checkStillAsRead(fd);
         struct stat named {};
         if (fs_.lstat(target_.c_str(), &named) < 0 || named.st_dev != st_.st_dev || named.st_ino != st_.st_ino)
-            changed("another file has its name now");
+            changed("replaced by another file");
         bool renamed;
         {
             FatalSignalsHeld held;

@@ -52,7 +52,7 @@ TEST_F(ChangedFile, SecondOfTwoRunsOnOneFileDoesNotUndoTheFirst) {
     want.rescuedIn(Rescue::beside);
     expectRun(*second, want);
     EXPECT_EQ(slurp(config()), firstSave);
-    EXPECT_NE(second->err().find("doduv: VX.CFG: changed since it was read (another file has its name now); it is left "
+    EXPECT_NE(second->err().find("doduv: VX.CFG: changed since it was read (replaced by another file); it is left "
                                  "as it is; your changes are in VX.CFG.unsaved-"),
               std::string::npos)
         << second->err();
@@ -105,7 +105,7 @@ TEST_F(ChangedFile, FifoSwappedInBeforeTheSaveEndsAtOnceWithAReport) {
     EXPECT_EQ(slurp(runDir() + "/" + rescue), savedConfig());
     EXPECT_EQ(run->status(), changedSinceRead);
     EXPECT_EQ(run->err(),
-              "doduv: VX.CFG: changed since it was read (it is now a FIFO); it is left as it is; your "
+              "doduv: VX.CFG: changed since it was read (now a FIFO); it is left as it is; your "
               "changes are in " +
                   rescue + " (error 41)\n");
     EXPECT_TRUE(run->terminalRestored());
