@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <regex>
 
 #include "fault/fault_support.h"
 #include "support/harness.h"
@@ -40,8 +39,7 @@ class EnvironmentFault : public FaultRun {
 
     // setpriv's words for running as nobody, or empty when that cannot be done here.
     std::string asNobody() {
-        std::string setpriv = shell("command -v setpriv");
-        while (!setpriv.empty() && setpriv.back() == '\n') setpriv.pop_back();
+        const std::string setpriv = toolPath("setpriv");
         const std::string words = setpriv + " --reuid=65534 --regid=65534 --clear-groups";
         if (setpriv.empty() || !succeeds(words + " test -x " + shellQuoted(dir_.string()))) return "";
         return words;
@@ -151,7 +149,7 @@ TEST_F(EnvironmentFault, SingleFileBindMount) {
 // A FAT file system through FUSE keeps no owners or permissions and has no hard links:
 // the default file is still made there whole, and a save still lands.
 TEST_F(EnvironmentFault, FatFileSystemThroughFuse) {
-    const std::string fusefat = shell("command -v fusefat"), mkfs = shell("command -v mkfs.fat");
+    const std::string fusefat = toolPath("fusefat"), mkfs = toolPath("mkfs.fat");
     if (fusefat.empty() || mkfs.empty()) DODUV_SKIP("fusefat and mkfs.fat (Debian: fusefat, dosfstools) are needed");
     if (access("/dev/fuse", R_OK | W_OK) != 0) DODUV_SKIP("FUSE is missing here (no /dev/fuse)");
     newCase(false);
@@ -183,9 +181,8 @@ TEST_F(EnvironmentFault, FatFileSystemThroughFuse) {
 // (a tmpfs): the copy is made beside the file, renamed on its own file system, and
 // that directory is synced after the rename.
 TEST_F(EnvironmentFault, FileAlongPathWithTheCurrentDirectoryOnAnotherFileSystem) {
-    std::string strace = shell("command -v strace");
-    while (!strace.empty() && strace.back() == '\n') strace.pop_back();
-    if (strace.empty()) DODUV_SKIP("strace is not installed");
+    const std::string strace = usableStrace();
+    if (strace.empty()) DODUV_SKIP("strace is not installed or cannot trace here (no ptrace)");
     newCase(false);
     const std::string bin = caseFile("bin");
     std::filesystem::create_directory(bin);
@@ -193,18 +190,19 @@ TEST_F(EnvironmentFault, FileAlongPathWithTheCurrentDirectoryOnAnotherFileSystem
     chmod((bin + "/VX.CFG").c_str(), 0644);
     if (!mountTmpfs(runDir())) DODUV_SKIP("cannot mount a tmpfs here");
     const std::string trace = caseFile("trace");
-    const auto run = runSave(
-        runDir(), DoduvPane::Options()
-                      .withEnv("PATH=" + shellQuoted(bin))
-                      .withPrefix(strace + " -f -y -o " + shellQuoted(trace) + " -e trace=rename,openat,fsync"));
+    DoduvPane::Options options =
+        DoduvPane::underStrace(strace, "-y -o " + shellQuoted(trace) + " -e trace=rename,openat,fsync");
+    options.env += " PATH=" + shellQuoted(bin);
+    const auto run = runSave(runDir(), options);
     expectRun(*run, {0, {Content::saved}, bin + "/VX.CFG", "644"});
     EXPECT_EQ(namesIn(runDir()), std::vector<std::string>{});
     const std::string t = slurp(trace);
     const size_t renamed = t.find("rename(\"" + bin + "/.doduv-");
     ASSERT_NE(renamed, std::string::npos) << t;
-    EXPECT_NE(t.find("fsync(", renamed), std::string::npos);
-    EXPECT_TRUE(std::regex_search(t.substr(renamed), std::regex("fsync\\([0-9]+<" + bin + ">\\)")))
-        << t.substr(renamed);
+    bool synced = false;
+    for (size_t at = t.find("fsync(", renamed); at != std::string::npos; at = t.find("fsync(", at + 1))
+        synced = synced || t.compare(t.find(')', at) - bin.size() - 2, bin.size() + 2, "<" + bin + ">") == 0;
+    EXPECT_TRUE(synced) << "the directory of the file is not synced after the rename:\n" << t.substr(renamed);
 }
 
 // A link from the current directory into another file system: the target is saved

@@ -67,6 +67,17 @@ const char* nameOf(Content c) {
     return "neither the old nor the saved content";
 }
 
+std::string toolPath(const std::string& name) {
+    std::string path = shell("command -v " + name);
+    while (!path.empty() && path.back() == '\n') path.pop_back();
+    return path;
+}
+
+std::string usableStrace() {
+    const std::string strace = toolPath("strace");
+    return !strace.empty() && succeeds(strace + " -f -o /dev/null -e trace=close true 2>/dev/null") ? strace : "";
+}
+
 bool succeeds(const std::string& command) { return std::system(command.c_str()) == 0; }
 
 bool isRoot() { return geteuid() == 0; }
@@ -109,6 +120,12 @@ std::string savedWith(int n, const std::string& text) {
     size_t start = 0;
     for (int i = 1; i < n; ++i) start = s.find("\r\n", start) + 2;
     return s.replace(start, s.find("\r\n", start) - start, text);
+}
+
+DoduvPane::Options DoduvPane::underStrace(const std::string& strace, const std::string& arguments) {
+    return Options()
+        .withPrefix(strace + " -f " + arguments)
+        .withEnv("ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0");
 }
 
 DoduvPane::DoduvPane(const std::string& recordDir, const std::string& runDir, const Options& o)

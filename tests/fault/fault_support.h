@@ -33,6 +33,10 @@ bool succeeds(const std::string& command);
 bool isRoot();
 // The text in single quotes, for a shell.
 std::string shellQuoted(const std::string& text);
+// The tool's path as command -v gives it, or empty.
+std::string toolPath(const std::string& name);
+// strace's path where it can trace here (ptrace allowed), else empty.
+std::string usableStrace();
 std::string modeOf(const std::string& path);  // the permission bits in octal, as stat -c %a
 std::vector<std::string> namesIn(const std::string& dir);
 ino_t inodeOf(const std::string& path);
@@ -45,6 +49,9 @@ std::string savedWith(int n, const std::string& text);
 // program's TMPDIR is recordDir/tmp, open to every user.
 class DoduvPane {
    public:
+    struct Options;
+    // Runs the program under strace with these arguments; LeakSanitizer cannot run under ptrace.
+    static Options underStrace(const std::string& strace, const std::string& arguments);
     struct Options {
         std::string prefix;    // words before the binary, each resolved already: strace ..., setpriv ...
         std::string env;       // more VAR=value words for the program

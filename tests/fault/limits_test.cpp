@@ -63,17 +63,14 @@ class KilledCreation : public FaultRun {
     void SetUp() override {
         FaultRun::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        strace_ = shell("command -v strace");
-        while (!strace_.empty() && strace_.back() == '\n') strace_.pop_back();
-        if (strace_.empty() || !succeeds(strace_ + " -f -o /dev/null -e trace=close true 2>/dev/null"))
-            DODUV_SKIP("strace cannot delay a call here");
+        strace_ = usableStrace();
+        if (strace_.empty()) DODUV_SKIP("strace is not installed or cannot trace here (no ptrace)");
     }
     // The creation's first sync held for seconds: the new file is written under its
     // temporary name, not yet linked into place.
     DoduvPane::Options heldAtTheSync() const {
-        return DoduvPane::Options()
-            .withPrefix(strace_ + " -f -o /dev/null -e trace=fsync -e inject=fsync:delay_enter=3000000:when=1")
-            .withEnv("ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0");
+        return DoduvPane::underStrace(strace_,
+                                      "-o /dev/null -e trace=fsync -e inject=fsync:delay_enter=3000000:when=1");
     }
     std::string strace_;
 };

@@ -10,11 +10,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <functional>
 #include <iostream>
 #include <map>
-#include <regex>
 #include <sstream>
 
 #include "fault/fault_support.h"
@@ -84,17 +85,37 @@ std::string shown(const std::vector<Call>& path) {
     return s;
 }
 
+// Each marker in text followed by its digits (or the given number of characters), with them replaced.
+std::string masked(std::string text, const std::string& marker, size_t count, const std::string& by) {
+    for (size_t at = text.find(marker); at != std::string::npos; at = text.find(marker, at + 1)) {
+        size_t end = at + marker.size();
+        while (count == 0 && end < text.size() && std::isdigit(uint8_t(text[end]))) ++end;
+        text.replace(at + marker.size(), count ? std::min(count, text.size() - end) : end - at - marker.size(), by);
+    }
+    return text;
+}
+
 // Two trace lines of one call: the same text once the pid, the result, the buffer of
 // a read or write, the case directory's number and the random part of names are left out.
 bool sameCall(const std::string& a, const std::string& b) {
     const auto call = [](const std::string& line) {
         std::string text = line.substr(line.find_first_not_of("0123456789 "));
-        text = std::regex_replace(text, std::regex("\\)\\s+= .*$"), ")");
-        text = std::regex_replace(
-            text, std::regex("^((read|write)\\([^,]*, )(\"([^\"\\\\]|\\\\.)*\"(\\.\\.\\.)?|0x[0-9a-f]+)"),
-            "$1(buffer)");
-        text = std::regex_replace(text, std::regex("case-[0-9]+"), "case-N");
-        return std::regex_replace(text, std::regex("(\\.doduv-|unsaved-)[A-Za-z0-9]{6}"), "$1XXXXXX");
+        text = text.substr(0, text.find_last_not_of(' ', text.rfind(" = ")) + 1);
+        const std::string name = callName("0 " + text);
+        if (name == "read" || name == "write") {
+            size_t from = text.find(", ") + 2, to = from;
+            if (text[from] == '"') {
+                for (to = from + 1; to < text.size() && text[to] != '"'; ++to)
+                    if (text[to] == '\\') ++to;
+                ++to;
+                if (text.compare(to, 3, "...") == 0) to += 3;
+            } else {
+                to = text.find(',', from);
+            }
+            text.replace(from, to - from, "(buffer)");
+        }
+        text = masked(text, "case-", 0, "N");
+        return masked(masked(text, ".doduv-", 6, "XXXXXX"), "unsaved-", 6, "XXXXXX");
     };
     return call(a) == call(b);
 }
@@ -147,19 +168,13 @@ class StraceSweep : public FaultRun {
     void SetUp() override {
         FaultRun::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        strace_ = shell("command -v strace");
-        while (!strace_.empty() && strace_.back() == '\n') strace_.pop_back();
-        if (strace_.empty()) DODUV_SKIP("strace is not installed");
-        if (!succeeds(strace_ + " -f -o /dev/null -e trace=close true 2>/dev/null"))
-            DODUV_SKIP("strace cannot trace here (no ptrace)");
+        strace_ = usableStrace();
+        if (strace_.empty()) DODUV_SKIP("strace is not installed or cannot trace here (no ptrace)");
     }
 
     DoduvPane::Options traced(const std::string& injections) const {
-        // LeakSanitizer cannot run under ptrace.
-        return DoduvPane::Options()
-            .withPrefix(strace_ + " -f -y -o " + shellQuoted(caseFile("trace")) + " -e trace=" + tracedCalls + " " +
-                        injections)
-            .withEnv("ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0");
+        return DoduvPane::underStrace(
+            strace_, "-y -o " + shellQuoted(caseFile("trace")) + " -e trace=" + tracedCalls + " " + injections);
     }
 
     std::string trace() const { return slurp(caseFile("trace")); }

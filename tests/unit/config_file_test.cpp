@@ -18,7 +18,6 @@
 #include <fstream>
 #include <functional>
 #include <optional>
-#include <regex>
 #include <set>
 
 #include "screen/program_exit.h"
@@ -123,10 +122,10 @@ class ConfigFile : public ::testing::Test {
 
     // The rescue copy a report names: it must exist and hold exactly the bytes given.
     void expectRescue(const std::string& message, const std::string& where, const std::string& bytes) {
-        std::smatch m;
-        ASSERT_TRUE(std::regex_search(message, m, std::regex("; your changes are in (.*) \\(error [0-9]+\\)$")))
-            << message;
-        const std::string copy = m[1];
+        const std::string named = "; your changes are in ";
+        const size_t from = message.find(named), to = message.rfind(" (error ");
+        ASSERT_TRUE(from != std::string::npos && to != std::string::npos && from < to) << message;
+        const std::string copy = message.substr(from + named.size(), to - from - named.size());
         EXPECT_EQ(copy.rfind(where + "VX.CFG.unsaved-", 0), 0u) << copy;
         EXPECT_EQ(copy.size(), where.size() + std::strlen("VX.CFG.unsaved-XXXXXX")) << copy;
         EXPECT_EQ(TempDir::read(copy), bytes);
