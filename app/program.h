@@ -10,6 +10,7 @@
 
 #include "screen/console.h"
 #include "screen/screen_save.h"
+#include "settings/file_as_read.h"
 #include "settings/file_layer.h"
 #include "settings/settings.h"
 
@@ -22,7 +23,8 @@ struct Program {
 
     Settings settings;
     Console console;
-    std::string configPath;  // the whole path, however long: a save must go back to the same file
+    std::string configPath;   // the whole path, however long: a save must go back to the same file
+    FileAsRead configAsRead;  // the file and bytes the load read, which a save may replace
     uint8_t lastKey = 0;
     FileLayer* files = &systemFiles();  // a test may put a failing one here
 

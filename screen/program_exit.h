@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace doduv {
 
@@ -19,9 +20,14 @@ struct ProgramExit {
 
 [[noreturn]] void exitProgram(int code);
 [[noreturn]] void failProgram(int code, std::string message);
-// The one-line report every stop with an error code gives: "doduv: <what> (error <code>)".
+// The text with control bytes and bytes that are not UTF-8 written as escapes (\n, \x1b),
+// so that a report stays one line and sends nothing raw to the terminal.
+std::string escapedForReport(std::string_view text);
+
+// The one-line report every stop with an error code gives: "doduv: <what> (error <code>)",
+// what escaped.
 [[noreturn]] void failWithCode(int code, const std::string& what);
-// "doduv: internal error: <what>", exit code 70.
+// "doduv: internal error: <what>", exit code 70, what escaped.
 [[noreturn]] void failInternal(const std::string& what);
 
 }  // namespace doduv

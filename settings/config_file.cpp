@@ -4,8 +4,9 @@
 
 #include <errno.h>
 
+#include <utility>
+
 #include "screen/program_exit.h"
-#include "settings/config_reader.h"
 #include "settings/config_writer.h"
 #include "settings/path_search.h"
 #include "settings/safe_file.h"
@@ -31,13 +32,15 @@ LoadedConfig loadConfig(FileLayer& files) {
                                      ": cannot create it: something that is not a regular file has that name");
         foundInTheWay = true;
     }
-    loaded.settings = parseConfig(readWholeFile(loaded.path, files), loaded.path);
+    ConfigRead read = readConfigFile(loaded.path, files);
+    loaded.settings = read.settings;
+    loaded.asRead = std::move(read.asRead);
     return loaded;
 }
 
-void saveConfig(const std::string& path, const Settings& settings, FileLayer& files) {
+void saveConfig(const std::string& path, const FileAsRead& asRead, const Settings& settings, FileLayer& files) {
     if (path.empty()) failWithCode(ENOENT, "there is no settings file to save to");
-    replaceFile(path, formatConfig(settings), files);
+    saveFile(path, asRead, formatConfig(settings), files);
 }
 
 }  // namespace doduv

@@ -4,7 +4,9 @@
 
 #include <string>
 
+#include "settings/file_as_read.h"
 #include "settings/file_layer.h"
+#include "settings/file_save.h"
 #include "settings/settings.h"
 
 namespace doduv {
@@ -17,10 +19,14 @@ struct LoadedConfig {
     std::string path;  // as found: the bare name in the current directory, else PATH's directory joined
     Settings settings;
     bool created = false;
+    FileAsRead asRead;  // what the save must find still there
 };
 
 // Every failure stops the program with its error code; files lets a test fail any call.
 LoadedConfig loadConfig(FileLayer& files = systemFiles());
-void saveConfig(const std::string& path, const Settings& settings, FileLayer& files = systemFiles());
+// Writes over the file at path only while it is the one asRead describes; a save that
+// cannot land leaves the user's version in a rescue copy (fileChangedSinceRead, or the errno).
+void saveConfig(const std::string& path, const FileAsRead& asRead, const Settings& settings,
+                FileLayer& files = systemFiles());
 
 }  // namespace doduv

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 
 #include "screen/program_exit.h"
 
@@ -18,42 +19,83 @@ constexpr size_t numberRunMax = 32;  // only this much of a number's run counts
 
 class ConfigStream {
    public:
-    ConfigStream(std::string_view bytes, const std::string& fileName) : data_(bytes), fileName_(fileName) {}
+    ConfigStream(ByteSource& source, const std::string& fileName, BytesRead* consumed)
+        : source_(source), fileName_(fileName), consumed_(consumed) {}
+
+    // What was consumed of the piece at hand; call once, when reading is done.
+    void finish() {
+        if (consumed_) consumed_->add(piece_.substr(0, pos_));
+    }
 
     void skipLine() {
-        while (!atEnd()) {
-            const char c = data_[pos_++];
-            if (c == '\r') {
-                if (pos_ < data_.size() && data_[pos_] == '\n') ++pos_;
-                return;
-            }
-        }
+        consumeWhile([](uint8_t c) { return c != '\r' && c != ctrlZ; });
+        if (peek() != '\r') return;
+        take();
+        if (peek() == '\n') take();
     }
 
     std::string text() {
         std::string out;
-        while (out.size() < textMax && !atEnd() && data_[pos_] != '\r') out += data_[pos_++];
+        while (out.size() < textMax && !atEnd() && peek() != '\r') out += char(take());
         return out;
     }
 
     uint8_t character() {
-        if (pos_ >= data_.size()) return uint8_t(ctrlZ);
-        return uint8_t(data_[pos_++]);
+        if (peek() < 0) return uint8_t(ctrlZ);
+        return take();
     }
 
     int16_t number() {
-        while (!atEnd() && uint8_t(data_[pos_]) <= 32) ++pos_;
+        consumeWhile([](uint8_t c) { return c <= 32 && c != ctrlZ; });
         if (atEnd()) return 0;
-        const size_t start = pos_;
-        while (pos_ < data_.size() && uint8_t(data_[pos_]) > 32) ++pos_;
-        const std::string_view run = data_.substr(start, std::min(pos_ - start, numberRunMax));
+        const int64_t line = lineEnds_ + 1;  // lines as a reader of the file counts them: each CR ends one
+        std::string run;
+        consumeWhile([](uint8_t c) { return c > 32; }, &run, numberRunMax);
         int64_t value = 0;
-        if (!parseNumber(run, value)) reportMalformed(start, run);
+        if (!parseNumber(run, value))
+            failWithCode(malformedNumber,
+                         fileName_ + " line " + std::to_string(line) + ": invalid number \"" + run + "\"");
         return int16_t(uint16_t(uint64_t(value) & 0xFFFF));
     }
 
    private:
-    bool atEnd() const { return pos_ >= data_.size() || data_[pos_] == ctrlZ; }
+    // The next byte without consuming it, or -1 at the end of the file.
+    int peek() {
+        if (pos_ == piece_.size() && !nextPiece()) return -1;
+        return uint8_t(piece_[pos_]);
+    }
+    uint8_t take() {
+        const auto c = uint8_t(piece_[pos_++]);
+        if (c == '\r') ++lineEnds_;
+        return c;
+    }
+    bool atEnd() {
+        const int c = peek();
+        return c < 0 || c == ctrlZ;
+    }
+
+    bool nextPiece() {
+        if (consumed_) consumed_->add(piece_);
+        piece_ = {};
+        pos_ = 0;
+        if (!ended_) piece_ = source_.next();
+        ended_ = piece_.empty();
+        return !ended_;
+    }
+
+    // Consumes bytes while they match, keeping the first keepMax of them in kept.
+    template <typename Match>
+    void consumeWhile(Match match, std::string* kept = nullptr, size_t keepMax = 0) {
+        while (pos_ < piece_.size() || nextPiece()) {
+            const auto from = piece_.begin() + std::ptrdiff_t(pos_);
+            const auto stop = std::find_if_not(from, piece_.end(), [&](char c) { return match(uint8_t(c)); });
+            if (kept && kept->size() < keepMax)
+                kept->append(from, from + std::min(stop - from, std::ptrdiff_t(keepMax - kept->size())));
+            lineEnds_ += std::count(from, stop, '\r');
+            pos_ = size_t(stop - piece_.begin());
+            if (stop != piece_.end()) return;
+        }
+    }
 
     // An optional sign, then decimal digits or '$' and hex digits, within 32 bits.
     static bool parseNumber(std::string_view run, int64_t& value) {
@@ -83,22 +125,33 @@ class ConfigStream {
         return true;
     }
 
-    [[noreturn]] void reportMalformed(size_t start, std::string_view run) const {
-        // Lines as a reader of the file counts them: each CR ends one.
-        const auto line = 1 + std::count(data_.begin(), data_.begin() + std::ptrdiff_t(start), '\r');
-        failWithCode(malformedNumber,
-                     fileName_ + " line " + std::to_string(line) + ": invalid number \"" + std::string(run) + "\"");
-    }
-
-    std::string_view data_;
+    ByteSource& source_;
     const std::string& fileName_;
+    BytesRead* consumed_;
+    std::string_view piece_;
     size_t pos_ = 0;
+    bool ended_ = false;
+    int64_t lineEnds_ = 0;
+};
+
+class WholeText : public ByteSource {
+   public:
+    explicit WholeText(std::string_view bytes) : bytes_(bytes) {}
+    std::string_view next() override { return std::exchange(bytes_, {}); }
+
+   private:
+    std::string_view bytes_;
 };
 
 }  // namespace
 
 Settings parseConfig(std::string_view bytes, const std::string& fileName) {
-    ConfigStream in(bytes, fileName);
+    WholeText source(bytes);
+    return parseConfig(source, fileName);
+}
+
+Settings parseConfig(ByteSource& source, const std::string& fileName, BytesRead* consumed) {
+    ConfigStream in(source, fileName, consumed);
     Settings s;
     auto number = [&in] {
         const int16_t n = in.number();
@@ -129,6 +182,7 @@ Settings parseConfig(std::string_view bytes, const std::string& fileName) {
         in.skipLine();
         e.color = number();
     }
+    in.finish();
     s.entry(1).ext = dirEntryText;
     return s;
 }

@@ -17,10 +17,15 @@ off_t FileLayer::lseek(int fd, off_t offset, int whence) { return ::lseek(fd, of
 int FileLayer::ftruncate(int fd, off_t length) { return ::ftruncate(fd, length); }
 int FileLayer::fsync(int fd) { return ::fsync(fd); }
 int FileLayer::fchmod(int fd, mode_t mode) { return ::fchmod(fd, mode); }
+int FileLayer::fchown(int fd, uid_t owner, gid_t group) { return ::fchown(fd, owner, group); }
+int FileLayer::fstat(int fd, struct stat* st) { return ::fstat(fd, st); }
 int FileLayer::close(int fd) { return ::close(fd); }
 int FileLayer::rename(const char* from, const char* to) { return ::rename(from, to); }
+int FileLayer::renameNoReplace(const char* from, const char* to) {
+    return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
+}
+int FileLayer::link(const char* from, const char* to) { return ::link(from, to); }
 int FileLayer::unlink(const char* path) { return ::unlink(path); }
-int FileLayer::stat(const char* path, struct stat* st) { return ::stat(path, st); }
 int FileLayer::lstat(const char* path, struct stat* st) { return ::lstat(path, st); }
 ssize_t FileLayer::readlink(const char* path, char* buf, size_t size) { return ::readlink(path, buf, size); }
 

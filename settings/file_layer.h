@@ -19,10 +19,14 @@ class FileLayer {
     virtual int ftruncate(int fd, off_t length);
     virtual int fsync(int fd);
     virtual int fchmod(int fd, mode_t mode);
+    virtual int fchown(int fd, uid_t owner, gid_t group);
+    virtual int fstat(int fd, struct stat* st);
     virtual int close(int fd);
     virtual int rename(const char* from, const char* to);
+    // rename(2) that fails with EEXIST rather than replace a file (renameat2's RENAME_NOREPLACE).
+    virtual int renameNoReplace(const char* from, const char* to);
+    virtual int link(const char* from, const char* to);
     virtual int unlink(const char* path);
-    virtual int stat(const char* path, struct stat* st);
     virtual int lstat(const char* path, struct stat* st);
     virtual ssize_t readlink(const char* path, char* buf, size_t size);
 };

@@ -1,22 +1,27 @@
-// Whole-file reading and the two careful ways of writing the settings file: a new
-// file that never replaces one appearing meanwhile, and a replacement that leaves
-// either the old bytes or the new ones. Every failure stops the program with errno.
+// Reading the settings file, bounded and without blocking, and creating the default
+// file so that it appears whole or not at all. Every failure stops the program with errno.
 #pragma once
 
 #include <string>
 #include <string_view>
 
+#include "settings/file_as_read.h"
 #include "settings/file_layer.h"
+#include "settings/settings.h"
 
 namespace doduv {
 
-std::string readWholeFile(const std::string& path, FileLayer& fs);
+struct ConfigRead {
+    Settings settings;
+    FileAsRead asRead;
+};
 
-// False, with nothing written, when something named path already exists.
+// Refuses, with EINVAL, anything that is not a regular file once opened: a FIFO or a
+// device swapped in after the search would otherwise block or never end.
+ConfigRead readConfigFile(const std::string& path, FileLayer& fs);
+
+// Writes and syncs a temporary file beside path, then links it into place. False, with
+// nothing left behind, when something named path appeared meanwhile.
 bool createNewFile(const std::string& path, std::string_view bytes, FileLayer& fs);
-
-// Writes a copy beside the file (a link's target) and renames it over the file.
-// Where the directory takes no new file but the file is writable, rewrites it in place.
-void replaceFile(const std::string& path, std::string_view bytes, FileLayer& fs);
 
 }  // namespace doduv

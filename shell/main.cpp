@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <clocale>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -94,6 +95,8 @@ int finishOutput() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A write beyond the file-size limit then fails with EFBIG, and goes the way of any failed write.
+    std::signal(SIGXFSZ, SIG_IGN);
     const std::optional<Mode> mode = parseArguments(argc, argv);
     if (!mode) return usageExit;
     if (*mode == Mode::help) {

@@ -35,6 +35,7 @@ void loadSettings(Program& p) {
         p.lastKey = p.console.readKeyByte();
     }
     p.configPath = std::move(loaded.path);
+    p.configAsRead = std::move(loaded.asRead);
     p.settings = loaded.settings;
 }
 

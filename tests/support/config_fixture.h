@@ -71,7 +71,7 @@ inline void load(TestProgram& t, FileLayer& files = systemFiles()) {
     loadSettings(t.program);
 }
 inline void save(TestProgram& t, FileLayer& files = systemFiles()) {
-    saveConfig(t.program.configPath, t.program.settings, files);
+    saveConfig(t.program.configPath, t.program.configAsRead, t.program.settings, files);
 }
 
 template <typename F>

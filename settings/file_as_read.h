@@ -1,0 +1,37 @@
+// What a load saw of the settings file, kept for the whole run so that the save
+// replaces only that file holding those bytes: its identity once links are followed,
+// its size, and every byte the reader consumed.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace doduv {
+
+// Bytes as they stream past: kept whole up to keptMax (more than any real VX.CFG
+// holds), all of them also folded into a hash, so memory stays bounded.
+class BytesRead {
+   public:
+    void add(std::string_view bytes);
+    uint64_t size() const { return size_; }
+    bool operator==(const BytesRead&) const = default;
+
+   private:
+    static constexpr size_t keptMax = 64 * 1024;
+    std::string kept_;
+    uint64_t size_ = 0;
+    uint64_t hash_ = 14695981039346656037ull;  // FNV-1a, 64 bits
+};
+
+struct FileAsRead {
+    bool read = false;  // false until a load has read the file
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    BytesRead bytes;
+};
+
+}  // namespace doduv

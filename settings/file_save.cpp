@@ -1,0 +1,229 @@
+// The copy is named ".doduv-XXXXXX" in the target's own directory, so the rename stays
+// on one file system and is atomic; it is recorded for the signal handler from the
+// moment it exists until it is renamed or removed. The in-place rewrite runs with the
+// terminating signals held, so a signal lands once the file is whole, old or new.
+#include "settings/file_save.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <limits.h>
+
+#include <cstring>
+
+#include "screen/program_exit.h"
+#include "settings/file_io.h"
+#include "settings/rescue_copy.h"
+#include "settings/save_in_progress.h"
+
+namespace doduv {
+
+namespace {
+
+constexpr int maxLinkHops = 40;
+constexpr size_t inPlaceMax = 1 << 20;  // the old bytes are held whole for the put-back
+constexpr mode_t permissionBits = 07777;
+constexpr const char* unchanged = "it is unchanged";
+
+// Reasons a copy cannot stand in for the file, although the file itself may be writable:
+// a directory that takes no new file, a name too long for one, a mount point, another file system.
+bool copyCannotStandIn(int err) {
+    return err == EACCES || err == EPERM || err == EROFS || err == ENAMETOOLONG || err == EBUSY || err == EXDEV;
+}
+
+class Save {
+   public:
+    Save(const std::string& path, const FileAsRead& asRead, std::string_view bytes, FileLayer& fs)
+        : path_(path), asRead_(asRead), bytes_(bytes), fs_(fs) {}
+
+    void run() {
+        target_ = resolveLinks();
+        OpenFile file(fs_, openTarget());
+        checkStillAsRead(file.fd());
+        // Another name for the same file would keep the old bytes if a copy replaced this one.
+        if (st_.st_nlink > 1 || !replaceByCopy(file.fd())) rewriteInPlace(file.fd());
+    }
+
+   private:
+    // The file a save must replace: path itself, or the end of its chain of links.
+    std::string resolveLinks() {
+        std::string current = path_;
+        for (int hop = 0; hop <= maxLinkHops; ++hop) {
+            struct stat st {};
+            if (fs_.lstat(current.c_str(), &st) < 0) {
+                if (errno == ENOENT) changed("removed", "");
+                fail(errno, "cannot look at it");
+            }
+            if (S_ISREG(st.st_mode)) return current;
+            if (!S_ISLNK(st.st_mode)) changed("now " + kindOf(st.st_mode));
+            char link[PATH_MAX];
+            const ssize_t n = fs_.readlink(current.c_str(), link, sizeof link);
+            if (n < 0) fail(errno, "cannot read the link");
+            if (size_t(n) >= sizeof link) fail(ENAMETOOLONG, "cannot read the link");
+            current =
+                link[0] == '/' ? std::string(link, size_t(n)) : directoryPart(current) + std::string(link, size_t(n));
+        }
+        fail(ELOOP, "cannot follow the link");
+    }
+
+    // Opening for writing asks what the kernel would allow a write of the file itself.
+    int openTarget() {
+        const int fd = fs_.open(target_.c_str(), O_RDWR | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC, 0);
+        if (fd >= 0) return fd;
+        const int err = errno;
+        if (err == ENOENT) changed("removed", "");
+        if (err == ELOOP || err == EISDIR || err == ENXIO) changed("no longer a regular file");
+        fail(err, "cannot open it for writing");
+    }
+
+    void checkStillAsRead(int fd) {
+        struct stat now {};
+        if (fs_.fstat(fd, &now) < 0) fail(errno, "cannot look at it");
+        if (!S_ISREG(now.st_mode)) changed("now " + kindOf(now.st_mode));
+        if (!asRead_.read) changed("never read in this run");
+        if (now.st_dev != asRead_.device || now.st_ino != asRead_.inode) changed("replaced by another file");
+        if (now.st_size != asRead_.size) changed("its size differs");
+        if (fs_.lseek(fd, 0, SEEK_SET) != 0) fail(errno, "cannot read it again");
+        BytesRead bytes;
+        char buf[16384];
+        while (bytes.size() < asRead_.bytes.size()) {
+            const ssize_t n =
+                fs_.read(fd, buf, size_t(std::min<uint64_t>(sizeof buf, asRead_.bytes.size() - bytes.size())));
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) fail(errno, "cannot read it again");
+            if (n == 0) break;
+            bytes.add({buf, size_t(n)});
+        }
+        if (bytes != asRead_.bytes) changed("its content differs");
+        st_ = now;
+    }
+
+    // False when a copy cannot keep the file as it is here; nothing is left behind then.
+    bool replaceByCopy(int fd) {
+        copy_ = directoryPart(target_) + temporaryName;
+        int copyFd;
+        int err;
+        {
+            FatalSignalsHeld held;
+            copyFd = fs_.mkstemp(copy_.data());
+            err = errno;
+            copyMade_ = copyFd >= 0 && recordUnfinishedSave(copy_);
+            if (copyFd >= 0 && !copyMade_) {
+                fs_.close(copyFd);
+                fs_.unlink(copy_.c_str());
+                copyFd = -1;
+                err = ENAMETOOLONG;
+            }
+        }
+        if (copyFd < 0) {
+            if (copyCannotStandIn(err)) return false;
+            fail(err, "cannot create a new copy beside it");
+        }
+        OpenFile copy(fs_, copyFd);
+        if (!writeFully(fs_, copyFd, bytes_)) fail(errno, "cannot write the new copy");
+        if (!keepOwnerAndMode(copyFd)) {
+            abandonCopy();
+            return false;
+        }
+        if (fs_.fsync(copyFd) < 0) fail(errno, "cannot flush the new copy to disk");
+        if (copy.close() < 0) fail(errno, "cannot close the new copy");
+
+        checkStillAsRead(fd);
+        struct stat named {};
+        if (fs_.lstat(target_.c_str(), &named) < 0 || named.st_dev != st_.st_dev || named.st_ino != st_.st_ino)
+            changed("replaced by another file");
+        bool renamed;
+        {
+            FatalSignalsHeld held;
+            renamed = fs_.rename(copy_.c_str(), target_.c_str()) == 0;
+            err = errno;
+            if (!renamed) fs_.unlink(copy_.c_str());
+            forgetUnfinishedSave();
+            copyMade_ = false;
+        }
+        if (!renamed) {
+            if (copyCannotStandIn(err)) return false;
+            fail(err, "cannot put the new copy in its place");
+        }
+        syncDirectory(directoryPart(target_), fs_);
+        return true;
+    }
+
+    // False when the copy cannot have the file's owner, group or mode.
+    bool keepOwnerAndMode(int copyFd) {
+        struct stat made {};
+        if (fs_.fstat(copyFd, &made) < 0) fail(errno, "cannot look at the new copy");
+        const bool owned = made.st_uid == st_.st_uid && made.st_gid == st_.st_gid;
+        if (!owned && fs_.fchown(copyFd, st_.st_uid, st_.st_gid) < 0) return false;
+        const mode_t wanted = st_.st_mode & permissionBits;
+        // A change of owner clears the set-id bits, so the mode is set after it.
+        if (owned && (made.st_mode & permissionBits) == wanted) return true;
+        if (fs_.fchmod(copyFd, wanted) == 0) return true;
+        const int err = errno;
+        if (!refusedByTheFileSystem(err)) fail(err, "cannot give the new copy its permissions");
+        // A file system without permissions may give every file the same mode already.
+        return fs_.fstat(copyFd, &made) == 0 && (made.st_mode & permissionBits) == wanted;
+    }
+
+    void rewriteInPlace(int fd) {
+        FatalSignalsHeld held;
+        checkStillAsRead(fd);
+        if (size_t(st_.st_size) > inPlaceMax) fail(EFBIG, "cannot rewrite it in place");
+        std::string old;
+        if (fs_.lseek(fd, 0, SEEK_SET) != 0 || !readUpTo(fs_, fd, inPlaceMax, old))
+            fail(errno, "cannot read it before rewriting it");
+        if (fs_.lseek(fd, 0, SEEK_SET) != 0 || !writeFully(fs_, fd, bytes_) ||
+            fs_.ftruncate(fd, off_t(bytes_.size())) < 0 || fs_.fsync(fd) < 0) {
+            const int err = errno;
+            const bool putBack = fs_.lseek(fd, 0, SEEK_SET) == 0 && writeFully(fs_, fd, old) &&
+                                 fs_.ftruncate(fd, off_t(old.size())) == 0 && fs_.fsync(fd) == 0;
+            fail(err, "cannot rewrite it in place", putBack ? unchanged : "its old bytes could not all be put back");
+        }
+    }
+
+    void abandonCopy() {
+        if (!copyMade_) return;
+        FatalSignalsHeld held;
+        fs_.unlink(copy_.c_str());
+        forgetUnfinishedSave();
+        copyMade_ = false;
+    }
+
+    [[noreturn]] void fail(int err, const std::string& what, const std::string& state = unchanged) {
+        stop(err, what + ": " + std::strerror(err), state);
+    }
+
+    [[noreturn]] void changed(const std::string& how, const std::string& state = "it is left as it is") {
+        stop(fileChangedSinceRead, "changed since it was read (" + how + ")", state);
+    }
+
+    // Every stop of a save ends here: the unfinished copy goes, the user's version is kept elsewhere.
+    [[noreturn]] void stop(int code, const std::string& what, const std::string& state) {
+        abandonCopy();
+        const size_t slash = path_.rfind('/');
+        const std::string rescue =
+            writeRescueCopy(directoryPart(target_.empty() ? path_ : target_),
+                            slash == std::string::npos ? path_ : path_.substr(slash + 1), bytes_, fs_);
+        std::string report = path_ + ": " + what;
+        if (!state.empty()) report += "; " + state;
+        report +=
+            rescue.empty() ? "; no copy of your changes could be written either" : "; your changes are in " + rescue;
+        failWithCode(code, report);
+    }
+
+    const std::string& path_;
+    const FileAsRead& asRead_;
+    std::string_view bytes_;
+    FileLayer& fs_;
+    std::string target_;
+    std::string copy_;
+    bool copyMade_ = false;
+    struct stat st_ {};  // the target as checked last
+};
+
+}  // namespace
+
+void saveFile(const std::string& path, const FileAsRead& asRead, std::string_view bytes, FileLayer& fs) {
+    Save(path, asRead, bytes, fs).run();
+}
+
+}  // namespace doduv

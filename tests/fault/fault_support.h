@@ -1,0 +1,144 @@
+// What the fault suites share: the real binary started in a directory of the test's
+// choosing (under strace, setpriv or a ulimit when asked), each run in a tmux server
+// of its own, the old and saved contents of VX.CFG, and the checks every faulted
+// save must pass: exit code, bytes, mode, nothing left behind, the terminal restored.
+#pragma once
+
+#include <sys/types.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "support/tmux_harness.h"
+
+namespace doduv::test {
+
+// The old file: numbers in forms the writer never uses, so old, saved and any mix differ.
+std::string oldConfig();
+// What a save of the old file writes: the same values, each number in plain decimal.
+std::string savedConfig();
+// The old file as a hand edit left it: line 3 holds 12 instead of $0D, the length kept.
+std::string editedConfig();
+// The default file the program creates where it finds none (271 bytes).
+std::string freshConfig();
+
+enum class Content { old, saved, edited, fresh, missing, other };
+Content contentOf(const std::string& path);
+const char* nameOf(Content c);
+
+// Runs a command through sh; true when it exits 0.
+bool succeeds(const std::string& command);
+bool isRoot();
+// The text in single quotes, for a shell.
+std::string shellQuoted(const std::string& text);
+// The tool's path as command -v gives it, or empty.
+std::string toolPath(const std::string& name);
+// strace's path where it can trace here (ptrace allowed), else empty.
+std::string usableStrace();
+std::string modeOf(const std::string& path);  // the permission bits in octal, as stat -c %a
+std::vector<std::string> namesIn(const std::string& dir);
+ino_t inodeOf(const std::string& path);
+std::string ownerOf(const std::string& path);  // "uid:gid"
+// savedConfig() with line n (1-based) replaced.
+std::string savedWith(int n, const std::string& text);
+
+// One run of the binary in a tmux pane. The pane's shell records, in recordDir, the
+// terminal modes before and after, the exit status and the pid it started; the
+// program's TMPDIR is recordDir/tmp, open to every user.
+class DoduvPane {
+   public:
+    struct Options;
+    // Runs the program under strace with these arguments; LeakSanitizer cannot run under ptrace.
+    static Options underStrace(const std::string& strace, const std::string& arguments);
+    struct Options {
+        std::string prefix;    // words before the binary, each resolved already: strace ..., setpriv ...
+        std::string env;       // more VAR=value words for the program
+        std::string before;    // shell commands in the program's own subshell, for example a ulimit
+        std::string stderrTo;  // default recordDir/err
+        Options& withPrefix(std::string words) { return prefix = std::move(words), *this; }
+        Options& withEnv(std::string words) { return env = std::move(words), *this; }
+        Options& withBefore(std::string commands) { return before = std::move(commands), *this; }
+        Options& withStderr(std::string path) { return stderrTo = std::move(path), *this; }
+    };
+    DoduvPane(const std::string& recordDir, const std::string& runDir, const Options& options);
+    DoduvPane(const DoduvPane&) = delete;
+    DoduvPane& operator=(const DoduvPane&) = delete;
+
+    Capture screen() const { return tmux_.capture(); }
+    void send(const std::string& bytes) const { tmux_.send(bytes); }
+    bool waitForMenu() const;
+    bool waitForPrompt() const;
+    bool waitForNotice() const;
+    // Q once the menu shows, then the answer once "Save Changes?" shows; false when either never showed.
+    bool quitAnswering(char answer = 'y') const;
+    bool waitForEnd(std::chrono::milliseconds limit = 10000ms) const;
+    bool ended() const;
+    int status() const;  // -1 while it runs
+    std::string err() const;
+    std::string temporaryDir() const { return record_ + "/tmp"; }
+    // The process the pane started, or under strace the one strace started.
+    pid_t programPid() const;
+    bool terminalRestored() const;
+    // The pane's shell output is back and nothing of the program's screen stays.
+    bool shellScreenBack() const;
+    bool stderrRedirected() const { return redirected_; }
+
+   private:
+    std::string record_;
+    bool redirected_;
+    Tmux tmux_;
+};
+
+// Where a run must have left the user's version: nowhere, since it was saved or never
+// asked for; beside the file; in the run's TMPDIR; or, the report says, in no place.
+enum class Rescue { none, beside, temporary, nowhere };
+
+// What a faulted save must end with.
+struct Expected {
+    int status;
+    std::vector<Content> content;             // what the file may hold
+    std::string file = "";                    // default: the case's VX.CFG
+    std::string mode = "";                    // octal, empty: not checked
+    std::vector<std::string> alsoThere = {};  // names the case itself put beside the file
+    Rescue rescue = Rescue::none;
+    std::string rescued = savedConfig();  // the rescue copy's bytes
+    Expected& rescuedIn(Rescue where) { return rescue = where, *this; }
+};
+
+class FaultRun : public TerminalRun {
+   protected:
+    void TearDown() override;
+
+    // A fresh case directory, 0755, holding dir/ (0755) with the old VX.CFG unless told otherwise.
+    void newCase(bool withFile = true);
+    std::string caseFile(const std::string& name) const { return case_ + "/" + name; }
+    std::string runDir() const { return case_ + "/dir"; }
+    std::string config() const { return runDir() + "/VX.CFG"; }
+
+    // The pane records into the case directory, or into record when given (a second run at once).
+    std::unique_ptr<DoduvPane> start(const std::string& dir, const DoduvPane::Options& options = {},
+                                     const std::string& record = "") const;
+    // Starts the binary in dir, answers Q then Y, and waits for its end; the pane stays to be checked.
+    std::unique_ptr<DoduvPane> runSave(const std::string& dir, const DoduvPane::Options& options = {},
+                                       const std::function<void()>& atMenu = {}) const;
+    void expectRun(const DoduvPane& run, const Expected& expected) const;
+    // The rescue copies in dir.
+    static std::vector<std::string> rescuesIn(const std::string& dir);
+
+    // Mounts, then unmounts at the end of the test. False when the mount fails.
+    bool mount(const std::string& arguments, const std::string& at);
+    bool mountTmpfs(const std::string& at, const std::string& size = "1m") {
+        return mount("-t tmpfs -o size=" + size + ",mode=755 tmpfs", at);
+    }
+    void unmountedBySomeoneElse(const std::string& at) { mounts_.push_back(at); }
+    void chattrUsed() { chattrUsed_ = true; }
+
+    std::string case_;
+    std::vector<std::string> mounts_;
+    bool chattrUsed_ = false;
+    static inline int cases_ = 0;
+};
+
+}  // namespace doduv::test
