@@ -3,7 +3,7 @@
 80x25 pseudo-terminal (TERM=xterm-256color, C.UTF-8), in interleaved rounds.
 
 usage: bench/measure_pty.py [--runs N] [--warmup N] [--out DIR] [--instructions] path/to/doduv
-       bench/measure_pty.py --self-test
+(bench/self_test.py checks the tool's own parts.)
 
 Each round runs every case once, in a new random order:
   dialog, whiptail, plain   a four-entry menu; Down three times, then Enter
@@ -257,18 +257,12 @@ def report(all_cases, f, peers, runs, ins):
 
 def main():
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    ap.add_argument('doduv', nargs='?')
+    ap.add_argument('doduv')
     ap.add_argument('--runs', type=int, default=31)
     ap.add_argument('--warmup', type=int, default=2)
     ap.add_argument('--out', help='directory for everything the tool makes (default: a new one under $TMPDIR)')
     ap.add_argument('--instructions', action='store_true', help='also count instructions under valgrind')
-    ap.add_argument('--self-test', action='store_true', help="check the tool's own parts, then stop")
     a = ap.parse_args()
-    if a.self_test:
-        import self_test
-        return self_test.main()
-    if not a.doduv:
-        ap.error('path/to/doduv is needed')
     doduv = os.path.abspath(a.doduv)
     if not os.access(doduv, os.X_OK):
         sys.exit('measure_pty.py: %s is not an executable' % doduv)

@@ -1,4 +1,5 @@
-"""Checks of measure_pty.py's own parts (`bench/measure_pty.py --self-test`): the terminal
+#!/usr/bin/env python3
+"""Checks of measure_pty.py's own parts (`bench/self_test.py`): the terminal
 model against sequences whose effect xterm documents, the replay minimum against changes
 whose cheapest encoding is known by hand and against random screens (every result must
 replay to its target), and the pty harness against a scripted child whose output, write
@@ -206,3 +207,7 @@ def main():
         print('FAIL: ' + f)
     print('self-test: %d checks, %d failed' % (checks, len(failures)))
     return 1 if failures else 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())
