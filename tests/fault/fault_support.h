@@ -107,6 +107,17 @@ struct Expected {
     Expected& rescuedIn(Rescue where) { return rescue = where, *this; }
 };
 
+// How a run ended, whichever way it was started.
+struct RunEnd {
+    int status;                // the exit code, or 128 + n after signal n
+    std::string err;           // what it wrote to standard error
+    std::string temporaryDir;  // its TMPDIR
+    bool reportRead = true;    // false when standard error went elsewhere
+};
+
+// The process strace started, or pid itself when it is not strace.
+pid_t tracedProcess(pid_t pid);
+
 class FaultRun : public TerminalRun {
    protected:
     void TearDown() override;
@@ -124,6 +135,8 @@ class FaultRun : public TerminalRun {
     std::unique_ptr<DoduvPane> runSave(const std::string& dir, const DoduvPane::Options& options = {},
                                        const std::function<void()>& atMenu = {}) const;
     void expectRun(const DoduvPane& run, const Expected& expected) const;
+    // The file, the exit code, the report and the rescue copies, as for any run.
+    void expectEnd(const RunEnd& end, const Expected& expected) const;
     // The rescue copies in dir.
     static std::vector<std::string> rescuesIn(const std::string& dir);
 
@@ -133,6 +146,10 @@ class FaultRun : public TerminalRun {
         return mount("-t tmpfs -o size=" + size + ",mode=755 tmpfs", at);
     }
     void unmountedBySomeoneElse(const std::string& at) { mounts_.push_back(at); }
+    // A case whose directory is a fresh tmpfs of the given size holding the old file.
+    bool tmpfsCase(const std::string& size);
+    // setpriv's words for running as nobody, or empty when that cannot be done here.
+    std::string asNobody() const;
     void chattrUsed() { chattrUsed_ = true; }
 
     std::string case_;
