@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "e2e/screens.h"
+#include "support/harness.h"
 #include "support/process_run.h"
 #include "support/tmux_harness.h"
 
@@ -25,13 +26,6 @@ TermScreen defaultsScreen(int barRow, const std::string& sortKeyShown) {
     return drawn(titleScreen, defaultsWindow)
         .with(47, 13, {sortKeyShown + std::string(14 - sortKeyShown.size(), ' ')}, {std::string(14, 'k')})
         .inked(47, barRow, std::string(14, 'B'));
-}
-
-std::vector<std::string> namesIn(const std::filesystem::path& dir) {
-    std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 TEST_F(CommandLineInTerminal, ValueSetFromTheCommandLineShowsInTheDefaultSettingsEditor) {
@@ -78,9 +72,9 @@ TEST_F(CommandLineInTerminal, FileNamedInAnotherDirectoryIsTheOneEditedAndSaved)
     EXPECT_EQ(slurp(named), defaultConfigWith({{10, "O"}, {27, "<DIR>"}}));
     EXPECT_EQ(slurp(file("VX.CFG")), defaultConfig());
     EXPECT_EQ(slurp(file("bin/VX.CFG")), defaultConfig());
-    EXPECT_EQ(namesIn(dir_ / "elsewhere"), std::vector<std::string>{"mine.cfg"});
-    EXPECT_EQ(namesIn(dir_ / "bin"), std::vector<std::string>{"VX.CFG"});
-    for (const std::string& name : namesIn(dir_))
+    EXPECT_EQ(namesIn(file("elsewhere")), std::vector<std::string>{"mine.cfg"});
+    EXPECT_EQ(namesIn(file("bin")), std::vector<std::string>{"VX.CFG"});
+    for (const std::string& name : namesIn(dir_.string()))
         EXPECT_TRUE(name.rfind(".doduv-", 0) != 0 && name.rfind("VX.CFG.", 0) != 0) << "left behind: " << name;
 }
 

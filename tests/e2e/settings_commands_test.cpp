@@ -23,29 +23,10 @@
 namespace doduv::test {
 namespace {
 
-std::vector<std::string> linesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
-
 // The default file as a save writes it back: entry 1's text on line 27, then the changes.
 std::string savedDefault(std::vector<std::pair<int, std::string>> changes = {}) {
     changes.insert(changes.begin(), {27, "<DIR>"});
     return defaultConfigWith(changes);
-}
-
-ino_t inodeOf(const std::string& path) {
-    struct stat st {};
-    return stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
-}
-
-std::vector<std::string> namesIn(const std::string& dir) {
-    std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 class SettingsCommand : public ::testing::Test {

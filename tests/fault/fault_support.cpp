@@ -96,19 +96,6 @@ std::string modeOf(const std::string& path) {
     return s.str();
 }
 
-std::vector<std::string> namesIn(const std::string& dir) {
-    std::vector<std::string> names;
-    std::error_code ec;
-    for (const auto& e : std::filesystem::directory_iterator(dir, ec)) names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-ino_t inodeOf(const std::string& path) {
-    struct stat st {};
-    return stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
-}
-
 std::string ownerOf(const std::string& path) {
     struct stat st {};
     if (stat(path.c_str(), &st) != 0) return "(none)";

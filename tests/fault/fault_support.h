@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/harness.h"
 #include "support/tmux_harness.h"
 
 namespace doduv::test {
@@ -37,9 +38,7 @@ std::string shellQuoted(const std::string& text);
 std::string toolPath(const std::string& name);
 // strace's path where it can trace here (ptrace allowed), else empty.
 std::string usableStrace();
-std::string modeOf(const std::string& path);  // the permission bits in octal, as stat -c %a
-std::vector<std::string> namesIn(const std::string& dir);
-ino_t inodeOf(const std::string& path);
+std::string modeOf(const std::string& path);   // the permission bits in octal, as stat -c %a
 std::string ownerOf(const std::string& path);  // "uid:gid"
 // savedConfig() with line n (1-based) replaced.
 std::string savedWith(int n, const std::string& text);

@@ -17,14 +17,6 @@ namespace doduv::test {
 
 namespace {
 
-std::string temporaryFile() {
-    const char* dir = std::getenv("TMPDIR");
-    std::string path = std::string(dir && *dir ? dir : "/tmp") + "/doduv-output-XXXXXX";
-    const int fd = mkstemp(path.data());
-    if (fd >= 0) close(fd);
-    return path;
-}
-
 // The environment with each VAR=value word in place of VAR's value.
 std::vector<std::string> environmentWith(const std::vector<std::string>& words) {
     std::vector<std::string> env;
@@ -42,7 +34,7 @@ std::vector<std::string> environmentWith(const std::vector<std::string>& words) 
 int ProcessResult::exitCode() const { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
 
 StartedProcess::StartedProcess(const std::vector<std::string>& argv, const ProcessOptions& o)
-    : outFile_(temporaryFile()), errFile_(temporaryFile()) {
+    : outFile_(temporaryFile("doduv-out")), errFile_(temporaryFile("doduv-err")) {
     std::vector<std::string> env = environmentWith(o.env), args = argv;
     std::vector<char*> argp, envp;
     for (std::string& a : args) argp.push_back(a.data());

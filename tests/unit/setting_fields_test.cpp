@@ -23,13 +23,6 @@
 namespace doduv::test {
 namespace {
 
-std::vector<std::string> linesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
-
 std::string get(const Settings& s, std::string_view name) {
     const SettingField* f = findSettingField(name);
     return f ? printValue(s, *f) : "(no such setting)";
@@ -427,19 +420,11 @@ std::string bytesOfCodePoints(std::string_view numbers) {
     return out;
 }
 
-std::string tempFile() {
-    const char* dir = std::getenv("TMPDIR");
-    std::string path = std::string(dir && *dir ? dir : "/tmp") + "/doduv-json-XXXXXX";
-    const int fd = mkstemp(path.data());
-    if (fd >= 0) close(fd);
-    return path;
-}
-
 // Python's json module reads the object and writes it back as NAME=VALUE lines, with each
 // text as the numbers of its characters; those, mapped back to bytes, must be the record's.
 TEST(SettingFields, JsonParsesAndHoldsTheSameValues) {
     if (shell("command -v python3").empty()) DODUV_SKIP("python3 is not installed");
-    const std::string json = tempFile(), script = json + ".py";
+    const std::string json = temporaryFile("doduv-json"), script = json + ".py";
     TempDir::write(script,
                    "import json, sys\n"
                    "def v(x):\n"
