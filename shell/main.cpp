@@ -85,6 +85,7 @@ int edit(const std::optional<std::string>& file) {
 }
 
 int settingsCommand(const doduv::CommandLine& c) {
+    // Only --set writes: a kill in the middle of its save must not leave its copy behind.
     if (c.mode == doduv::Mode::set) {
         doduv::CursesTerminal::setFatalSignalCleanup(doduv::removeUnfinishedSave);
         doduv::CursesTerminal::armFatalSignalsWithoutTerminal();
