@@ -113,9 +113,11 @@ TEST_F(SetAndGet, EveryName) {
                 } else {
                     const std::string typed = std::to_string(f.entry);
                     const std::string stored = typed + std::string(5 - typed.size(), ' ');
+                    std::string printed = "\"" + typed;
+                    for (size_t i = typed.size(); i < 5; ++i) printed += "\\x20";
                     c = {{f.name + "=" + typed, entry + ".color=5"},
                          f.name,
-                         "\"" + stored + "\"",
+                         printed + "\"",
                          {{f.line, stored}, {f.line + 1, "5"}}};
                 }
                 break;
@@ -153,21 +155,27 @@ TEST_F(SetAndGet, EveryKindOfValue) {
         {{"showHidden=false"}, "showHidden", "no", {{16, "0"}}},
         {{"directWrites=No"}, "directWrites", "no", {{17, "0"}}},
         {{"snowChecking=true"}, "snowChecking", "yes", {{18, "1"}}},
-        {{e2 + ".ext=exe", e2 + ".color=3"}, e2 + ".ext", "\"EXE  \"", {{29, "EXE  "}, {30, "3"}}},
-        {{e2 + ".color=yellow", e2 + ".ext= a"}, e2 + ".ext", "\" A   \"", {{29, " A   "}, {30, "14"}}},
+        {{e2 + ".ext=exe", e2 + ".color=3"}, e2 + ".ext", "\"EXE\\x20\\x20\"", {{29, "EXE  "}, {30, "3"}}},
+        {{e2 + ".color=yellow", e2 + ".ext= a"}, e2 + ".ext", "\"\\x20A\\x20\\x20\\x20\"", {{29, " A   "}, {30, "14"}}},
         {{e2 + ".ext=a b", e2 + ".color=blink-red"}, e2 + ".color", "20", {{29, "A B  "}, {30, "20"}}},
-        {{e2 + ".ext=é", e2 + ".color=Blink-LightBlue"}, e2 + ".ext", "\"\\x82    \"", {{29, "\x82    "}, {30, "25"}}},
-        {{e2 + ".ext=─│", e2 + ".color=31"}, e2 + ".ext", "\"\\xC4\\xB3   \"", {{29, "\xC4\xB3   "}, {30, "31"}}},
-        {{e2 + ".ext=TXT  ", e2 + ".color=17"}, e2 + ".ext", "\"TXT  \"", {{29, "TXT  "}, {30, "17"}}},
-        {{e2 + ".ext=a=b", e2 + ".color=1"}, e2 + ".ext", "\"A=B  \"", {{29, "A=B  "}, {30, "1"}}},
+        {{e2 + ".ext=é", e2 + ".color=Blink-LightBlue"},
+         e2 + ".ext",
+         "\"\\x82\\x20\\x20\\x20\\x20\"",
+         {{29, "\x82    "}, {30, "25"}}},
+        {{e2 + ".ext=─│", e2 + ".color=31"},
+         e2 + ".ext",
+         "\"\\xC4\\xB3\\x20\\x20\\x20\"",
+         {{29, "\xC4\xB3   "}, {30, "31"}}},
+        {{e2 + ".ext=TXT  ", e2 + ".color=17"}, e2 + ".ext", "\"TXT\\x20\\x20\"", {{29, "TXT  "}, {30, "17"}}},
+        {{e2 + ".ext=a=b", e2 + ".color=1"}, e2 + ".ext", "\"A=B\\x20\\x20\"", {{29, "A=B  "}, {30, "1"}}},
         {{e2 + ".ext=\"\\x82\\\"\\\\  \"", e2 + ".color=2"},
          e2 + ".ext",
-         "\"\\x82\\\"\\\\  \"",
+         "\"\\x82\\\"\\\\\\x20\\x20\"",
          {{29, "\x82\"\\  "}, {30, "2"}}},
         {{"extColors.1.color=blink-yellow"}, "extColors.1.color", "30", {{28, "30"}}},
         {{"extColors.30.ext=z", "extColors.30.color=white"},
          "extColors.30.ext",
-         "\"Z    \"",
+         "\"Z\\x20\\x20\\x20\\x20\"",
          {{85, "Z    "}, {86, "15"}}},
         // Set and freed again in one call: the entry is as it was, and nothing is written.
         {{e2 + ".ext=exe", e2 + ".color=3", e2 + ".ext="}, e2 + ".color", "0", {}},
@@ -228,10 +236,12 @@ TEST_F(SettingsCommand, RefusalsExitTwoNameTheAllowedValuesAndWriteNothing) {
 const char* const jsonToPrint = R"(
 import json, sys
 def text(s):
-    out = '"'
-    for b in s.encode('cp437'):
+    out, inner = '"', s.strip(' ')
+    start = len(s) - len(s.lstrip(' '))
+    for i, b in enumerate(s.encode('cp437')):
         c = chr(b)
-        out += '\\' + c if c in '"\\' else c if 32 <= b < 127 else '\\x%02X' % b
+        end = c == ' ' and (i < start or i >= start + len(inner))
+        out += '\\' + c if c in '"\\' else c if 32 <= b < 127 and not end else '\\x%02X' % b
     return out + '"'
 o = json.load(sys.stdin)
 for k, v in o.items():
@@ -290,6 +300,21 @@ TEST_F(RoundTrip, PrintThroughSetGivesTheSavedBytesAndJsonHoldsTheSameValues) {
     }
 }
 
+// Printed lines hold no blank but inside a text, so a shell's word splitting of --print
+// gives one pair a word wherever no extension holds a blank between two characters.
+TEST_F(SettingsCommand, PrintSplitIntoWordsByAShellSetsTheSameValues) {
+    Settings s;
+    s.borderColor = 3;
+    s.entry(2) = {"EXE  ", 20};
+    s.entry(3) = {" A   ", 1};
+    s.entry(4) = {"\x82    ", 31};
+    const std::string from = fileIn("from", formatConfig(s)), to = fileIn("to", defaultConfig());
+    const std::string out = shell("cd " + dir_.path() + " && '" DODUV_BINARY "' --set $('" DODUV_BINARY "' --print " +
+                                  from + ") " + to + " 2>&1; echo $?");
+    EXPECT_EQ(out, "0\n");
+    EXPECT_EQ(bytes(to), formatConfig(s));
+}
+
 // Colours 0 and 20, sort key X and a NUL in an extension, in a file otherwise as saved.
 TEST_F(RoundTrip, ValuesNoEditorMakesArePrintedCheckedAndKept) {
     const std::vector<std::pair<int, std::string>> odd = {
@@ -298,7 +323,7 @@ TEST_F(RoundTrip, ValuesNoEditorMakesArePrintedCheckedAndKept) {
     const ProcessResult print = doduv({"--print", path});
     EXPECT_EQ(print.exitCode(), 0) << print.err;
     const std::vector<std::string> lines = linesOf(print.out);
-    for (const char* line : {"borderColor=0", "dateColor=20", "sortKey=X", "extColors.3.ext=\"E\\x00X  \""})
+    for (const char* line : {"borderColor=0", "dateColor=20", "sortKey=X", "extColors.3.ext=\"E\\x00X\\x20\\x20\""})
         EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
     expectJsonSays(path, print.out);
 
@@ -311,7 +336,9 @@ TEST_F(RoundTrip, ValuesNoEditorMakesArePrintedCheckedAndKept) {
     EXPECT_EQ(reports[0], at + "line 4: borderColor=0: not a screen colour; allowed: 1 to 15");
     EXPECT_EQ(reports[1], at + "line 8: dateColor=20: not a screen colour; allowed: 1 to 15");
     EXPECT_EQ(reports[2].rfind(at + "line 10: sortKey=X: not a sort key; allowed: N (name), ", 0), 0u) << reports[2];
-    EXPECT_EQ(reports[3].rfind(at + "line 31: extColors.3.ext=\"E\\x00X  \": holds a character the edit field", 0), 0u)
+    EXPECT_EQ(
+        reports[3].rfind(at + "line 31: extColors.3.ext=\"E\\x00X\\x20\\x20\": holds a character the edit field", 0),
+        0u)
         << reports[3];
 
     const ProcessResult set = doduv({"--set", "pauseColor=yellow", path});

@@ -56,7 +56,10 @@ TEST(SettingFields, NamesInFileOrderWithTheLinesTheWriterUses) {
         line.pop_back();  // the CR
         std::string value = printValue(s, f);
         if (f.kind == SettingKind::flag) value = value == "yes" ? "1" : "0";
-        if (f.kind == SettingKind::extText) value = value.substr(1, value.size() - 2);
+        if (f.kind == SettingKind::extText) {
+            value = value.substr(1, value.size() - 2);
+            for (size_t at; (at = value.find("\\x20")) != std::string::npos;) value.replace(at, 4, " ");
+        }
         EXPECT_EQ(value, line) << f.name << " on line " << f.line;
     }
 }
@@ -76,9 +79,11 @@ TEST(SettingFields, QuotedTexts) {
     const struct {
         std::string bytes, quoted;
     } cases[] = {
-        {"EXE  ", "\"EXE  \""},
+        {"EXE  ", "\"EXE\\x20\\x20\""},
+        {"  A B ", "\"\\x20\\x20A B\\x20\""},
+        {"   ", "\"\\x20\\x20\\x20\""},
         {"", "\"\""},
-        {"  A", "\"  A\""},
+        {"  A", "\"\\x20\\x20A\""},
         {"\"\\", "\"\\\"\\\\\""},
         {std::string("\0\x1A\x7F\x80\xFF", 5), "\"\\x00\\x1A\\x7F\\x80\\xFF\""},
     };
@@ -113,21 +118,23 @@ TEST(SettingFields, SetThenGetOverEveryKindOfValue) {
         {{"showHidden=OFF"}, "showHidden", "no"},
         {{"directWrites=No"}, "directWrites", "no"},
         {{"snowChecking=YES"}, "snowChecking", "yes"},
-        {{"extColors.2.ext=exe", "extColors.2.color=3"}, "extColors.2.ext", "\"EXE  \""},
+        {{"extColors.2.ext=exe", "extColors.2.color=3"}, "extColors.2.ext", "\"EXE\\x20\\x20\""},
         {{"extColors.2.ext=exe", "extColors.2.color=3"}, "extColors.2.color", "3"},
-        {{"extColors.3.color=yellow", "extColors.3.ext= a"}, "extColors.3.ext", "\" A   \""},
-        {{"extColors.4.ext=é", "extColors.4.color=blink-red"}, "extColors.4.ext", "\"\\x82    \""},
+        {{"extColors.3.color=yellow", "extColors.3.ext= a"}, "extColors.3.ext", "\"\\x20A\\x20\\x20\\x20\""},
+        {{"extColors.4.ext=é", "extColors.4.color=blink-red"}, "extColors.4.ext", "\"\\x82\\x20\\x20\\x20\\x20\""},
         {{"extColors.4.ext=é", "extColors.4.color=blink-red"}, "extColors.4.color", "20"},
-        {{"extColors.5.ext=─│", "extColors.5.color=31"}, "extColors.5.ext", "\"\\xC4\\xB3   \""},
-        {{"extColors.6.ext=\"\\x82\\\"\\\\  \"", "extColors.6.color=17"}, "extColors.6.ext", "\"\\x82\\\"\\\\  \""},
-        {{"extColors.7.ext=TXT  ", "extColors.7.color=Blink-LightBlue"}, "extColors.7.ext", "\"TXT  \""},
+        {{"extColors.5.ext=─│", "extColors.5.color=31"}, "extColors.5.ext", "\"\\xC4\\xB3\\x20\\x20\\x20\""},
+        {{"extColors.6.ext=\"\\x82\\\"\\\\  \"", "extColors.6.color=17"},
+         "extColors.6.ext",
+         "\"\\x82\\\"\\\\\\x20\\x20\""},
+        {{"extColors.7.ext=TXT  ", "extColors.7.color=Blink-LightBlue"}, "extColors.7.ext", "\"TXT\\x20\\x20\""},
         {{"extColors.7.ext=TXT  ", "extColors.7.color=Blink-LightBlue"}, "extColors.7.color", "25"},
-        {{"extColors.8.ext=a=b", "extColors.8.color=2"}, "extColors.8.ext", "\"A=B  \""},
+        {{"extColors.8.ext=a=b", "extColors.8.color=2"}, "extColors.8.ext", "\"A=B\\x20\\x20\""},
         {{"extColors.1.ext=<DIR>"}, "extColors.1.ext", "\"<DIR>\""},
         {{"extColors.1.ext=<dir>"}, "extColors.1.ext", "\"<DIR>\""},
         {{"extColors.1.ext=\"<DIR>\""}, "extColors.1.ext", "\"<DIR>\""},
         {{"extColors.1.color=blink-yellow"}, "extColors.1.color", "30"},
-        {{"extColors.30.ext=Z", "extColors.30.color=15"}, "extColors.30.ext", "\"Z    \""},
+        {{"extColors.30.ext=Z", "extColors.30.color=15"}, "extColors.30.ext", "\"Z\\x20\\x20\\x20\\x20\""},
         {{"borderColor=1", "borderColor=2"}, "borderColor", "2"},
     };
     for (const auto& c : cases) {
@@ -363,7 +370,7 @@ TEST(SettingFields, OutOfDomainValuesPrintAsReadAndCheckNamesEachWithItsLine) {
     const std::vector<std::string> printed = linesOf(printSettings(s));
     for (const char* line : {"reservedColor=-31073", "borderColor=0", "dateColor=20", "sortKey=X",
                              "dirFormat=\"\\x1A\"", "extColors.1.color=0", "extColors.3.ext=\"EX\\x00\"",
-                             "extColors.4.ext=\"abc  \"", "extColors.5.color=0", "extColors.6.ext=\"\"",
+                             "extColors.4.ext=\"abc\\x20\\x20\"", "extColors.5.color=0", "extColors.6.ext=\"\"",
                              "extColors.6.color=7", "extColors.7.color=16", "extColors.8.ext=\"\\\"\\\\\\x7F\\xFF\""})
         EXPECT_NE(std::find(printed.begin(), printed.end(), line), printed.end()) << line;
 
@@ -377,7 +384,8 @@ TEST(SettingFields, OutOfDomainValuesPrintAsReadAndCheckNamesEachWithItsLine) {
         "line 28: extColors.1.color=0: not a colour an entry with a text can have; allowed: 1 to 15, 17 to 31 "
         "(blinking)",
         "line 31: extColors.3.ext=\"EX\\x00\": has 3 characters, not 5; allowed: " + extTexts,
-        "line 33: extColors.4.ext=\"abc  \": holds a character the edit field cannot take; allowed: " + extTexts,
+        "line 33: extColors.4.ext=\"abc\\x20\\x20\": holds a character the edit field cannot take; allowed: " +
+            extTexts,
         "line 36: extColors.5.color=0: not a colour an entry with a text can have; allowed: 1 to 15, 17 to 31 "
         "(blinking)",
         "line 38: extColors.6.color=7: a free entry (no text) has colour 0",
