@@ -6,10 +6,12 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "screen/console.h"
 #include "screen/screen_save.h"
+#include "settings/config_file.h"
 #include "settings/file_as_read.h"
 #include "settings/file_layer.h"
 #include "settings/settings.h"
@@ -27,6 +29,9 @@ struct Program {
     FileAsRead configAsRead;  // the file and bytes the load read, which a save may replace
     uint8_t lastKey = 0;
     FileLayer* files = &systemFiles();  // a test may put a failing one here
+    // The file the command line named, read before the terminal starts: the run edits
+    // exactly that one, never searched for or created.
+    std::optional<LoadedConfig> namedConfig;
 
     ScreenSaveStack saves;
     ScreenSave backgroundSave;  // the title screen, taken once and kept for the run

@@ -3,6 +3,7 @@
 #include "settings/config_file.h"
 
 #include <errno.h>
+#include <sys/stat.h>
 
 #include <utility>
 
@@ -13,17 +14,26 @@
 
 namespace doduv {
 
+namespace {
+
+LoadedConfig readLoaded(const std::string& path, bool created, FileLayer& files) {
+    ConfigRead read = readConfigFile(path, files);
+    return {path, read.settings, created, std::move(read.asRead)};
+}
+
+}  // namespace
+
 LoadedConfig loadConfig(FileLayer& files) {
-    LoadedConfig loaded;
-    bool foundInTheWay = false;
+    std::string path;
+    bool created = false, foundInTheWay = false;
     for (;;) {
-        loaded.path = findOnPath(configFileName, envValue("PATH"));
-        if (!loaded.path.empty()) break;
+        path = findConfig();
+        if (!path.empty()) break;
         // The file just made must be found: if it is gone already, making another would go round for ever.
-        if (loaded.created)
+        if (created)
             failWithCode(ENOENT, std::string(configFileName) + ": the new file vanished before it could be read");
         if (createNewFile(configFileName, newFileConfig(), files)) {
-            loaded.created = true;
+            created = true;
             continue;
         }
         // Something appeared under the name meanwhile: read it if it is a file, never replace it.
@@ -32,10 +42,25 @@ LoadedConfig loadConfig(FileLayer& files) {
                                      ": cannot create it: something that is not a regular file has that name");
         foundInTheWay = true;
     }
-    ConfigRead read = readConfigFile(loaded.path, files);
-    loaded.settings = read.settings;
-    loaded.asRead = std::move(read.asRead);
-    return loaded;
+    return readLoaded(path, created, files);
+}
+
+LoadedConfig loadConfigAt(const std::string& path, FileLayer& files) {
+    requireExisting(path);
+    return readLoaded(path, false, files);
+}
+
+std::string findConfig() { return findOnPath(configFileName, envValue("PATH")); }
+
+void requireExisting(const std::string& path) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) == 0 || (errno != ENOENT && errno != ENOTDIR)) return;
+    failWithCode(configMissing, path + ": no such file; a file named on the command line must exist");
+}
+
+void failNoConfigFound() {
+    failWithCode(configMissing,
+                 std::string("no ") + configFileName + " in the current directory or along PATH; nothing was created");
 }
 
 void saveConfig(const std::string& path, const FileAsRead& asRead, const Settings& settings, FileLayer& files) {

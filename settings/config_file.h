@@ -2,6 +2,8 @@
 // default file when there is none, and writing a record back.
 #pragma once
 
+#include <errno.h>
+
 #include <string>
 
 #include "settings/file_as_read.h"
@@ -22,8 +24,20 @@ struct LoadedConfig {
     FileAsRead asRead;  // what the save must find still there
 };
 
+// A file named that is not there, or no VX.CFG found where none may be made: the code
+// any failed open of a missing file gives, and that of a usage error.
+constexpr int configMissing = ENOENT;
+
 // Every failure stops the program with its error code; files lets a test fail any call.
 LoadedConfig loadConfig(FileLayer& files = systemFiles());
+// Exactly the file at path, never searched for and never created.
+LoadedConfig loadConfigAt(const std::string& path, FileLayer& files = systemFiles());
+// The file loadConfig would read, or empty when the search finds none.
+std::string findConfig();
+// Stops the program with configMissing unless path names something that exists.
+void requireExisting(const std::string& path);
+// Stops the program with configMissing, saying that the search found no VX.CFG.
+[[noreturn]] void failNoConfigFound();
 // Writes over the file at path only while it is the one asRead describes; a save that
 // cannot land leaves the user's version in a rescue copy (fileChangedSinceRead, or the errno).
 void saveConfig(const std::string& path, const FileAsRead& asRead, const Settings& settings,

@@ -217,7 +217,8 @@ std::string allowedValues(SettingKind kind, int entry) {
 }
 
 std::string refusal(const SettingField& f, std::string_view value, std::string_view why) {
-    return f.name + ": " + quoteText(value) + " " + std::string(why) + "; allowed: " + allowedValues(f.kind, f.entry);
+    return f.name + ": " + quoteText(value, EndBlanks::kept) + " " + std::string(why) +
+           "; allowed: " + allowedValues(f.kind, f.entry);
 }
 
 // The text an extension setting stores, or the refusal.
@@ -254,7 +255,7 @@ std::optional<std::string> extTextValue(const SettingField& f, std::string_view 
 // Empty when applied; touched gets the entries whose text or colour was set.
 std::string applyPair(Settings& s, std::string_view pair, std::set<int>& touched) {
     const size_t eq = pair.find('=');
-    if (eq == std::string_view::npos) return quoteText(pair) + " is not NAME=VALUE";
+    if (eq == std::string_view::npos) return quoteText(pair, EndBlanks::kept) + " is not NAME=VALUE";
     const std::string_view name = pair.substr(0, eq), v = pair.substr(eq + 1);
     const SettingField* f = findSettingField(name);
     if (!f) return unknownSettingReport(name);
@@ -356,18 +357,21 @@ std::string unknownSettingReport(std::string_view name) {
     std::string names;
     for (const SettingField& f : settingFields())
         if (f.entry == 0) names += f.name + ", ";
-    return "unknown setting " + quoteText(name) + "; allowed: " + names +
+    return "unknown setting " + quoteText(name, EndBlanks::kept) + "; allowed: " + names +
            "extColors.N.ext, extColors.N.color (N from 1 to 30)";
 }
 
-std::string quoteText(std::string_view bytes) {
+std::string quoteText(std::string_view bytes, EndBlanks ends) {
+    const size_t first = bytes.find_first_not_of(' '), last = bytes.find_last_not_of(' ');
     std::string out = "\"";
-    for (char c : bytes) {
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        const char c = bytes[i];
         const uint8_t b = uint8_t(c);
+        const bool endBlank = c == ' ' && (first == std::string_view::npos || i < first || i > last);
         if (c == '"' || c == '\\') {
             out += '\\';
             out += c;
-        } else if (printableAscii(b)) {
+        } else if (printableAscii(b) && !(endBlank && ends == EndBlanks::escaped)) {
             out += c;
         } else {
             out += "\\x";

@@ -3,9 +3,10 @@
 // and checked against what the editors can produce. No files and no terminal here.
 //
 // Printed values: numbers in decimal as stored; flags yes or no; texts always in double
-// quotes, printable ASCII as itself but \" and \\, every other byte \xHH; sortKey and
-// dirFormat as their character, quoted like a text when it is not printable ASCII, a blank,
-// a quote or a backslash. All of it is ASCII, and set reads a text back to the same bytes.
+// quotes, printable ASCII as itself but \" and \\, every other byte \xHH, and so are the
+// blanks that begin or end a text; sortKey and dirFormat as their character, quoted like a
+// text when it is not printable ASCII, a blank, a quote or a backslash. All of it is ASCII,
+// a line holds no blank but inside a text, and set reads a text back to the same bytes.
 #pragma once
 
 #include <string>
@@ -39,8 +40,10 @@ const SettingField* findSettingField(std::string_view name);
 // "unknown setting ...", naming every allowed name.
 std::string unknownSettingReport(std::string_view name);
 
-// The quoted form of a text: "EXE  ", "\x82\\".
-std::string quoteText(std::string_view bytes);
+// The quoted form of a text as printed: "EXE\x20\x20", "\x82\\". In a report, which
+// shows a value as typed, the blanks at its ends may stay blanks.
+enum class EndBlanks { escaped, kept };
+std::string quoteText(std::string_view bytes, EndBlanks ends = EndBlanks::escaped);
 
 std::string printValue(const Settings& s, const SettingField& f);
 // NAME=VALUE, one line each, each ended by '\n'.

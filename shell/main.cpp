@@ -1,5 +1,6 @@
-// Program entry: arguments, the terminal session, one run, and the report of a stop
-// printed once the terminal is back to normal.
+// Program entry: the command line, then either the editor (the terminal session, one
+// run, and the report of a stop printed once the terminal is back to normal) or one of
+// the settings commands, which need no terminal.
 #include <algorithm>
 #include <cerrno>
 #include <clocale>
@@ -11,9 +12,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "screen/program_exit.h"
+#include "settings/config_file.h"
 #include "settings/save_in_progress.h"
+#include "shell/command_line.h"
+#include "shell/settings_commands.h"
 #include "shell/startup.h"
 #include "shell/title_screen.h"
 #include "terminal/curses_terminal.h"
@@ -22,20 +27,10 @@ namespace {
 
 constexpr int usageExit = 2;
 
-constexpr const char* usageLine = "Usage: doduv [-h | --help | -V | --version]\n";
-
 void printHelp() {
-    std::fputs(usageLine, stdout);
-    std::fputs(
-        "Full-screen editor for VX.CFG, the settings file of the VX directory lister.\n"
-        "It edits VX.CFG in the current directory, else the first one along PATH,\n"
-        "and creates a default VX.CFG here when there is none.\n"
-        "\n"
-        "  -h, --help     print this help and exit\n"
-        "  -V, --version  print the version and exit\n"
-        "\n"
-        "The keys of every screen, the files and the exit codes: man doduv\n",
-        stdout);
+    std::fputs(doduv::usageText, stdout);
+    std::fputs("\n", stdout);
+    std::fputs(doduv::helpText, stdout);
 }
 
 void printVersion() {
@@ -46,45 +41,8 @@ void printVersion() {
         stdout);
 }
 
-enum class Mode { edit, help, version };
-
-struct Option {
-    const char* shortName;
-    const char* longName;
-    Mode mode;
-};
-
-// clang-format off
-constexpr Option options[] = {
-    {"-h", "--help",    Mode::help},
-    {"-V", "--version", Mode::version},
-};
-// clang-format on
-
-// The mode the arguments ask for, or none after a usage error reported on standard error.
-std::optional<Mode> parseArguments(int argc, char** argv) {
-    Mode mode = Mode::edit;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        const Option* option = std::find_if(std::begin(options), std::end(options),
-                                            [&](const Option& o) { return arg == o.shortName || arg == o.longName; });
-        std::string problem;
-        if (option == std::end(options))
-            problem = std::string(arg.size() > 1 && arg[0] == '-' ? "unknown option" : "unexpected argument") + " \"" +
-                      std::string(arg) + "\"";
-        else if (mode != Mode::edit)
-            problem = "one option at a time";
-        if (!problem.empty()) {
-            std::fprintf(stderr, "doduv: %s\n%sTry \"doduv --help\" for more.\n", problem.c_str(), usageLine);
-            return std::nullopt;
-        }
-        mode = option->mode;
-    }
-    return mode;
-}
-
-// A help or version text that did not reach standard output (a full disk) is a failure,
-// reported with the system's error number as exit code like any other.
+// Output that did not reach standard output (a full disk) is a failure, reported with
+// the system's error number as exit code like any other.
 int finishOutput() {
     if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
     const int error = errno != 0 ? errno : EIO;
@@ -92,31 +50,26 @@ int finishOutput() {
     return error;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    // A write beyond the file-size limit then fails with EFBIG, and goes the way of any failed write.
-    std::signal(SIGXFSZ, SIG_IGN);
-    const std::optional<Mode> mode = parseArguments(argc, argv);
-    if (!mode) return usageExit;
-    if (*mode == Mode::help) {
-        printHelp();
-        return finishOutput();
-    }
-    if (*mode == Mode::version) {
-        printVersion();
-        return finishOutput();
-    }
-    std::setlocale(LC_ALL, "");
-    // A run killed part-way through a save leaves no half-written copy behind.
-    doduv::CursesTerminal::setFatalSignalCleanup(doduv::removeUnfinishedSave);
+// The editor, on the file named or the one the search finds.
+int edit(const std::optional<std::string>& file) {
     std::string message;
     int code = 0;
     try {
+        // A file named is read before the terminal starts, so that one missing or unreadable is
+        // reported at once, terminal or not.
+        std::optional<doduv::LoadedConfig> named;
+        if (file) named = doduv::loadConfigAt(*file);
+        std::setlocale(LC_ALL, "");
+        // A run killed part-way through a save leaves no half-written copy behind.
+        doduv::CursesTerminal::setFatalSignalCleanup(doduv::removeUnfinishedSave);
         doduv::CursesTerminal terminal;
         doduv::Program program(terminal);
+        program.namedConfig = std::move(named);
         code = doduv::runProgram(program, message);
         if (code == 0) terminal.showFinal(program.console);
+    } catch (const doduv::ProgramExit& e) {
+        message = e.message;
+        code = e.code;
     } catch (const doduv::TerminalError& e) {
         message = e.what();
         code = doduv::noUsableTerminalExit;
@@ -129,4 +82,46 @@ int main(int argc, char** argv) {
     }
     if (!message.empty()) std::fprintf(stderr, "%s\n", message.c_str());
     return code;
+}
+
+int settingsCommand(const doduv::CommandLine& c) {
+    // Only --set writes: a kill in the middle of its save must not leave its copy behind.
+    if (c.mode == doduv::Mode::set) {
+        doduv::CursesTerminal::setFatalSignalCleanup(doduv::removeUnfinishedSave);
+        doduv::CursesTerminal::armFatalSignalsWithoutTerminal();
+    }
+    int code;
+    try {
+        code = doduv::runSettingsCommand(c, stdout, stderr);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "doduv: internal error: %s\n", e.what());
+        return doduv::internalErrorExit;
+    }
+    const int output = finishOutput();
+    return code != 0 ? code : output;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // A write beyond the file-size limit then fails with EFBIG, and goes the way of any failed write.
+    std::signal(SIGXFSZ, SIG_IGN);
+    doduv::UsageError usage;
+    const std::optional<doduv::CommandLine> c =
+        doduv::parseCommandLine(std::vector<std::string>(argv + std::min(argc, 1), argv + argc), usage);
+    if (!c) {
+        std::fprintf(stderr, "doduv: %s\n%sTry \"doduv --help\" for more.\n",
+                     doduv::escapedForReport(usage.problem).c_str(), doduv::usageText);
+        return usageExit;
+    }
+    switch (c->mode) {
+        case doduv::Mode::help: printHelp(); return finishOutput();
+        case doduv::Mode::version: printVersion(); return finishOutput();
+        case doduv::Mode::edit: return edit(c->file);
+        case doduv::Mode::print:
+        case doduv::Mode::get:
+        case doduv::Mode::set:
+        case doduv::Mode::check: return settingsCommand(*c);
+    }
+    return doduv::internalErrorExit;
 }

@@ -29,7 +29,8 @@ void showNewFileNotice(Console& con) {
 }  // namespace
 
 void loadSettings(Program& p) {
-    LoadedConfig loaded = loadConfig(*p.files);
+    LoadedConfig loaded = p.namedConfig ? std::move(*p.namedConfig) : loadConfig(*p.files);
+    p.namedConfig.reset();
     if (loaded.created) {
         showNewFileNotice(p.console);
         p.lastKey = p.console.readKeyByte();

@@ -5,8 +5,9 @@
 
 namespace doduv {
 
-// Fills the settings and configPath from VX.CFG; when the default file had to be made,
-// tells the user so and waits for a key first.
+// Fills the settings and configPath from VX.CFG (or from the file already read for the
+// command line); when the default file had to be made, tells the user so and waits for
+// a key first.
 void loadSettings(Program& p);
 
 // Runs the program to its end and returns the exit code; a stop's one-line report,

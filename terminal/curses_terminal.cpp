@@ -102,6 +102,11 @@ void checkSizeFromEnvironment() {
 
 void CursesTerminal::setFatalSignalCleanup(void (*cleanup)() noexcept) { setEndingSignalCleanup(cleanup); }
 
+void CursesTerminal::armFatalSignalsWithoutTerminal() {
+    recordSignalActions();
+    armSignals(SignalRestore{});  // no terminal to put back
+}
+
 std::string tooSmallMessage(int cols, int rows, bool confirming) {
     const std::string size = std::to_string(cols) + "x" + std::to_string(rows);
     const std::string need = std::to_string(screenWidth) + "x" + std::to_string(smallestRows);

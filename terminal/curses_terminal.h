@@ -31,6 +31,9 @@ class CursesTerminal final : public Terminal {
    public:
     // Run first by the handler of every signal that ends the program; it must be async-signal-safe.
     static void setFatalSignalCleanup(void (*cleanup)() noexcept);
+    // For a run without a terminal session: from now on every such signal runs the cleanup,
+    // then ends the program as it would have.
+    static void armFatalSignalsWithoutTerminal();
 
     CursesTerminal();  // throws TerminalError when there is no usable terminal
     ~CursesTerminal() override;

@@ -14,53 +14,20 @@
 #include <string>
 #include <vector>
 
+#include "settings/setting_fields.h"
 #include "shell/title_screen.h"
 #include "support/harness.h"
+#include "support/process_run.h"
 #include "support/skip.h"
 
 namespace doduv {
 namespace {
 
-struct Outcome {
-    int status = -1;  // as from waitpid
-    std::string out, err;
-    int exitCode() const { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
-};
+using Outcome = test::ProcessResult;
 
-std::string readAll(int fd) {
-    std::string s;
-    char buf[4096];
-    for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;) s.append(buf, size_t(n));
-    return s;
-}
-
-// Runs argv with stdin from /dev/null; noTerminal starts it in a session of its own,
-// which has no controlling terminal, so /dev/tty cannot be opened.
-Outcome run(std::vector<std::string> argv, bool noTerminal = false) {
-    int outPipe[2], errPipe[2];
-    if (pipe(outPipe) != 0 || pipe(errPipe) != 0) return {};
-    const pid_t pid = fork();
-    if (pid == 0) {
-        if (noTerminal) setsid();
-        int in = open("/dev/null", O_RDONLY);
-        dup2(in, 0);
-        dup2(outPipe[1], 1);
-        dup2(errPipe[1], 2);
-        close(outPipe[0]), close(errPipe[0]);
-        std::vector<char*> args;
-        for (auto& a : argv) args.push_back(a.data());
-        args.push_back(nullptr);
-        execvp(args[0], args.data());
-        _exit(127);
-    }
-    close(outPipe[1]), close(errPipe[1]);
-    Outcome r;
-    // Standard error is small here; read standard output to its end first.
-    r.out = readAll(outPipe[0]);
-    r.err = readAll(errPipe[0]);
-    close(outPipe[0]), close(errPipe[0]);
-    waitpid(pid, &r.status, 0);
-    return r;
+// noTerminal starts it in a session of its own, which has no controlling terminal.
+Outcome run(const std::vector<std::string>& argv, bool noTerminal = false) {
+    return test::runProcess(argv, {.dir = "", .env = {}, .noTerminal = noTerminal});
 }
 
 int lineCount(const std::string& s) { return int(std::count(s.begin(), s.end(), '\n')); }
@@ -71,8 +38,17 @@ std::string sourceFile(const std::string& name) {
     return test::TempDir::read(std::string(DODUV_SOURCE_DIR) + "/" + name);
 }
 
-// Every option the program takes, in both spellings; the usage line must name them all.
-const std::vector<std::string> everyOption = {"-h", "--help", "-V", "--version"};
+// Every option the program takes, in both spellings; the usage must name them all.
+const std::vector<std::string> everyOption = {"-h",     "--help", "-V",    "--version", "--print",
+                                              "--json", "--get",  "--set", "--check"};
+
+const std::string usage =
+    "Usage: doduv [FILE]\n"
+    "       doduv --print [--json] [FILE]\n"
+    "       doduv --get NAME [FILE]\n"
+    "       doduv --set NAME=VALUE... [--] [FILE]\n"
+    "       doduv --check [FILE]\n"
+    "       doduv -h | --help | -V | --version\n";
 
 // The options a text names: each "-x" or "--word" that does not continue a longer word.
 std::vector<std::string> optionsIn(const std::string& text) {
@@ -97,6 +73,26 @@ std::vector<std::string> sorted(std::vector<std::string> v) {
     return v;
 }
 
+// A man page section as man renders it: from its heading to the next one.
+std::string sectionOf(const std::string& page, const std::string& heading) {
+    const size_t from = page.find("\n" + heading + "\n");
+    if (from == std::string::npos) return "";
+    size_t to = from + heading.size() + 1;
+    while ((to = page.find('\n', to + 1)) != std::string::npos && to + 1 < page.size() &&
+           (page[to + 1] == ' ' || page[to + 1] == '\n')) {
+    }
+    return page.substr(from, to == std::string::npos ? std::string::npos : to - from);
+}
+
+// Every name the settings commands take, the table's as its pattern.
+std::vector<std::string> settingNames() {
+    std::vector<std::string> names;
+    for (const SettingField& f : settingFields())
+        if (f.entry == 0) names.push_back(f.name);
+    names.insert(names.end(), {"extColors.N.ext", "extColors.N.color"});
+    return names;
+}
+
 // The version the title screen shows, "VX Configuration Program v1.05".
 std::string titleVersion() {
     const std::string title = programTitle;
@@ -108,9 +104,11 @@ TEST(CommandLine, HelpAndVersionInBothSpellingsGoToStandardOutput) {
         const Outcome r = run({DODUV_BINARY, option});
         EXPECT_EQ(r.exitCode(), 0) << option;
         EXPECT_EQ(r.err, "") << option;
-        EXPECT_EQ(firstLine(r.out), "Usage: doduv [-h | --help | -V | --version]") << option;
-        EXPECT_EQ(optionsIn(firstLine(r.out)), sorted(everyOption)) << "the usage line names every option";
+        EXPECT_EQ(r.out.substr(0, usage.size() + 1), usage + "\n") << option;
+        EXPECT_EQ(optionsIn(usage), sorted(everyOption)) << "the usage names every option";
         EXPECT_EQ(optionsIn(r.out), sorted(everyOption)) << "the help explains every option and no other";
+        for (const char* example : {"\n  doduv --set ", "\n  doduv --print ", "\n  doduv --get "})
+            EXPECT_NE(r.out.find(example), std::string::npos) << example;
         EXPECT_NE(r.out.find("man doduv"), std::string::npos) << r.out;
     }
     for (const std::string option : {"--version", "-V"}) {
@@ -136,21 +134,36 @@ TEST(CommandLine, BadArgumentsGiveUsageOnStandardErrorAndExitTwo) {
         {{"-H"}, "doduv: unknown option \"-H\""},
         {{"-v"}, "doduv: unknown option \"-v\""},
         {{"-hV"}, "doduv: unknown option \"-hV\""},
-        {{"--"}, "doduv: unknown option \"--\""},
-        {{"VX.CFG"}, "doduv: unexpected argument \"VX.CFG\""},
-        {{"-"}, "doduv: unexpected argument \"-\""},
-        {{""}, "doduv: unexpected argument \"\""},
+        {{"--get=sortKey"}, "doduv: unknown option \"--get=sortKey\""},
+        {{"-\x1b[31m"}, "doduv: unknown option \"-\\x1b[31m\""},
         {{"--help", "extra"}, "doduv: unexpected argument \"extra\""},
-        {{"--version", "--help"}, "doduv: one option at a time"},
-        {{"-h", "-h"}, "doduv: one option at a time"},
+        {{"--version", "--", "VX.CFG"}, "doduv: unexpected argument \"VX.CFG\""},
+        {{"--version", "--help"}, "doduv: \"--version\" and \"--help\": one mode at a time"},
+        {{"--print", "--set", "borderColor=9"}, "doduv: \"--print\" and \"--set\": one mode at a time"},
+        {{"--check", "--get", "sortKey"}, "doduv: \"--check\" and \"--get\": one mode at a time"},
+        {{"--print", "-h"}, "doduv: \"--print\" and \"-h\": one mode at a time"},
+        {{"-h", "-h"}, "doduv: \"-h\" given twice"},
+        {{"--print", "--json", "--json"}, "doduv: \"--json\" given twice"},
+        {{"--get"}, "doduv: --get needs the NAME of a setting"},
+        {{"--get", "--print"}, "doduv: --get needs the NAME of a setting"},
+        {{"--json"}, "doduv: --json goes with --print only"},
+        {{"--get", "sortKey", "--json"}, "doduv: --json goes with --print only"},
+        {{"--set"}, "doduv: --set needs at least one NAME=VALUE"},
+        {{"--set", "--", "borderColor=9"}, "doduv: --set needs at least one NAME=VALUE"},
+        {{"--set", "borderColor", "9"},
+         "doduv: one FILE at a time, not \"borderColor\" and \"9\" (a NAME=VALUE pair holds '=')"},
+        {{"a.cfg", "b.cfg"}, "doduv: one FILE at a time, not \"a.cfg\" and \"b.cfg\""},
+        {{"--print", "a.cfg", "--", "b=c"}, "doduv: one FILE at a time, not \"a.cfg\" and \"b=c\""},
     };
     for (const Case& c : cases) {
+        test::TempDir dir;
         std::vector<std::string> argv = {DODUV_BINARY};
         argv.insert(argv.end(), c.args.begin(), c.args.end());
         const Outcome r = run(argv);
         EXPECT_EQ(r.exitCode(), 2) << c.report;
         EXPECT_EQ(r.out, "") << c.report;
-        EXPECT_EQ(r.err, c.report + "\nUsage: doduv [-h | --help | -V | --version]\nTry \"doduv --help\" for more.\n");
+        EXPECT_EQ(r.err, c.report + "\n" + usage + "Try \"doduv --help\" for more.\n");
+        EXPECT_TRUE(std::filesystem::is_empty(dir.path())) << c.report << ": a usage error created a file";
     }
 }
 
@@ -183,7 +196,7 @@ TEST(ManPage, RendersWithoutWarnings) {
     ASSERT_EQ(r.exitCode(), 0) << r.err;
     EXPECT_EQ(r.err, "");
     for (const char* section :
-         {"NAME", "SYNOPSIS", "OPTIONS", "FILES", "KEYS", "EXIT STATUS", "ENVIRONMENT", "EXAMPLES", "BUGS"})
+         {"NAME", "SYNOPSIS", "OPTIONS", "SETTINGS", "FILES", "KEYS", "EXIT STATUS", "ENVIRONMENT", "EXAMPLES", "BUGS"})
         EXPECT_NE(r.out.find("\n" + std::string(section) + "\n"), std::string::npos) << section;
     for (const char* word :
          {"VX.CFG", "PATH", "ESCDELAY", "TERMINFO", "LC_ALL", "Save Changes?", "Select Color", "Main menu", "LICENSE"})
@@ -191,6 +204,25 @@ TEST(ManPage, RendersWithoutWarnings) {
     const size_t synopsis = r.out.find("\nSYNOPSIS\n"), description = r.out.find("\nDESCRIPTION\n");
     ASSERT_LT(synopsis, description);
     EXPECT_EQ(optionsIn(r.out.substr(synopsis, description - synopsis)), sorted(everyOption));
+
+    const std::string settings = sectionOf(r.out, "SETTINGS");
+    for (const std::string& name : settingNames()) EXPECT_NE(settings.find(name), std::string::npos) << name;
+    const std::string examples = sectionOf(r.out, "EXAMPLES");
+    for (const char* mode : {"doduv ~/", "doduv --print ", "--json", "doduv --get ", "doduv --set ", "doduv --check "})
+        EXPECT_NE(examples.find(mode), std::string::npos) << "no example of " << mode;
+}
+
+// What a user reads under "## Command line" says every mode and names every setting.
+TEST(Readme, CommandLineSectionShowsEveryModeAndNamesEverySetting) {
+    const std::string readme = sourceFile("README.md");
+    const size_t from = readme.find("\n## Command line\n");
+    ASSERT_NE(from, std::string::npos);
+    const std::string section = readme.substr(from, readme.find("\n## ", from + 1) - from);
+    const std::vector<std::string> named = optionsIn(section), every = sorted(everyOption);
+    EXPECT_TRUE(std::includes(named.begin(), named.end(), every.begin(), every.end()));
+    for (const std::string& name : settingNames()) EXPECT_NE(section.find(name), std::string::npos) << name;
+    for (const char* mode : {"$ doduv --print ", "$ doduv --get ", "$ doduv --set ", "$ doduv --check ", "--json"})
+        EXPECT_NE(section.find(mode), std::string::npos) << "no example of " << mode;
 }
 
 // The page's header carries the program's version and the date of the release the

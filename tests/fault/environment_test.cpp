@@ -23,26 +23,9 @@ class EnvironmentFault : public FaultRun {
         if (!isRoot()) DODUV_SKIP("mounts, chattr and setpriv need root");
     }
 
-    // A case whose directory is a fresh tmpfs of the given size holding the old file.
-    bool tmpfsCase(const std::string& size) {
-        newCase(false);
-        if (!mount("-t tmpfs -o size=" + size + ",mode=755 tmpfs", runDir())) return false;
-        TempDir::write(config(), oldConfig());
-        chmod(config().c_str(), 0644);
-        return true;
-    }
-
     bool immutable(const std::string& paths) {
         chattrUsed();
         return succeeds("chattr +i " + paths + " 2>/dev/null");
-    }
-
-    // setpriv's words for running as nobody, or empty when that cannot be done here.
-    std::string asNobody() {
-        const std::string setpriv = toolPath("setpriv");
-        const std::string words = setpriv + " --reuid=65534 --regid=65534 --clear-groups";
-        if (setpriv.empty() || !succeeds(words + " test -x " + shellQuoted(dir_.string()))) return "";
-        return words;
     }
 };
 

@@ -96,19 +96,6 @@ std::string modeOf(const std::string& path) {
     return s.str();
 }
 
-std::vector<std::string> namesIn(const std::string& dir) {
-    std::vector<std::string> names;
-    std::error_code ec;
-    for (const auto& e : std::filesystem::directory_iterator(dir, ec)) names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-ino_t inodeOf(const std::string& path) {
-    struct stat st {};
-    return stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
-}
-
 std::string ownerOf(const std::string& path) {
     struct stat st {};
     if (stat(path.c_str(), &st) != 0) return "(none)";
@@ -188,15 +175,16 @@ int DoduvPane::status() const {
 
 std::string DoduvPane::err() const { return slurp(record_ + "/err"); }
 
-pid_t DoduvPane::programPid() const {
-    std::string pid = slurp(record_ + "/pid");
-    while (!pid.empty() && pid.back() == '\n') pid.pop_back();
-    if (slurp("/proc/" + pid + "/comm") == "strace\n") {
-        std::istringstream children(slurp("/proc/" + pid + "/task/" + pid + "/children"));
-        children >> pid;
-    }
-    return pid_t(std::atoi(pid.c_str()));
+pid_t tracedProcess(pid_t pid) {
+    const std::string id = std::to_string(pid);
+    if (slurp("/proc/" + id + "/comm") != "strace\n") return pid;
+    std::istringstream children(slurp("/proc/" + id + "/task/" + id + "/children"));
+    pid_t child = 0;
+    children >> child;
+    return child;
 }
+
+pid_t DoduvPane::programPid() const { return tracedProcess(pid_t(std::atoi(slurp(record_ + "/pid").c_str()))); }
 
 bool DoduvPane::terminalRestored() const {
     waitUntil([&] { return !slurp(record_ + "/stty.after").empty(); });
@@ -253,26 +241,32 @@ std::unique_ptr<DoduvPane> FaultRun::runSave(const std::string& dir, const Doduv
 
 void FaultRun::expectRun(const DoduvPane& run, const Expected& want) const {
     ASSERT_TRUE(run.ended()) << "the run did not end:\n" << run.screen().raw;
-    SCOPED_TRACE("exit status " + std::to_string(run.status()) + ", standard error: " + run.err());
+    expectEnd({run.status(), run.err(), run.temporaryDir(), !run.stderrRedirected()}, want);
+    EXPECT_TRUE(run.terminalRestored()) << "the terminal modes were not restored";
+    EXPECT_TRUE(run.shellScreenBack()) << "the shell's screen is not back:\n" << run.screen().raw;
+}
+
+void FaultRun::expectEnd(const RunEnd& run, const Expected& want) const {
+    SCOPED_TRACE("exit status " + std::to_string(run.status) + ", standard error: " + run.err);
     const std::string file = want.file.empty() ? config() : want.file;
     const Content got = contentOf(file);
     EXPECT_NE(std::find(want.content.begin(), want.content.end(), got), want.content.end())
         << file << " holds " << nameOf(got);
-    EXPECT_EQ(run.status(), want.status) << run.err();
-    if (run.status() > 0 && run.status() < 128 && !run.stderrRedirected()) {
-        EXPECT_NE(run.err().find("(error " + std::to_string(run.status()) + ")"), std::string::npos)
-            << "the report does not carry the code: " << run.err();
+    EXPECT_EQ(run.status, want.status) << run.err;
+    if (run.status > 0 && run.status < 128 && run.reportRead) {
+        EXPECT_NE(run.err.find("(error " + std::to_string(run.status) + ")"), std::string::npos)
+            << "the report does not carry the code: " << run.err;
     }
     const std::filesystem::path path(file);
     const std::string dir = path.parent_path().string();
     std::vector<std::string> allowed = want.alsoThere;
     allowed.insert(allowed.end(), {path.filename().string(), "VX.CFG", "fill"});
-    const std::vector<std::string> beside = rescuesIn(dir), temporary = rescuesIn(run.temporaryDir());
-    const bool reportRead = !run.stderrRedirected();
+    const std::vector<std::string> beside = rescuesIn(dir), temporary = rescuesIn(run.temporaryDir);
+    const bool reportRead = run.reportRead;
     if (want.rescue == Rescue::none || want.rescue == Rescue::nowhere) {
         EXPECT_EQ(beside.size() + temporary.size(), 0u) << "a rescue copy where none was to be";
         if (reportRead) {
-            EXPECT_EQ(run.err().find("your changes are in"), std::string::npos) << run.err();
+            EXPECT_EQ(run.err.find("your changes are in"), std::string::npos) << run.err;
         }
     } else {
         const bool near = want.rescue == Rescue::beside;
@@ -280,20 +274,19 @@ void FaultRun::expectRun(const DoduvPane& run, const Expected& want) const {
         EXPECT_EQ((near ? temporary : beside).size(), 0u) << "a rescue copy in the wrong place";
         EXPECT_EQ(found.size(), 1u) << "no rescue copy " << (near ? "beside the file" : "in TMPDIR");
         if (!found.empty()) {
-            const std::string copy = (near ? dir : run.temporaryDir()) + "/" + found[0];
+            const std::string copy = (near ? dir : run.temporaryDir) + "/" + found[0];
             EXPECT_EQ(slurp(copy), want.rescued) << copy;
             if (near) allowed.push_back(found[0]);
             // A copy beside a file in the current directory is named as the user would reach it.
             const std::string named = near && dir == runDir() ? found[0] : copy;
             if (reportRead) {
-                EXPECT_NE(run.err().find("; your changes are in " + named + " (error "), std::string::npos)
-                    << run.err();
+                EXPECT_NE(run.err.find("; your changes are in " + named + " (error "), std::string::npos) << run.err;
             }
         }
     }
     if (want.rescue == Rescue::nowhere && reportRead) {
-        EXPECT_NE(run.err().find("; no copy of your changes could be written either (error "), std::string::npos)
-            << run.err();
+        EXPECT_NE(run.err.find("; no copy of your changes could be written either (error "), std::string::npos)
+            << run.err;
     }
     for (const std::string& name : namesIn(dir)) {
         EXPECT_NE(std::find(allowed.begin(), allowed.end(), name), allowed.end()) << "left behind: " << name;
@@ -301,8 +294,6 @@ void FaultRun::expectRun(const DoduvPane& run, const Expected& want) const {
     if (!want.mode.empty()) {
         EXPECT_EQ(modeOf(file), want.mode) << file;
     }
-    EXPECT_TRUE(run.terminalRestored()) << "the terminal modes were not restored";
-    EXPECT_TRUE(run.shellScreenBack()) << "the shell's screen is not back:\n" << run.screen().raw;
 }
 
 std::vector<std::string> FaultRun::rescuesIn(const std::string& dir) {
@@ -310,6 +301,21 @@ std::vector<std::string> FaultRun::rescuesIn(const std::string& dir) {
     for (const std::string& name : namesIn(dir))
         if (name.rfind("VX.CFG.unsaved-", 0) == 0) out.push_back(name);
     return out;
+}
+
+bool FaultRun::tmpfsCase(const std::string& size) {
+    newCase(false);
+    if (!mount("-t tmpfs -o size=" + size + ",mode=755 tmpfs", runDir())) return false;
+    TempDir::write(config(), oldConfig());
+    chmod(config().c_str(), 0644);
+    return true;
+}
+
+std::string FaultRun::asNobody() const {
+    const std::string setpriv = toolPath("setpriv");
+    const std::string words = setpriv + " --reuid=65534 --regid=65534 --clear-groups";
+    if (setpriv.empty() || !succeeds(words + " test -x " + shellQuoted(dir_.string()))) return "";
+    return words;
 }
 
 bool FaultRun::mount(const std::string& arguments, const std::string& at) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/harness.h"
 #include "support/tmux_harness.h"
 
 namespace doduv::test {
@@ -37,9 +38,7 @@ std::string shellQuoted(const std::string& text);
 std::string toolPath(const std::string& name);
 // strace's path where it can trace here (ptrace allowed), else empty.
 std::string usableStrace();
-std::string modeOf(const std::string& path);  // the permission bits in octal, as stat -c %a
-std::vector<std::string> namesIn(const std::string& dir);
-ino_t inodeOf(const std::string& path);
+std::string modeOf(const std::string& path);   // the permission bits in octal, as stat -c %a
 std::string ownerOf(const std::string& path);  // "uid:gid"
 // savedConfig() with line n (1-based) replaced.
 std::string savedWith(int n, const std::string& text);
@@ -107,6 +106,17 @@ struct Expected {
     Expected& rescuedIn(Rescue where) { return rescue = where, *this; }
 };
 
+// How a run ended, whichever way it was started.
+struct RunEnd {
+    int status;                // the exit code, or 128 + n after signal n
+    std::string err;           // what it wrote to standard error
+    std::string temporaryDir;  // its TMPDIR
+    bool reportRead = true;    // false when standard error went elsewhere
+};
+
+// The process strace started, or pid itself when it is not strace.
+pid_t tracedProcess(pid_t pid);
+
 class FaultRun : public TerminalRun {
    protected:
     void TearDown() override;
@@ -124,6 +134,8 @@ class FaultRun : public TerminalRun {
     std::unique_ptr<DoduvPane> runSave(const std::string& dir, const DoduvPane::Options& options = {},
                                        const std::function<void()>& atMenu = {}) const;
     void expectRun(const DoduvPane& run, const Expected& expected) const;
+    // The file, the exit code, the report and the rescue copies, as for any run.
+    void expectEnd(const RunEnd& end, const Expected& expected) const;
     // The rescue copies in dir.
     static std::vector<std::string> rescuesIn(const std::string& dir);
 
@@ -133,6 +145,10 @@ class FaultRun : public TerminalRun {
         return mount("-t tmpfs -o size=" + size + ",mode=755 tmpfs", at);
     }
     void unmountedBySomeoneElse(const std::string& at) { mounts_.push_back(at); }
+    // A case whose directory is a fresh tmpfs of the given size holding the old file.
+    bool tmpfsCase(const std::string& size);
+    // setpriv's words for running as nobody, or empty when that cannot be done here.
+    std::string asNobody() const;
     void chattrUsed() { chattrUsed_ = true; }
 
     std::string case_;

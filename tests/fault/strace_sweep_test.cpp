@@ -65,13 +65,6 @@ std::vector<Call> callsOf(const std::string& trace, const std::function<bool(con
     return path;
 }
 
-std::vector<std::string> linesOf(const std::string& trace) {
-    std::vector<std::string> lines;
-    std::istringstream in(trace);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
-
 size_t lastKeyRead(const std::vector<std::string>& lines) {
     size_t last = 0;
     for (size_t i = 0; i < lines.size(); ++i)

@@ -1,8 +1,10 @@
 #include "support/harness.h"
 
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -28,9 +30,45 @@ std::string rowText(const Console& con, int row) { return textAt(con, 1, row, sc
 
 uint8_t attrAt(const Console& con, int x, int y) { return con.cellAt(x, y).attr; }
 
-TempDir::TempDir() {
+namespace {
+
+std::string temporaryBase() {
     const char* tmp = getenv("TMPDIR");
-    std::string tmpl = std::string(tmp != nullptr && *tmp != 0 ? tmp : "/tmp") + "/doduv-test-XXXXXX";
+    return tmp != nullptr && *tmp != 0 ? tmp : "/tmp";
+}
+
+}  // namespace
+
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+std::string temporaryFile(const std::string& prefix) {
+    std::string path = temporaryBase() + "/" + prefix + "-XXXXXX";
+    const int fd = mkstemp(path.data());
+    if (fd < 0) throw std::runtime_error("cannot make a scratch file from " + path);
+    close(fd);
+    return path;
+}
+
+std::vector<std::string> namesIn(const std::string& dir) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(dir, ec)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+ino_t inodeOf(const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+TempDir::TempDir() {
+    std::string tmpl = temporaryBase() + "/doduv-test-XXXXXX";
     if (mkdtemp(tmpl.data()) == nullptr) throw std::runtime_error("cannot make a scratch directory from " + tmpl);
     path_ = tmpl;
     oldCwd_ = std::filesystem::current_path();

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/program.h"
 #include "screen/console.h"
@@ -71,6 +72,15 @@ constexpr uint8_t attr(int fg, int bg, bool blink = false) { return uint8_t(fg |
 
 // A scratch directory under $TMPDIR (else /tmp), made current for the test's lifetime;
 // PATH is set to empty.
+// The lines of a text, each without its line feed.
+std::vector<std::string> linesOf(const std::string& text);
+// A new empty file under $TMPDIR (else /tmp), its name starting with prefix; the caller removes it.
+std::string temporaryFile(const std::string& prefix);
+// The names in a directory, sorted; none when it cannot be read.
+std::vector<std::string> namesIn(const std::string& dir);
+// 0 when there is no such file.
+ino_t inodeOf(const std::string& path);
+
 class TempDir {
    public:
     TempDir();

@@ -16,26 +16,17 @@
 #include "settings/config_writer.h"
 #include "settings/value_domains.h"
 #include "support/config_fixture.h"
+#include "support/setting_records.h"
 #include "support/skip.h"
 #include "support/tmux_harness.h"
 
 namespace doduv::test {
 namespace {
 
-std::vector<std::string> linesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
-
 std::string get(const Settings& s, std::string_view name) {
     const SettingField* f = findSettingField(name);
     return f ? printValue(s, *f) : "(no such setting)";
 }
-
-// The picker's thirty colours in its own order: 1-15, then 17-31.
-int16_t swatch(int i) { return int16_t(i % 30 < 15 ? 1 + i % 30 : 2 + i % 30); }
 
 TEST(SettingFields, NamesInFileOrderWithTheLinesTheWriterUses) {
     const auto& fields = settingFields();
@@ -65,7 +56,10 @@ TEST(SettingFields, NamesInFileOrderWithTheLinesTheWriterUses) {
         line.pop_back();  // the CR
         std::string value = printValue(s, f);
         if (f.kind == SettingKind::flag) value = value == "yes" ? "1" : "0";
-        if (f.kind == SettingKind::extText) value = value.substr(1, value.size() - 2);
+        if (f.kind == SettingKind::extText) {
+            value = value.substr(1, value.size() - 2);
+            for (size_t at; (at = value.find("\\x20")) != std::string::npos;) value.replace(at, 4, " ");
+        }
         EXPECT_EQ(value, line) << f.name << " on line " << f.line;
     }
 }
@@ -85,9 +79,11 @@ TEST(SettingFields, QuotedTexts) {
     const struct {
         std::string bytes, quoted;
     } cases[] = {
-        {"EXE  ", "\"EXE  \""},
+        {"EXE  ", "\"EXE\\x20\\x20\""},
+        {"  A B ", "\"\\x20\\x20A B\\x20\""},
+        {"   ", "\"\\x20\\x20\\x20\""},
         {"", "\"\""},
-        {"  A", "\"  A\""},
+        {"  A", "\"\\x20\\x20A\""},
         {"\"\\", "\"\\\"\\\\\""},
         {std::string("\0\x1A\x7F\x80\xFF", 5), "\"\\x00\\x1A\\x7F\\x80\\xFF\""},
     };
@@ -122,21 +118,23 @@ TEST(SettingFields, SetThenGetOverEveryKindOfValue) {
         {{"showHidden=OFF"}, "showHidden", "no"},
         {{"directWrites=No"}, "directWrites", "no"},
         {{"snowChecking=YES"}, "snowChecking", "yes"},
-        {{"extColors.2.ext=exe", "extColors.2.color=3"}, "extColors.2.ext", "\"EXE  \""},
+        {{"extColors.2.ext=exe", "extColors.2.color=3"}, "extColors.2.ext", "\"EXE\\x20\\x20\""},
         {{"extColors.2.ext=exe", "extColors.2.color=3"}, "extColors.2.color", "3"},
-        {{"extColors.3.color=yellow", "extColors.3.ext= a"}, "extColors.3.ext", "\" A   \""},
-        {{"extColors.4.ext=é", "extColors.4.color=blink-red"}, "extColors.4.ext", "\"\\x82    \""},
+        {{"extColors.3.color=yellow", "extColors.3.ext= a"}, "extColors.3.ext", "\"\\x20A\\x20\\x20\\x20\""},
+        {{"extColors.4.ext=é", "extColors.4.color=blink-red"}, "extColors.4.ext", "\"\\x82\\x20\\x20\\x20\\x20\""},
         {{"extColors.4.ext=é", "extColors.4.color=blink-red"}, "extColors.4.color", "20"},
-        {{"extColors.5.ext=─│", "extColors.5.color=31"}, "extColors.5.ext", "\"\\xC4\\xB3   \""},
-        {{"extColors.6.ext=\"\\x82\\\"\\\\  \"", "extColors.6.color=17"}, "extColors.6.ext", "\"\\x82\\\"\\\\  \""},
-        {{"extColors.7.ext=TXT  ", "extColors.7.color=Blink-LightBlue"}, "extColors.7.ext", "\"TXT  \""},
+        {{"extColors.5.ext=─│", "extColors.5.color=31"}, "extColors.5.ext", "\"\\xC4\\xB3\\x20\\x20\\x20\""},
+        {{"extColors.6.ext=\"\\x82\\\"\\\\  \"", "extColors.6.color=17"},
+         "extColors.6.ext",
+         "\"\\x82\\\"\\\\\\x20\\x20\""},
+        {{"extColors.7.ext=TXT  ", "extColors.7.color=Blink-LightBlue"}, "extColors.7.ext", "\"TXT\\x20\\x20\""},
         {{"extColors.7.ext=TXT  ", "extColors.7.color=Blink-LightBlue"}, "extColors.7.color", "25"},
-        {{"extColors.8.ext=a=b", "extColors.8.color=2"}, "extColors.8.ext", "\"A=B  \""},
+        {{"extColors.8.ext=a=b", "extColors.8.color=2"}, "extColors.8.ext", "\"A=B\\x20\\x20\""},
         {{"extColors.1.ext=<DIR>"}, "extColors.1.ext", "\"<DIR>\""},
         {{"extColors.1.ext=<dir>"}, "extColors.1.ext", "\"<DIR>\""},
         {{"extColors.1.ext=\"<DIR>\""}, "extColors.1.ext", "\"<DIR>\""},
         {{"extColors.1.color=blink-yellow"}, "extColors.1.color", "30"},
-        {{"extColors.30.ext=Z", "extColors.30.color=15"}, "extColors.30.ext", "\"Z    \""},
+        {{"extColors.30.ext=Z", "extColors.30.color=15"}, "extColors.30.ext", "\"Z\\x20\\x20\\x20\\x20\""},
         {{"borderColor=1", "borderColor=2"}, "borderColor", "2"},
     };
     for (const auto& c : cases) {
@@ -334,51 +332,14 @@ TEST(SettingFields, RoundTripOfTheDefaultRecordAndTheLoadedDefaultFile) {
     expectRoundTrip(parseConfig(newFileConfig(), "VX.CFG"), "default file");
 }
 
-// The bytes of characters typed at a terminal, as they reach the edit field.
-std::string typedAt(std::u32string_view chars) {
-    std::string out;
-    for (char32_t c : chars) out += char(unicodeToCp437(c).value());
-    return out;
-}
-
-// Thirty records between them give every field each value its editor can produce; a
-// thirty-first frees every other entry.
 TEST(SettingFields, RoundTripOverEveryInDomainValueOfEveryField) {
-    const std::u32string_view typed[] = {U"EXE", U"c",   U"  a", U"A B", U"A",  U"é",   U"─│",    U"■",  U"\"",
-                                         U"\\",  U"=",   U"~`{", U" Ç",  U"ÿ ", U"$",   U"\"\\x", U"#!", U"a=b",
-                                         U"½¼",  U"<─>", U"''",  U"x y", U"00", U"...", U"░▒▓",   U"  ─"};
-    const int16_t reserved[] = {-32768, 32767, 0, -1, 7, -31073};
-    for (int k = 0; k <= 30; ++k) {
-        Settings s;
-        s.reservedColor = reserved[k % 6];
-        int i = 0;
-        for (int16_t* c : {&s.pauseColor, &s.borderColor, &s.normalColor, &s.highlightColor, &s.sizeColor, &s.dateColor,
-                           &s.timeColor})
-            *c = int16_t(1 + (k + i++) % 15);
-        s.sortKey = uint8_t(sortKeyCycle[size_t(k % 5)]);
-        s.dirFormat = uint8_t(dirFormatCycle[size_t(k % 4)]);
-        i = 0;
-        for (bool* f : {&s.screenPausing, &s.screenClearing, &s.separateDirs, &s.sortDescending, &s.showHidden,
-                        &s.directWrites, &s.snowChecking})
-            *f = (k + i++) % 2 != 0;
-        s.entry(1).color = swatch(k);
-        for (int n = 2; n <= 30; ++n)
-            if (k < 30 || n % 2 == 0)
-                s.entry(n) = {storedExtension(typedAt(typed[size_t(n + k) % std::size(typed)])), swatch(n + k)};
-        expectRoundTrip(s, "record " + std::to_string(k));
-    }
+    const std::vector<Settings> records = recordsOfEveryValue();
+    for (size_t k = 0; k < records.size(); ++k) expectRoundTrip(records[k], "record " + std::to_string(k));
 }
 
 TEST(SettingFields, RoundTripOfEveryByteTheEditFieldTakes) {
-    std::string bytes;
-    for (int b = 0; b < 256; ++b)
-        if (isExtensionByte(uint8_t(b))) bytes += char(b);
-    for (size_t at = 0; at < bytes.size(); at += 29) {
-        Settings s;
-        for (int n = 2; n <= 30 && at + size_t(n - 2) < bytes.size(); ++n)
-            s.entry(n) = {storedExtension(std::string(1, bytes[at + size_t(n - 2)]) + "Z"), swatch(n)};
-        expectRoundTrip(s, "bytes from " + std::to_string(uint8_t(bytes[at])));
-    }
+    const std::vector<Settings> records = recordsOfEveryExtensionByte();
+    for (size_t k = 0; k < records.size(); ++k) expectRoundTrip(records[k], "bytes, record " + std::to_string(k));
 }
 
 // A file as hand editing or another program leaves it.
@@ -409,7 +370,7 @@ TEST(SettingFields, OutOfDomainValuesPrintAsReadAndCheckNamesEachWithItsLine) {
     const std::vector<std::string> printed = linesOf(printSettings(s));
     for (const char* line : {"reservedColor=-31073", "borderColor=0", "dateColor=20", "sortKey=X",
                              "dirFormat=\"\\x1A\"", "extColors.1.color=0", "extColors.3.ext=\"EX\\x00\"",
-                             "extColors.4.ext=\"abc  \"", "extColors.5.color=0", "extColors.6.ext=\"\"",
+                             "extColors.4.ext=\"abc\\x20\\x20\"", "extColors.5.color=0", "extColors.6.ext=\"\"",
                              "extColors.6.color=7", "extColors.7.color=16", "extColors.8.ext=\"\\\"\\\\\\x7F\\xFF\""})
         EXPECT_NE(std::find(printed.begin(), printed.end(), line), printed.end()) << line;
 
@@ -423,7 +384,8 @@ TEST(SettingFields, OutOfDomainValuesPrintAsReadAndCheckNamesEachWithItsLine) {
         "line 28: extColors.1.color=0: not a colour an entry with a text can have; allowed: 1 to 15, 17 to 31 "
         "(blinking)",
         "line 31: extColors.3.ext=\"EX\\x00\": has 3 characters, not 5; allowed: " + extTexts,
-        "line 33: extColors.4.ext=\"abc  \": holds a character the edit field cannot take; allowed: " + extTexts,
+        "line 33: extColors.4.ext=\"abc\\x20\\x20\": holds a character the edit field cannot take; allowed: " +
+            extTexts,
         "line 36: extColors.5.color=0: not a colour an entry with a text can have; allowed: 1 to 15, 17 to 31 "
         "(blinking)",
         "line 38: extColors.6.color=7: a free entry (no text) has colour 0",
@@ -466,19 +428,11 @@ std::string bytesOfCodePoints(std::string_view numbers) {
     return out;
 }
 
-std::string tempFile() {
-    const char* dir = std::getenv("TMPDIR");
-    std::string path = std::string(dir && *dir ? dir : "/tmp") + "/doduv-json-XXXXXX";
-    const int fd = mkstemp(path.data());
-    if (fd >= 0) close(fd);
-    return path;
-}
-
 // Python's json module reads the object and writes it back as NAME=VALUE lines, with each
 // text as the numbers of its characters; those, mapped back to bytes, must be the record's.
 TEST(SettingFields, JsonParsesAndHoldsTheSameValues) {
     if (shell("command -v python3").empty()) DODUV_SKIP("python3 is not installed");
-    const std::string json = tempFile(), script = json + ".py";
+    const std::string json = temporaryFile("doduv-json"), script = json + ".py";
     TempDir::write(script,
                    "import json, sys\n"
                    "def v(x):\n"

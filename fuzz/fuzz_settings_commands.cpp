@@ -1,0 +1,85 @@
+// Settings-command fuzz target: the input, split at NUL bytes, is a command line. Any
+// arguments parse or give a one-line usage error; --set's pairs are applied to the
+// default record and to one holding values no editor makes. A refusal is one line and
+// changes nothing; what is accepted keeps every value in its editor's domain where the
+// record had it there, prints as ASCII lines, and --print applied back gives the record.
+#include <cstdint>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fuzz/fuzz_support.h"
+#include "settings/config_writer.h"
+#include "settings/setting_fields.h"
+#include "shell/command_line.h"
+
+using namespace doduv;
+using doduv::fuzz::require;
+
+namespace {
+
+Settings outOfDomain() {
+    Settings s;
+    s.borderColor = 0;
+    s.sortKey = 'X';
+    s.entry(2) = {std::string("E\0X", 3), 20};
+    s.entry(3) = {"", 7};
+    return s;
+}
+
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+void trySet(const Settings& before, const std::vector<std::string>& pairs) {
+    Settings s = before;
+    const SetOutcome out = setSettings(s, pairs);
+    if (!out.error.empty()) {
+        require(out.error.find('\n') == std::string::npos, "a refusal is more than one line");
+        require(s == before && !out.changed, "a refused set changed the record");
+        return;
+    }
+    require(out.changed == !(s == before), "set says changed when it did not, or the other way");
+    require(s.entry(1).ext == dirEntryText, "entry 1's text is not <DIR> after a set");
+    for (const ExtColorEntry& e : s.extColors) require(e.ext.size() <= 5, "an extension longer than 5 bytes");
+    const std::string printed = printSettings(s);
+    for (char c : printed) require(uint8_t(c) < 127 && (uint8_t(c) >= 32 || c == '\n'), "print is not ASCII lines");
+    if (!checkSettings(before).empty()) return;
+    require(checkSettings(s).empty(), "set accepted a value no editor makes");
+    Settings again;
+    require(setSettings(again, linesOf(printed)).error.empty(), "set refuses what print wrote");
+    require(again == s && formatConfig(again) == formatConfig(s), "print applied with set gives another record");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string_view input(reinterpret_cast<const char*>(data), size);
+    std::vector<std::string> args;
+    for (size_t start = 0;;) {
+        const size_t end = input.find('\0', start);
+        args.emplace_back(input.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+        if (end == std::string_view::npos) break;
+        start = end + 1;
+    }
+    UsageError error;
+    const std::optional<CommandLine> c = parseCommandLine(args, error);
+    if (!c) {
+        require(!error.problem.empty(), "a usage error without a report");
+        return 0;
+    }
+    require(c->mode != Mode::set || !c->pairs.empty(), "--set accepted without a pair");
+    require(c->json == false || c->mode == Mode::print, "--json accepted without --print");
+    if (c->mode == Mode::set) {
+        for (const std::string& p : c->pairs) require(p.find('=') != std::string::npos, "a pair without '='");
+        trySet(Settings{}, c->pairs);
+        trySet(outOfDomain(), c->pairs);
+    }
+    if (c->mode == Mode::get)
+        if (const SettingField* f = findSettingField(c->name)) printValue(outOfDomain(), *f);
+    return 0;
+}

@@ -1,0 +1,90 @@
+#include "shell/settings_commands.h"
+
+#include <string>
+
+#include "screen/program_exit.h"
+#include "settings/config_file.h"
+#include "settings/config_reader.h"
+#include "settings/config_writer.h"
+#include "settings/setting_fields.h"
+
+namespace doduv {
+
+namespace {
+
+void report(std::FILE* err, const std::string& what) {
+    std::fprintf(err, "doduv: %s\n", escapedForReport(what).c_str());
+}
+
+// The file named, else the one the search finds; none found is a failure, never a new file.
+LoadedConfig loadForReading(const CommandLine& c, FileLayer& files) {
+    if (c.file) return loadConfigAt(*c.file, files);
+    const std::string found = findConfig();
+    if (found.empty()) failNoConfigFound();
+    return loadConfigAt(found, files);
+}
+
+int getSetting(const CommandLine& c, std::FILE* out, std::FILE* err, FileLayer& files) {
+    const SettingField* f = findSettingField(c.name);
+    if (!f) {
+        report(err, unknownSettingReport(c.name));
+        return refusedSetting;
+    }
+    std::fputs((printValue(loadForReading(c, files).settings, *f) + "\n").c_str(), out);
+    return 0;
+}
+
+int setValues(const CommandLine& c, std::FILE* err, FileLayer& files) {
+    // Values refused must not leave a new default file behind them.
+    if (!c.file && findConfig().empty()) {
+        Settings fresh = parseConfig(newFileConfig(), configFileName);
+        if (const SetOutcome tried = setSettings(fresh, c.pairs); !tried.error.empty()) {
+            report(err, tried.error);
+            return refusedSetting;
+        }
+    }
+    LoadedConfig loaded = c.file ? loadConfigAt(*c.file, files) : loadConfig(files);
+    if (loaded.created)
+        report(err, std::string("no ") + configFileName +
+                        " in the current directory or along PATH: created one here with the default values");
+    const SetOutcome outcome = setSettings(loaded.settings, c.pairs);
+    if (!outcome.error.empty()) {
+        report(err, outcome.error);
+        return refusedSetting;
+    }
+    if (outcome.changed) saveConfig(loaded.path, loaded.asRead, loaded.settings, files);
+    return 0;
+}
+
+int checkFile(const CommandLine& c, std::FILE* err, FileLayer& files) {
+    const LoadedConfig loaded = loadForReading(c, files);
+    const std::vector<DomainProblem> problems = checkSettings(loaded.settings);
+    for (const DomainProblem& p : problems) report(err, loaded.path + ": " + p.report());
+    return problems.empty() ? 0 : valuesOutsideDomains;
+}
+
+}  // namespace
+
+int runSettingsCommand(const CommandLine& c, std::FILE* out, std::FILE* err, FileLayer& files) {
+    try {
+        switch (c.mode) {
+            case Mode::print: {
+                const Settings s = loadForReading(c, files).settings;
+                std::fputs((c.json ? settingsJson(s) : printSettings(s)).c_str(), out);
+                return 0;
+            }
+            case Mode::get: return getSetting(c, out, err, files);
+            case Mode::set: return setValues(c, err, files);
+            case Mode::check: return checkFile(c, err, files);
+            case Mode::edit:
+            case Mode::help:
+            case Mode::version: break;
+        }
+        failInternal("not a settings command");
+    } catch (const ProgramExit& e) {
+        if (!e.message.empty()) std::fprintf(err, "%s\n", e.message.c_str());
+        return e.code;
+    }
+}
+
+}  // namespace doduv

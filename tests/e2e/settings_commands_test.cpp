@@ -1,0 +1,493 @@
+// --print, --get, --set and --check through the real binary, with no terminal: each
+// name and kind of value set and read back, the file's bytes after each, the refusals
+// that write nothing, the exact round trip of --print through --set, JSON read back
+// by Python, values no editor makes, and which file each mode reads, writes or creates.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "settings/config_writer.h"
+#include "settings/path_search.h"
+#include "settings/setting_fields.h"
+#include "support/harness.h"
+#include "support/process_run.h"
+#include "support/setting_records.h"
+#include "support/skip.h"
+#include "support/tmux_harness.h"
+
+namespace doduv::test {
+namespace {
+
+// The default file as a save writes it back: entry 1's text on line 27, then the changes.
+std::string savedDefault(std::vector<std::pair<int, std::string>> changes = {}) {
+    changes.insert(changes.begin(), {27, "<DIR>"});
+    return defaultConfigWith(changes);
+}
+
+class SettingsCommand : public ::testing::Test {
+   protected:
+    // The binary in the scratch directory, with PATH empty unless env says otherwise.
+    ProcessResult doduv(std::vector<std::string> args, std::vector<std::string> env = {}) const {
+        args.insert(args.begin(), DODUV_BINARY);
+        return runProcess(args, {.dir = dir_.path(), .env = std::move(env), .noTerminal = true});
+    }
+    std::string file(const std::string& name) const { return dir_.file(name); }
+    // A file of the given content in a directory of its own, as a FILE argument names it.
+    std::string fileIn(const std::string& subdir, const std::string& content, const std::string& name = "VX.CFG") {
+        std::filesystem::create_directories(file(subdir));
+        const std::string path = subdir + "/" + name;
+        TempDir::write(file(path), content);
+        return path;
+    }
+    std::string bytes(const std::string& name) const { return TempDir::read(file(name)); }
+    // A shell command with the PATH the tests were started with, so that it finds its tools.
+    std::string withTools(const std::string& command) const {
+        return shell("PATH='" + testPath_ + "'; export PATH; " + command);
+    }
+    bool haveTool(const std::string& name) const { return !withTools("command -v " + name).empty(); }
+
+    const std::string testPath_ = envValue("PATH");  // before TempDir empties it
+    TempDir dir_;
+};
+
+// Sets, reads the value back with --get, and checks the file's bytes.
+struct SetCase {
+    std::vector<std::string> pairs;
+    std::string name, printed;                         // --get's answer, without the line feed
+    std::vector<std::pair<int, std::string>> written;  // the lines saved, on the default file
+};
+
+void PrintTo(const SetCase& c, std::ostream* os) {
+    for (const std::string& p : c.pairs) *os << p << ' ';
+}
+
+class SetAndGet : public SettingsCommand {
+   protected:
+    void expectSetAndGet(const SetCase& c, int n) {
+        SCOPED_TRACE(::testing::PrintToString(c));
+        const std::string path = fileIn("case" + std::to_string(n), defaultConfig());
+        std::vector<std::string> args = {"--set"};
+        args.insert(args.end(), c.pairs.begin(), c.pairs.end());
+        args.push_back(path);
+        const ProcessResult set = doduv(args);
+        EXPECT_EQ(set.exitCode(), 0) << set.err;
+        EXPECT_EQ(set.out + set.err, "");
+        const ProcessResult get = doduv({"--get", c.name, path});
+        EXPECT_EQ(get.exitCode(), 0) << get.err;
+        EXPECT_EQ(get.out, c.printed + "\n");
+        EXPECT_EQ(get.err, "");
+        // A value already as given writes nothing: the default file keeps its empty line 27.
+        EXPECT_EQ(bytes(path), c.written.empty() ? defaultConfig() : savedDefault(c.written));
+        EXPECT_EQ(namesIn(file(path.substr(0, path.find('/')))), std::vector<std::string>{"VX.CFG"});
+    }
+};
+
+// Each name to a value unlike its default, or for extColors.1.ext the only one it takes.
+TEST_F(SetAndGet, EveryName) {
+    int n = 0;
+    for (const SettingField& f : settingFields()) {
+        const std::string entry = "extColors." + std::to_string(f.entry);
+        const int textLine = f.line - (f.kind == SettingKind::extColor ? 1 : 0);
+        SetCase c{{}, f.name, "", {}};
+        switch (f.kind) {
+            case SettingKind::reservedNumber: c = {{f.name + "=-1"}, f.name, "-1", {{f.line, "-1"}}}; break;
+            case SettingKind::screenColor: c = {{f.name + "=brown"}, f.name, "6", {{f.line, "6"}}}; break;
+            case SettingKind::sortKey: c = {{f.name + "=s"}, f.name, "S", {{f.line, "S"}}}; break;
+            case SettingKind::dirFormat: c = {{f.name + "=3"}, f.name, "3", {{f.line, "3"}}}; break;
+            case SettingKind::flag: {
+                const bool wasYes = f.line == 12 || f.line == 14 || f.line == 16 || f.line == 17;
+                c = {{f.name + (wasYes ? "=no" : "=yes")},
+                     f.name,
+                     wasYes ? "no" : "yes",
+                     {{f.line, wasYes ? "0" : "1"}}};
+                break;
+            }
+            case SettingKind::extText:
+                if (f.entry == 1) {
+                    c = {{f.name + "=<dir>"}, f.name, "\"<DIR>\"", {}};
+                } else {
+                    const std::string typed = std::to_string(f.entry);
+                    const std::string stored = typed + std::string(5 - typed.size(), ' ');
+                    std::string printed = "\"" + typed;
+                    for (size_t i = typed.size(); i < 5; ++i) printed += "\\x20";
+                    c = {{f.name + "=" + typed, entry + ".color=5"},
+                         f.name,
+                         printed + "\"",
+                         {{f.line, stored}, {f.line + 1, "5"}}};
+                }
+                break;
+            case SettingKind::extColor:
+                c = {{f.name + "=21"}, f.name, "21", {{f.line, "21"}}};
+                if (f.entry != 1) {
+                    c.pairs.insert(c.pairs.begin(), entry + ".ext=X");
+                    c.written.push_back({textLine, "X    "});
+                }
+                break;
+        }
+        expectSetAndGet(c, n++);
+    }
+}
+
+TEST_F(SetAndGet, EveryKindOfValue) {
+    const std::string e2 = "extColors.2";
+    const SetCase cases[] = {
+        {{"reservedColor=-32768"}, "reservedColor", "-32768", {{2, "-32768"}}},
+        {{"reservedColor=32767"}, "reservedColor", "32767", {{2, "32767"}}},
+        {{"pauseColor=1"}, "pauseColor", "1", {{3, "1"}}},
+        {{"borderColor=lightblue"}, "borderColor", "9", {}},
+        {{"borderColor=YELLOW"}, "borderColor", "14", {{4, "14"}}},
+        {{"normalColor=LightCyan", "normalColor=15"}, "normalColor", "15", {{5, "15"}}},
+        {{"dateColor=lightgray"}, "dateColor", "7", {{8, "7"}}},
+        {{"timeColor=darkgrey"}, "timeColor", "8", {{9, "8"}}},
+        {{"sortKey=E"}, "sortKey", "E", {{10, "E"}}},
+        {{"sortKey=o"}, "sortKey", "O", {{10, "O"}}},
+        {{"dirFormat=6"}, "dirFormat", "6", {{11, "6"}}},
+        {{"dirFormat=1"}, "dirFormat", "1", {{11, "1"}}},
+        {{"screenPausing=off"}, "screenPausing", "no", {{12, "0"}}},
+        {{"screenClearing=ON"}, "screenClearing", "yes", {{13, "1"}}},
+        {{"separateDirs=0"}, "separateDirs", "no", {{14, "0"}}},
+        {{"sortDescending=1"}, "sortDescending", "yes", {{15, "1"}}},
+        {{"showHidden=false"}, "showHidden", "no", {{16, "0"}}},
+        {{"directWrites=No"}, "directWrites", "no", {{17, "0"}}},
+        {{"snowChecking=true"}, "snowChecking", "yes", {{18, "1"}}},
+        {{e2 + ".ext=exe", e2 + ".color=3"}, e2 + ".ext", "\"EXE\\x20\\x20\"", {{29, "EXE  "}, {30, "3"}}},
+        {{e2 + ".color=yellow", e2 + ".ext= a"}, e2 + ".ext", "\"\\x20A\\x20\\x20\\x20\"", {{29, " A   "}, {30, "14"}}},
+        {{e2 + ".ext=a b", e2 + ".color=blink-red"}, e2 + ".color", "20", {{29, "A B  "}, {30, "20"}}},
+        {{e2 + ".ext=é", e2 + ".color=Blink-LightBlue"},
+         e2 + ".ext",
+         "\"\\x82\\x20\\x20\\x20\\x20\"",
+         {{29, "\x82    "}, {30, "25"}}},
+        {{e2 + ".ext=─│", e2 + ".color=31"},
+         e2 + ".ext",
+         "\"\\xC4\\xB3\\x20\\x20\\x20\"",
+         {{29, "\xC4\xB3   "}, {30, "31"}}},
+        {{e2 + ".ext=TXT  ", e2 + ".color=17"}, e2 + ".ext", "\"TXT\\x20\\x20\"", {{29, "TXT  "}, {30, "17"}}},
+        {{e2 + ".ext=a=b", e2 + ".color=1"}, e2 + ".ext", "\"A=B\\x20\\x20\"", {{29, "A=B  "}, {30, "1"}}},
+        {{e2 + ".ext=\"\\x82\\\"\\\\  \"", e2 + ".color=2"},
+         e2 + ".ext",
+         "\"\\x82\\\"\\\\\\x20\\x20\"",
+         {{29, "\x82\"\\  "}, {30, "2"}}},
+        {{"extColors.1.color=blink-yellow"}, "extColors.1.color", "30", {{28, "30"}}},
+        {{"extColors.30.ext=z", "extColors.30.color=white"},
+         "extColors.30.ext",
+         "\"Z\\x20\\x20\\x20\\x20\"",
+         {{85, "Z    "}, {86, "15"}}},
+        // Set and freed again in one call: the entry is as it was, and nothing is written.
+        {{e2 + ".ext=exe", e2 + ".color=3", e2 + ".ext="}, e2 + ".color", "0", {}},
+    };
+    int n = 0;
+    for (const SetCase& c : cases) expectSetAndGet(c, n++);
+}
+
+TEST_F(SettingsCommand, RefusalsExitTwoNameTheAllowedValuesAndWriteNothing) {
+    // Numbers in forms the writer never uses, so any save would show in the bytes.
+    const std::string old = defaultConfigWith({{3, "$0D"}, {4, " 9"}, {29, "COM  "}, {30, "+5"}});
+    const std::string path = fileIn("dir", old);
+    const std::string textAllowed = "; allowed: 1 to 3 characters as typed in the edit field";
+    const struct {
+        std::vector<std::string> args;
+        std::string report;  // how standard error's one line starts
+    } cases[] = {
+        {{"--set", "fooColor=1"}, "unknown setting \"fooColor\"; allowed: reservedColor, pauseColor, "},
+        {{"--get", "fooColor"}, "unknown setting \"fooColor\"; allowed: reservedColor, pauseColor, "},
+        {{"--set", "extColors.31.color=1"}, "unknown setting \"extColors.31.color\"; allowed: "},
+        {{"--set", "borderColor=0"}, "borderColor: \"0\" is not a screen colour; allowed: 1 to 15, or blue, "},
+        {{"--set", "borderColor=16"}, "borderColor: \"16\" is not a screen colour; allowed: 1 to 15, or blue, "},
+        {{"--set", "sortKey=X"}, "sortKey: \"X\" is not a sort key; allowed: N (name), E (extension), "},
+        {{"--set", "dirFormat=4"}, "dirFormat: \"4\" is not a directory format; allowed: 1, 2, 3 or 6"},
+        {{"--set", "showHidden=maybe"}, "showHidden: \"maybe\" is not yes or no; allowed: yes, no, "},
+        {{"--set", "reservedColor=40000"}, "reservedColor: \"40000\" is not a 16-bit number; allowed: -32768 "},
+        {{"--set", "extColors.3.ext=ABCD", "extColors.3.color=1"},
+         "extColors.3.ext: \"ABCD\" is longer than the 3 characters the edit field takes" + textAllowed},
+        {{"--set", "extColors.3.ext=   ", "extColors.3.color=1"},
+         "extColors.3.ext: \"   \" is only blanks" + textAllowed},
+        {{"--set", "extColors.3.ext=A\tB", "extColors.3.color=1"},
+         "extColors.3.ext: \"A\\x09B\" holds a character the edit field cannot take" + textAllowed},
+        {{"--set", "extColors.1.ext=EXE"}, "extColors.1.ext: \"EXE\" is not <DIR>; allowed: <DIR> only"},
+        {{"--set", "extColors.3.color=16", "extColors.3.ext=EXE"},
+         "extColors.3.color: \"16\" is not an extension colour; allowed: 1 to 15, 17 to 31 (blinking)"},
+        {{"--set", "extColors.3.ext=EXE"}, "extColors.3: a text without a colour; give extColors.3.color too"},
+        {{"--set", "extColors.2.color=0"}, "extColors.2: a text without a colour; give extColors.2.color too"},
+        // All or none: the pairs before the refused one are not saved either.
+        {{"--set", "sortKey=E", "borderColor=12", "timeColor=black"},
+         "timeColor: \"black\" is not a screen colour; allowed: 1 to 15, or blue, "},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.push_back(path);
+        const ProcessResult r = doduv(args);
+        EXPECT_EQ(r.exitCode(), 2) << c.report;
+        EXPECT_EQ(r.out, "") << c.report;
+        EXPECT_EQ(r.err.rfind("doduv: " + c.report, 0), 0u) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_EQ(r.err.back(), '\n');
+        EXPECT_EQ(bytes(path), old) << c.report;
+        EXPECT_EQ(namesIn(file("dir")), std::vector<std::string>{"VX.CFG"}) << c.report;
+    }
+}
+
+// Python turns the JSON object back into --print's lines, texts re-quoted from their
+// code page 437 bytes: the two forms must say the same, byte for byte.
+const char* const jsonToPrint = R"(
+import json, sys
+def text(s):
+    out, inner = '"', s.strip(' ')
+    start = len(s) - len(s.lstrip(' '))
+    for i, b in enumerate(s.encode('cp437')):
+        c = chr(b)
+        end = c == ' ' and (i < start or i >= start + len(inner))
+        out += '\\' + c if c in '"\\' else c if 32 <= b < 127 and not end else '\\x%02X' % b
+    return out + '"'
+o = json.load(sys.stdin)
+for k, v in o.items():
+    if k == 'extColors':
+        assert len(v) == 30 and all(sorted(e) == ['color', 'ext'] for e in v)
+        for n, e in enumerate(v, 1):
+            print('extColors.%d.ext=%s' % (n, text(e['ext'])))
+            print('extColors.%d.color=%d' % (n, e['color']))
+    elif isinstance(v, bool):
+        print(k + '=' + ('yes' if v else 'no'))
+    elif isinstance(v, int):
+        print('%s=%d' % (k, v))
+    else:
+        print(k + '=' + (v if len(v) == 1 and 32 < ord(v) < 127 and v not in '"\\' else text(v)))
+)";
+
+class RoundTrip : public SettingsCommand {
+   protected:
+    void SetUp() override {
+        if (!haveTool("python3")) DODUV_SKIP("python3 is not installed");
+        TempDir::write(file("json_to_print.py"), jsonToPrint);
+    }
+    // --json, checked by json.tool and turned back into --print's lines.
+    void expectJsonSays(const std::string& path, const std::string& printed) {
+        const std::string run = shellQuoted(DODUV_BINARY) + " --print --json " + shellQuoted(file(path));
+        EXPECT_EQ(withTools(run + " | python3 -m json.tool >/dev/null && echo parsed"), "parsed\n") << path;
+        EXPECT_EQ(withTools(run + " | python3 " + shellQuoted(file("json_to_print.py")) + " 2>&1"), printed) << path;
+    }
+    static std::string shellQuoted(const std::string& s) { return "'" + s + "'"; }
+};
+
+// For every file, saved or new: --print applied with --set to the default file gives the
+// bytes the save of that file writes, which for a saved file are its own.
+TEST_F(RoundTrip, PrintThroughSetGivesTheSavedBytesAndJsonHoldsTheSameValues) {
+    std::vector<std::pair<std::string, std::string>> files = {{"default", defaultConfig()}};
+    int k = 0;
+    for (const std::vector<Settings>& records : {recordsOfEveryValue(), recordsOfEveryExtensionByte()})
+        for (const Settings& s : records) files.push_back({"record " + std::to_string(k++), formatConfig(s)});
+    int n = 0;
+    for (const auto& [what, content] : files) {
+        SCOPED_TRACE(what);
+        const std::string source = fileIn("from" + std::to_string(n), content);
+        const std::string target = fileIn("to" + std::to_string(n++), defaultConfig());
+        const ProcessResult print = doduv({"--print", source});
+        ASSERT_EQ(print.exitCode(), 0) << print.err;
+        const std::vector<std::string> lines = linesOf(print.out);
+        ASSERT_EQ(lines.size(), settingFields().size());
+        std::vector<std::string> args = {"--set"};
+        args.insert(args.end(), lines.begin(), lines.end());
+        args.push_back(target);
+        const ProcessResult set = doduv(args);
+        EXPECT_EQ(set.exitCode(), 0) << set.err;
+        // The default file is set to what it holds already, so it is not written at all.
+        EXPECT_EQ(bytes(target), content);
+        expectJsonSays(source, print.out);
+    }
+}
+
+// Printed lines hold no blank but inside a text, so a shell's word splitting of --print
+// gives one pair a word wherever no extension holds a blank between two characters.
+TEST_F(SettingsCommand, PrintSplitIntoWordsByAShellSetsTheSameValues) {
+    Settings s;
+    s.borderColor = 3;
+    s.entry(2) = {"EXE  ", 20};
+    s.entry(3) = {" A   ", 1};
+    s.entry(4) = {"\x82    ", 31};
+    const std::string from = fileIn("from", formatConfig(s)), to = fileIn("to", defaultConfig());
+    const std::string out = shell("cd " + dir_.path() + " && '" DODUV_BINARY "' --set $('" DODUV_BINARY "' --print " +
+                                  from + ") " + to + " 2>&1; echo $?");
+    EXPECT_EQ(out, "0\n");
+    EXPECT_EQ(bytes(to), formatConfig(s));
+}
+
+// Colours 0 and 20, sort key X and a NUL in an extension, in a file otherwise as saved.
+TEST_F(RoundTrip, ValuesNoEditorMakesArePrintedCheckedAndKept) {
+    const std::vector<std::pair<int, std::string>> odd = {
+        {4, "0"}, {8, "20"}, {10, "X"}, {31, std::string("E\0X  ", 5)}, {32, "3"}};
+    const std::string path = fileIn("odd", savedDefault(odd));
+    const ProcessResult print = doduv({"--print", path});
+    EXPECT_EQ(print.exitCode(), 0) << print.err;
+    const std::vector<std::string> lines = linesOf(print.out);
+    for (const char* line : {"borderColor=0", "dateColor=20", "sortKey=X", "extColors.3.ext=\"E\\x00X\\x20\\x20\""})
+        EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
+    expectJsonSays(path, print.out);
+
+    const ProcessResult check = doduv({"--check", path});
+    EXPECT_EQ(check.exitCode(), 1);
+    EXPECT_EQ(check.out, "");
+    const std::vector<std::string> reports = linesOf(check.err);
+    ASSERT_EQ(reports.size(), 4u) << check.err;
+    const std::string at = "doduv: " + path + ": ";
+    EXPECT_EQ(reports[0], at + "line 4: borderColor=0: not a screen colour; allowed: 1 to 15");
+    EXPECT_EQ(reports[1], at + "line 8: dateColor=20: not a screen colour; allowed: 1 to 15");
+    EXPECT_EQ(reports[2].rfind(at + "line 10: sortKey=X: not a sort key; allowed: N (name), ", 0), 0u) << reports[2];
+    EXPECT_EQ(
+        reports[3].rfind(at + "line 31: extColors.3.ext=\"E\\x00X\\x20\\x20\": holds a character the edit field", 0),
+        0u)
+        << reports[3];
+
+    const ProcessResult set = doduv({"--set", "pauseColor=yellow", path});
+    EXPECT_EQ(set.exitCode(), 0) << set.err;
+    std::vector<std::pair<int, std::string>> kept = odd;
+    kept.push_back({3, "14"});
+    EXPECT_EQ(bytes(path), savedDefault(kept));
+    EXPECT_EQ(doduv({"--check", path}).exitCode(), 1);
+}
+
+TEST_F(SettingsCommand, CheckOfAFileTheEditorsCouldHaveMadeIsQuiet) {
+    const std::string path = fileIn("dir", defaultConfigWith({{3, "$0D"}, {10, "D"}}));
+    const ProcessResult r = doduv({"--check", path});
+    EXPECT_EQ(r.exitCode(), 0) << r.err;
+    EXPECT_EQ(r.out + r.err, "");
+}
+
+TEST_F(SettingsCommand, CheckOfAFileThatCannotBeReadGivesTheReadersCode) {
+    const std::string path = fileIn("dir", defaultConfigWith({{5, "12x"}}));
+    const ProcessResult r = doduv({"--check", path});
+    EXPECT_EQ(r.exitCode(), 106);
+    EXPECT_EQ(linesOf(r.err).size(), 1u) << r.err;
+    EXPECT_NE(r.err.find("(error 106)"), std::string::npos) << r.err;
+    std::filesystem::create_directory(file("adir"));
+    const ProcessResult d = doduv({"--check", "adir"});
+    EXPECT_EQ(d.exitCode(), EINVAL) << d.err;
+    EXPECT_EQ(d.err, "doduv: adir: cannot read it: it is a directory, not a regular file (error 22)\n");
+}
+
+// ---- which file ----
+
+TEST_F(SettingsCommand, AFileNamedThatDoesNotExistIsAnErrorInEveryModeAndIsNeverCreated) {
+    for (const std::string name : {"missing.cfg", "nodir/VX.CFG", "", "-"}) {
+        for (std::vector<std::string> args : std::vector<std::vector<std::string>>{
+                 {}, {"--print"}, {"--print", "--json"}, {"--get", "sortKey"}, {"--set", "sortKey=E"}, {"--check"}}) {
+            args.push_back("--");
+            args.push_back(name);
+            const ProcessResult r = doduv(args);
+            SCOPED_TRACE(args.front() + " " + name);
+            // The editor too: the file is looked at before any terminal is needed.
+            EXPECT_EQ(r.exitCode(), 2);
+            EXPECT_EQ(r.out, "");
+            EXPECT_EQ(r.err,
+                      "doduv: " + name + ": no such file; a file named on the command line must exist (error 2)\n");
+            EXPECT_TRUE(std::filesystem::is_empty(dir_.path()));
+        }
+    }
+}
+
+TEST_F(SettingsCommand, WhenTheSearchFindsNothingOnlySetCreatesTheDefaultFile) {
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{"--print"}, {"--print", "--json"}, {"--get", "sortKey"}, {"--check"}}) {
+        const ProcessResult r = doduv(args);
+        EXPECT_EQ(r.exitCode(), 2) << args.front();
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "doduv: no VX.CFG in the current directory or along PATH; nothing was created (error 2)\n");
+        EXPECT_TRUE(std::filesystem::is_empty(dir_.path())) << args.front();
+    }
+    // A refused value creates nothing either.
+    ProcessResult r = doduv({"--set", "sortKey=E", "borderColor=0"});
+    EXPECT_EQ(r.exitCode(), 2);
+    EXPECT_TRUE(std::filesystem::is_empty(dir_.path()));
+
+    const std::string created =
+        "doduv: no VX.CFG in the current directory or along PATH: created one here with the default values\n";
+    r = doduv({"--set", "borderColor=9"});
+    EXPECT_EQ(r.exitCode(), 0) << r.err;
+    EXPECT_EQ(r.err, created);
+    EXPECT_EQ(bytes("VX.CFG"), defaultConfig()) << "the default file, and nothing more to write";
+    std::filesystem::remove(file("VX.CFG"));
+
+    r = doduv({"--set", "sortKey=E"});
+    EXPECT_EQ(r.exitCode(), 0) << r.err;
+    EXPECT_EQ(r.err, created);
+    EXPECT_EQ(bytes("VX.CFG"), savedDefault({{10, "E"}}));
+    EXPECT_EQ(namesIn(dir_.path()), std::vector<std::string>{"VX.CFG"});
+}
+
+TEST_F(SettingsCommand, WithoutAFileTheCurrentDirectoryComesFirstThenPath) {
+    const std::string onPath = fileIn("bin", defaultConfigWith({{10, "D"}}));
+    const std::vector<std::string> path = {"PATH=" + file("none") + ":" + file("bin")};
+    EXPECT_EQ(doduv({"--get", "sortKey"}, path).out, "D\n");
+    ProcessResult r = doduv({"--set", "sortKey=S"}, path);
+    EXPECT_EQ(r.exitCode(), 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(bytes(onPath), savedDefault({{10, "S"}}));
+    EXPECT_EQ(namesIn(dir_.path()), std::vector<std::string>{"bin"}) << "nothing made in the current directory";
+
+    TempDir::write(file("VX.CFG"), defaultConfig());
+    EXPECT_EQ(doduv({"--get", "sortKey"}, path).out, "N\n");
+    r = doduv({"--set", "sortKey=O"}, path);
+    EXPECT_EQ(r.exitCode(), 0) << r.err;
+    EXPECT_EQ(bytes("VX.CFG"), savedDefault({{10, "O"}}));
+    EXPECT_EQ(bytes(onPath), savedDefault({{10, "S"}}));
+}
+
+// A rewrite would put the numbers in plain decimal, so the same bytes mean no write.
+TEST_F(SettingsCommand, SettingValuesToWhatTheyAreWritesNothing) {
+    const std::string old = defaultConfigWith({{3, "$0D"}, {4, " 9"}, {12, "+1"}});
+    const std::string path = fileIn("dir", old);
+    const ino_t inode = inodeOf(file(path));
+    const ProcessResult r = doduv({"--set", "pauseColor=lightmagenta", "borderColor=9", "screenPausing=on", "sortKey=n",
+                                   "extColors.1.ext=<DIR>", path});
+    EXPECT_EQ(r.exitCode(), 0) << r.err;
+    EXPECT_EQ(r.out + r.err, "");
+    EXPECT_EQ(bytes(path), old);
+    EXPECT_EQ(inodeOf(file(path)), inode);
+}
+
+TEST_F(SettingsCommand, AFileNameHoldingEqualsOrStartingWithADashFollowsTheDoubleDash) {
+    TempDir::write(file("-a=b.cfg"), defaultConfig());
+    const ProcessResult r = doduv({"--set", "sortKey=E", "--", "-a=b.cfg"});
+    EXPECT_EQ(r.exitCode(), 0) << r.err;
+    EXPECT_EQ(bytes("-a=b.cfg"), savedDefault({{10, "E"}}));
+    EXPECT_EQ(doduv({"--get", "sortKey", "--", "-a=b.cfg"}).out, "E\n");
+    // Options may follow FILE, and the pairs come in any order around it.
+    TempDir::write(file("my.cfg"), defaultConfig());
+    EXPECT_EQ(doduv({"my.cfg", "--set", "sortKey=D", "borderColor=1"}).exitCode(), 0);
+    EXPECT_EQ(bytes("my.cfg"), savedDefault({{4, "1"}, {10, "D"}}));
+}
+
+TEST_F(SettingsCommand, OutputThatCannotBeWrittenIsAFailure) {
+    if (!std::filesystem::exists("/dev/full")) DODUV_SKIP("no /dev/full");
+    TempDir::write(file("VX.CFG"), defaultConfig());
+    for (const char* args : {"--print", "--print --json", "--get sortKey"}) {
+        const std::string out =
+            shell("cd " + dir_.path() + " && '" DODUV_BINARY "' " + args + " 2>&1 >/dev/full; echo \"status $?\"");
+        EXPECT_EQ(out, "doduv: cannot write to standard output: No space left on device (error 28)\nstatus 28\n")
+            << args;
+    }
+}
+
+// The settings commands never touch a terminal: not /dev/tty, not terminfo, not curses.
+TEST_F(SettingsCommand, NoModeOpensTheTerminal) {
+    if (!haveTool("strace")) DODUV_SKIP("strace is not installed");
+    TempDir::write(file("VX.CFG"), defaultConfig());
+    for (const char* args : {"--print", "--print --json", "--get sortKey", "--set sortKey=E", "--check"}) {
+        const std::string trace = file("trace");
+        // The VX.CFG here comes first, whatever the PATH strace needs holds.
+        const std::string out =
+            withTools("cd " + dir_.path() + " && ASAN_OPTIONS=detect_leaks=0 strace -f -e trace=%file -o " + trace +
+                      " '" + DODUV_BINARY "' " + args + " 2>&1 >/dev/null; echo $?");
+        EXPECT_EQ(out, "0\n") << args;
+        const std::string calls = TempDir::read(trace);
+        EXPECT_NE(calls.find("VX.CFG"), std::string::npos) << args << ": the trace shows no file at all";
+        for (const char* terminal : {"/dev/tty", "/dev/pts", "terminfo"})
+            EXPECT_EQ(calls.find(terminal), std::string::npos) << args << " looked at " << terminal;
+    }
+}
+
+}  // namespace
+}  // namespace doduv::test

@@ -1,0 +1,163 @@
+// The save of --set, with no terminal, under the faults the editor's save is tried with:
+// a directory that takes no new file, a file changed while the save runs, a full file
+// system, a kill in the middle. Nothing is lost: the file is one whole version and the
+// user's values are in the rescue copy the report names. Several pairs make one save.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "fault/fault_support.h"
+#include "support/harness.h"
+#include "support/process_run.h"
+#include "support/skip.h"
+
+namespace doduv::test {
+namespace {
+
+constexpr int changedSinceRead = 41;
+
+class SetCommandFault : public FaultRun {
+   protected:
+    // The process, started in dir with PATH empty and TMPDIR the case's own, run by prefix's words.
+    std::unique_ptr<StartedProcess> startSet(const std::vector<std::string>& pairs, const std::string& prefix = "") {
+        std::filesystem::create_directory(temporaryDir());
+        chmod(temporaryDir().c_str(), 01777);
+        std::vector<std::string> argv;
+        std::istringstream words(prefix);
+        for (std::string w; words >> w;) argv.push_back(w);
+        argv.insert(argv.end(), {DODUV_BINARY, "--set"});
+        argv.insert(argv.end(), pairs.begin(), pairs.end());
+        argv.push_back("VX.CFG");
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        // LeakSanitizer cannot run under ptrace.
+        const std::string noLeakCheck =
+            std::string("ASAN_OPTIONS=") + (asan ? asan + std::string(":") : "") + "detect_leaks=0";
+        return std::make_unique<StartedProcess>(
+            argv, ProcessOptions{.dir = runDir(), .env = {"PATH=", "TMPDIR=" + temporaryDir(), noLeakCheck}});
+    }
+    RunEnd ended(StartedProcess& p) {
+        const ProcessResult r = p.finish();
+        return {WIFSIGNALED(r.status) ? 128 + WTERMSIG(r.status) : r.exitCode(), r.err, temporaryDir()};
+    }
+    RunEnd runSet(const std::vector<std::string>& pairs, const std::string& prefix = "") {
+        return ended(*startSet(pairs, prefix));
+    }
+    std::string temporaryDir() const { return case_ + "/tmp"; }
+    // strace's words delaying the first fsync, the copy's, by three seconds.
+    static std::string fsyncDelayed(const std::string& strace) {
+        return strace + " -f -o /dev/null -e trace=fsync -e inject=fsync:delay_enter=3000000:when=1";
+    }
+    // Until the copy beside the file holds all of what the save writes, or a few seconds.
+    bool copyWritten(size_t size) const {
+        return waitUntil(
+            [&] {
+                std::error_code gone;
+                for (const std::string& name : namesIn(runDir()))
+                    if (name.rfind(".doduv-", 0) == 0 &&
+                        std::filesystem::file_size(runDir() + "/" + name, gone) == size)
+                        return true;
+                return false;
+            },
+            5000ms);
+    }
+    Expected rescuing(int status, Content left, Rescue where) const {
+        Expected want{status, {left}};
+        want.rescued = sortKeySet;
+        return want.rescuedIn(where);
+    }
+
+    const std::string sortKeySet = savedWith(10, "E");
+};
+
+TEST_F(SetCommandFault, DirectoryThatTakesNoNewFile) {
+    if (!isRoot()) DODUV_SKIP("setpriv needs root");
+    const std::string nobody = asNobody();
+    if (nobody.empty()) DODUV_SKIP("setpriv cannot change to the user nobody here");
+    newCase();
+    expectEnd(runSet({"sortKey=E"}, nobody), rescuing(13, Content::old, Rescue::temporary));
+    // A file nobody may write itself is rewritten in place.
+    newCase();
+    chmod(config().c_str(), 0666);
+    const ino_t inode = inodeOf(config());
+    expectEnd(runSet({"sortKey=E"}, nobody), {0, {Content::other}});
+    EXPECT_EQ(slurp(config()), sortKeySet);
+    EXPECT_EQ(inodeOf(config()), inode);
+}
+
+TEST_F(SetCommandFault, FullFileSystem) {
+    if (!isRoot()) DODUV_SKIP("mounting a tmpfs needs root");
+    if (!tmpfsCase("64k")) DODUV_SKIP("cannot mount a tmpfs here");
+    succeeds("dd if=/dev/zero of=" + shellQuoted(runDir() + "/fill") + " bs=4k 2>/dev/null");
+    expectEnd(runSet({"sortKey=E"}), rescuing(28, Content::old, Rescue::temporary));
+}
+
+// The hand edit lands while the save's copy is being synced, after the first look at the file.
+TEST_F(SetCommandFault, FileChangedWhileTheSaveRuns) {
+    const std::string strace = usableStrace();
+    if (strace.empty()) DODUV_SKIP("strace cannot trace here");
+    newCase();
+    const ino_t inode = inodeOf(config());
+    auto set = startSet({"sortKey=E"}, fsyncDelayed(strace));
+    ASSERT_TRUE(copyWritten(sortKeySet.size()));
+    {
+        std::fstream f(config(), std::ios::in | std::ios::out | std::ios::binary);
+        f << editedConfig();
+    }
+    const RunEnd end = ended(*set);
+    expectEnd(end, rescuing(changedSinceRead, Content::edited, Rescue::beside));
+    EXPECT_EQ(inodeOf(config()), inode);
+    EXPECT_NE(end.err.find("doduv: VX.CFG: changed since it was read (its content differs); it is left as it is; "
+                           "your changes are in VX.CFG.unsaved-"),
+              std::string::npos)
+        << end.err;
+}
+
+TEST_F(SetCommandFault, KilledWhileTheSaveRunsLeavesTheOldFileAndNoCopy) {
+    const std::string strace = usableStrace();
+    if (strace.empty()) DODUV_SKIP("strace cannot trace here");
+    newCase();
+    auto set = startSet({"sortKey=E"}, fsyncDelayed(strace));
+    ASSERT_TRUE(copyWritten(sortKeySet.size()));
+    const pid_t program = tracedProcess(set->pid());
+    ASSERT_GT(program, 0);
+    ASSERT_NE(program, set->pid());
+    ASSERT_EQ(kill(program, SIGTERM), 0);
+    expectEnd(ended(*set), {128 + SIGTERM, {Content::old}});
+    EXPECT_EQ(namesIn(runDir()), std::vector<std::string>{"VX.CFG"});
+}
+
+// Three pairs, one copy made and one rename over the file.
+TEST_F(SetCommandFault, SeveralPairsAreOneSave) {
+    const std::string strace = usableStrace();
+    if (strace.empty()) DODUV_SKIP("strace cannot trace here");
+    newCase();
+    const std::string trace = caseFile("trace");
+    expectEnd(runSet({"sortKey=E", "borderColor=1", "showHidden=no"},
+                     strace + " -f -o " + trace + " -e trace=openat,rename,renameat,renameat2"),
+              {0, {Content::other}});
+    std::string want = savedConfig();
+    for (const auto& [line, text] : {std::pair{4, "1"}, {10, "E"}, {16, "0"}}) {
+        size_t start = 0;
+        for (int i = 1; i < line; ++i) start = want.find("\r\n", start) + 2;
+        want.replace(start, want.find("\r\n", start) - start, text);
+    }
+    EXPECT_EQ(slurp(config()), want);
+    int copies = 0, renames = 0;
+    std::istringstream calls(slurp(trace));
+    for (std::string call; std::getline(calls, call);) {
+        copies += call.find("openat(") != std::string::npos && call.find(".doduv-") != std::string::npos &&
+                  call.find("O_CREAT") != std::string::npos;
+        renames += call.find("rename") != std::string::npos && call.find("VX.CFG") != std::string::npos;
+    }
+    EXPECT_EQ(copies, 1) << slurp(trace);
+    EXPECT_EQ(renames, 1) << slurp(trace);
+}
+
+}  // namespace
+}  // namespace doduv::test

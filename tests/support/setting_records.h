@@ -1,0 +1,73 @@
+// Settings records whose values all lie where the editors can put them, chosen so that
+// between them every field takes every value its editor can give it, and every byte
+// the extension edit field takes appears in some entry's text.
+#pragma once
+
+#include <cstdint>
+#include <iterator>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "screen/code_page_437.h"
+#include "settings/settings.h"
+#include "settings/value_domains.h"
+
+namespace doduv::test {
+
+// The picker's thirty colours in its own order: 1-15, then 17-31.
+inline int16_t swatch(int i) { return int16_t(i % 30 < 15 ? 1 + i % 30 : 2 + i % 30); }
+
+// The bytes of characters typed at a terminal, as they reach the edit field.
+inline std::string typedAt(std::u32string_view chars) {
+    std::string out;
+    for (char32_t c : chars) out += char(unicodeToCp437(c).value());
+    return out;
+}
+
+// Thirty records between them give every field each value its editor can produce; a
+// thirty-first frees every other entry.
+inline std::vector<Settings> recordsOfEveryValue() {
+    const std::u32string_view typed[] = {U"EXE", U"c",   U"  a", U"A B", U"A",  U"é",   U"─│",    U"■",  U"\"",
+                                         U"\\",  U"=",   U"~`{", U" Ç",  U"ÿ ", U"$",   U"\"\\x", U"#!", U"a=b",
+                                         U"½¼",  U"<─>", U"''",  U"x y", U"00", U"...", U"░▒▓",   U"  ─"};
+    const int16_t reserved[] = {-32768, 32767, 0, -1, 7, -31073};
+    std::vector<Settings> records;
+    for (int k = 0; k <= 30; ++k) {
+        Settings s;
+        s.reservedColor = reserved[k % 6];
+        int i = 0;
+        for (int16_t* c : {&s.pauseColor, &s.borderColor, &s.normalColor, &s.highlightColor, &s.sizeColor, &s.dateColor,
+                           &s.timeColor})
+            *c = int16_t(1 + (k + i++) % 15);
+        s.sortKey = uint8_t(sortKeyCycle[size_t(k % 5)]);
+        s.dirFormat = uint8_t(dirFormatCycle[size_t(k % 4)]);
+        i = 0;
+        for (bool* f : {&s.screenPausing, &s.screenClearing, &s.separateDirs, &s.sortDescending, &s.showHidden,
+                        &s.directWrites, &s.snowChecking})
+            *f = (k + i++) % 2 != 0;
+        s.entry(1).color = swatch(k);
+        for (int n = 2; n <= 30; ++n)
+            if (k < 30 || n % 2 == 0)
+                s.entry(n) = {storedExtension(typedAt(typed[size_t(n + k) % std::size(typed)])), swatch(n + k)};
+        records.push_back(s);
+    }
+    return records;
+}
+
+// Each byte the edit field takes, first of a two-character extension, 29 to a record.
+inline std::vector<Settings> recordsOfEveryExtensionByte() {
+    std::string bytes;
+    for (int b = 0; b < 256; ++b)
+        if (isExtensionByte(uint8_t(b))) bytes += char(b);
+    std::vector<Settings> records;
+    for (size_t at = 0; at < bytes.size(); at += 29) {
+        Settings s;
+        for (int n = 2; n <= 30 && at + size_t(n - 2) < bytes.size(); ++n)
+            s.entry(n) = {storedExtension(std::string(1, bytes[at + size_t(n - 2)]) + "Z"), swatch(n)};
+        records.push_back(s);
+    }
+    return records;
+}
+
+}  // namespace doduv::test
