@@ -15,7 +15,7 @@
 namespace doduv::test {
 namespace {
 
-class EnvironmentFault : public FaultRun {
+class EnvironmentFaultAsRoot : public FaultRun {
    protected:
     void SetUp() override {
         FaultRun::SetUp();
@@ -29,25 +29,25 @@ class EnvironmentFault : public FaultRun {
     }
 };
 
-TEST_F(EnvironmentFault, ReadOnlyMount) {
+TEST_F(EnvironmentFaultAsRoot, ReadOnlyMount) {
     if (!tmpfsCase("1m") || !succeeds("mount -o remount,ro " + shellQuoted(runDir())))
         DODUV_SKIP("cannot mount a tmpfs here");
     expectRun(*runSave(runDir()), Expected{30, {Content::old}}.rescuedIn(Rescue::temporary));
 }
 
-TEST_F(EnvironmentFault, FullTmpfs) {
+TEST_F(EnvironmentFaultAsRoot, FullTmpfs) {
     if (!tmpfsCase("64k")) DODUV_SKIP("cannot mount a tmpfs here");
     succeeds("dd if=/dev/zero of=" + shellQuoted(runDir() + "/fill") + " bs=4k 2>/dev/null");
     expectRun(*runSave(runDir()), Expected{28, {Content::old}}.rescuedIn(Rescue::temporary));
 }
 
-TEST_F(EnvironmentFault, ImmutableFile) {
+TEST_F(EnvironmentFaultAsRoot, ImmutableFile) {
     newCase();
     if (!immutable(shellQuoted(config()))) DODUV_SKIP("the file system of " << dir_ << " has no immutable flag");
     expectRun(*runSave(runDir()), Expected{1, {Content::old}}.rescuedIn(Rescue::beside));
 }
 
-TEST_F(EnvironmentFault, ImmutableDirectoryAndFile) {
+TEST_F(EnvironmentFaultAsRoot, ImmutableDirectoryAndFile) {
     newCase();
     if (!immutable(shellQuoted(config()) + " " + shellQuoted(runDir())))
         DODUV_SKIP("the file system of " << dir_ << " has no immutable flag");
@@ -56,13 +56,13 @@ TEST_F(EnvironmentFault, ImmutableDirectoryAndFile) {
 
 // An immutable directory refuses the new copy, but the file itself may still be
 // written: the save falls back to rewriting it in place.
-TEST_F(EnvironmentFault, ImmutableDirectoryWritableFile) {
+TEST_F(EnvironmentFaultAsRoot, ImmutableDirectoryWritableFile) {
     newCase();
     if (!immutable(shellQuoted(runDir()))) DODUV_SKIP("the file system of " << dir_ << " has no immutable flag");
     expectRun(*runSave(runDir()), {0, {Content::saved}});
 }
 
-TEST_F(EnvironmentFault, DirectoryWithoutWritePermissionAsNobody) {
+TEST_F(EnvironmentFaultAsRoot, DirectoryWithoutWritePermissionAsNobody) {
     const std::string nobody = asNobody();
     if (nobody.empty()) DODUV_SKIP("setpriv cannot change to the user nobody here");
     newCase();
@@ -76,7 +76,7 @@ TEST_F(EnvironmentFault, DirectoryWithoutWritePermissionAsNobody) {
 
 // A write-protected file is saved only where writing the file itself is allowed: not
 // by its owner, who may not write it (13), but by root, who may; its mode stays 0444.
-TEST_F(EnvironmentFault, WriteProtectedFileIsRefusedToItsOwnerAndSavedByRoot) {
+TEST_F(EnvironmentFaultAsRoot, WriteProtectedFileIsRefusedToItsOwnerAndSavedByRoot) {
     const std::string nobody = asNobody();
     if (nobody.empty()) DODUV_SKIP("setpriv cannot change to the user nobody here");
     newCase();
@@ -93,7 +93,7 @@ TEST_F(EnvironmentFault, WriteProtectedFileIsRefusedToItsOwnerAndSavedByRoot) {
     expectRun(*runSave(runDir()), {0, {Content::saved}, "", "444"});
 }
 
-TEST_F(EnvironmentFault, OwnerAndGroupAreKeptWhenRootSaves) {
+TEST_F(EnvironmentFaultAsRoot, OwnerAndGroupAreKeptWhenRootSaves) {
     newCase();
     ASSERT_EQ(chown(config().c_str(), 65534, 65534), 0);
     chmod(config().c_str(), 0640);
@@ -103,7 +103,7 @@ TEST_F(EnvironmentFault, OwnerAndGroupAreKeptWhenRootSaves) {
 
 // Saved by a user who may write root's file but cannot give a copy root as owner: the
 // file is rewritten in place, and keeps its owner and inode.
-TEST_F(EnvironmentFault, FileACopyCannotOwnIsRewrittenInPlace) {
+TEST_F(EnvironmentFaultAsRoot, FileACopyCannotOwnIsRewrittenInPlace) {
     const std::string nobody = asNobody();
     if (nobody.empty()) DODUV_SKIP("setpriv cannot change to the user nobody here");
     newCase();
@@ -117,7 +117,7 @@ TEST_F(EnvironmentFault, FileACopyCannotOwnIsRewrittenInPlace) {
 
 // The way containers mount one configuration file: a rename over it fails with EBUSY,
 // so the file is rewritten in place.
-TEST_F(EnvironmentFault, SingleFileBindMount) {
+TEST_F(EnvironmentFaultAsRoot, SingleFileBindMount) {
     newCase();
     const std::string real = caseFile("real.cfg");
     TempDir::write(real, oldConfig());
@@ -131,7 +131,7 @@ TEST_F(EnvironmentFault, SingleFileBindMount) {
 
 // A FAT file system through FUSE keeps no owners or permissions and has no hard links:
 // the default file is still made there whole, and a save still lands.
-TEST_F(EnvironmentFault, FatFileSystemThroughFuse) {
+TEST_F(EnvironmentFaultAsRoot, FatFileSystemThroughFuse) {
     const std::string fusefat = toolPath("fusefat"), mkfs = toolPath("mkfs.fat");
     if (fusefat.empty() || mkfs.empty()) DODUV_SKIP("fusefat and mkfs.fat (Debian: fusefat, dosfstools) are needed");
     if (access("/dev/fuse", R_OK | W_OK) != 0) DODUV_SKIP("FUSE is missing here (no /dev/fuse)");
@@ -163,7 +163,7 @@ TEST_F(EnvironmentFault, FatFileSystemThroughFuse) {
 // The settings file along PATH on one file system, the current directory on another
 // (a tmpfs): the copy is made beside the file, renamed on its own file system, and
 // that directory is synced after the rename.
-TEST_F(EnvironmentFault, FileAlongPathWithTheCurrentDirectoryOnAnotherFileSystem) {
+TEST_F(EnvironmentFaultAsRoot, FileAlongPathWithTheCurrentDirectoryOnAnotherFileSystem) {
     const std::string strace = usableStrace();
     if (strace.empty()) DODUV_SKIP("strace is not installed or cannot trace here (no ptrace)");
     newCase(false);
@@ -190,7 +190,7 @@ TEST_F(EnvironmentFault, FileAlongPathWithTheCurrentDirectoryOnAnotherFileSystem
 
 // A link from the current directory into another file system: the target is saved
 // where it is, with its copy beside it there.
-TEST_F(EnvironmentFault, LinkIntoAnotherFileSystem) {
+TEST_F(EnvironmentFaultAsRoot, LinkIntoAnotherFileSystem) {
     newCase();
     const std::string other = caseFile("other");
     std::filesystem::create_directory(other);
@@ -206,7 +206,7 @@ TEST_F(EnvironmentFault, LinkIntoAnotherFileSystem) {
 }
 
 // Standard error unwritable: the report is lost, the exit code still carries the error.
-TEST_F(EnvironmentFault, ReadOnlyMountWithStandardErrorFull) {
+TEST_F(EnvironmentFaultAsRoot, ReadOnlyMountWithStandardErrorFull) {
     if (!tmpfsCase("1m") || !succeeds("mount -o remount,ro " + shellQuoted(runDir())))
         DODUV_SKIP("cannot mount a tmpfs here");
     expectRun(*runSave(runDir(), DoduvPane::Options().withStderr("/dev/full")),

@@ -75,7 +75,7 @@ class SetCommandFault : public FaultRun {
     const std::string sortKeySet = savedWith(10, "E");
 };
 
-TEST_F(SetCommandFault, DirectoryThatTakesNoNewFile) {
+TEST_F(SetCommandFault, DirectoryThatTakesNoNewFileAsRoot) {
     if (!isRoot()) DODUV_SKIP("setpriv needs root");
     const std::string nobody = asNobody();
     if (nobody.empty()) DODUV_SKIP("setpriv cannot change to the user nobody here");
@@ -90,7 +90,7 @@ TEST_F(SetCommandFault, DirectoryThatTakesNoNewFile) {
     EXPECT_EQ(inodeOf(config()), inode);
 }
 
-TEST_F(SetCommandFault, FullFileSystem) {
+TEST_F(SetCommandFault, FullFileSystemAsRoot) {
     if (!isRoot()) DODUV_SKIP("mounting a tmpfs needs root");
     if (!tmpfsCase("64k")) DODUV_SKIP("cannot mount a tmpfs here");
     succeeds("dd if=/dev/zero of=" + shellQuoted(runDir() + "/fill") + " bs=4k 2>/dev/null");
