@@ -1,6 +1,9 @@
 #include "screen/program_exit.h"
 
 #include <cstdint>
+#include <optional>
+
+#include "screen/utf8.h"
 
 namespace doduv {
 
@@ -15,24 +18,12 @@ void failInternal(const std::string& what) {
 
 namespace {
 
-// The length of the UTF-8 sequence at the start of s, or 0 when it is not one. Overlong
-// forms, surrogates and the C1 controls (which some terminals obey) count as not.
+// The length of the UTF-8 character at the start of s, or 0 when there is none or it is
+// one of the C1 controls, which some terminals obey.
 size_t utf8Length(std::string_view s) {
-    const auto b = [&](size_t i) { return unsigned(uint8_t(s[i])); };
-    const unsigned lead = b(0);
-    const size_t n = lead >= 0xf0 && lead <= 0xf4  ? 4
-                     : lead >= 0xe0 && lead < 0xf0 ? 3
-                     : lead >= 0xc2 && lead < 0xe0 ? 2
-                                                   : 0;
-    if (n == 0 || s.size() < n) return 0;
-    unsigned code = lead & (0x7f >> n);
-    for (size_t i = 1; i < n; ++i) {
-        if ((b(i) & 0xc0) != 0x80) return 0;
-        code = code << 6 | (b(i) & 0x3f);
-    }
-    const unsigned least[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (code < least[n] || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff) || code < 0xa0) return 0;
-    return n;
+    size_t n = 0;
+    const std::optional<char32_t> c = decodeUtf8(s, n);
+    return c && *c >= 0xA0 ? n : 0;
 }
 
 }  // namespace

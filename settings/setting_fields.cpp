@@ -9,6 +9,7 @@
 #include <set>
 
 #include "screen/code_page_437.h"
+#include "screen/utf8.h"
 #include "settings/value_domains.h"
 
 namespace doduv {
@@ -152,27 +153,14 @@ std::optional<std::string> unquote(std::string_view v) {
 // UTF-8 as a terminal would send it, each character as the byte code page 437 has for it.
 std::optional<std::string> typedBytes(std::string_view v, std::string& fault) {
     std::string out;
-    for (size_t i = 0; i < v.size();) {
-        const uint8_t lead = uint8_t(v[i]);
-        const size_t length = lead < 0x80             ? 1
-                              : (lead & 0xE0) == 0xC0 ? 2
-                              : (lead & 0xF0) == 0xE0 ? 3
-                              : (lead & 0xF8) == 0xF0 ? 4
-                                                      : 0;
-        bool wellFormed = length != 0 && i + length <= v.size();
-        char32_t c = length == 1 ? lead : char32_t(lead & (0x7F >> length));
-        for (size_t k = 1; wellFormed && k < length; ++k) {
-            const uint8_t next = uint8_t(v[i + k]);
-            wellFormed = (next & 0xC0) == 0x80;
-            c = (c << 6) | (next & 0x3F);
-        }
-        const std::optional<uint8_t> b = wellFormed ? unicodeToCp437(c) : std::nullopt;
+    for (size_t i = 0, length = 0; i < v.size(); i += length) {
+        const std::optional<char32_t> c = decodeUtf8(v.substr(i), length);
+        const std::optional<uint8_t> b = c ? unicodeToCp437(*c) : std::nullopt;
         if (!b) {
-            fault = wellFormed ? "holds a character the edit field cannot take" : "is not UTF-8";
+            fault = c ? "holds a character the edit field cannot take" : "is not UTF-8";
             return std::nullopt;
         }
         out += char(*b);
-        i += length;
     }
     return out;
 }

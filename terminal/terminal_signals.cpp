@@ -100,7 +100,7 @@ extern "C" void resumeOnContinue(int) {
     const int savedErrno = errno;
     const int fd = handlerFd;
     // In the background the terminal is the shell's: the modes wait for the next continue.
-    if (fd >= 0 && tcgetpgrp(fd) == getpgrp()) {
+    if (fd >= 0 && inForeground(fd)) {
         tcsetattr(fd, TCSANOW, &sessionModes);
         writeBounded(fd, resumeBytes, resumeLength);
     }

@@ -272,6 +272,9 @@ TEST(SettingFields, RefusalsNameTheAllowedValuesAndChangeNothing) {
          "extColors.2.ext: \"\\xE2\\x82\\xAC\" holds a character the edit field cannot take; allowed: " + extTexts},
         {{"extColors.2.ext=\xFF", "extColors.2.color=3"},
          "extColors.2.ext: \"\\xFF\" is not UTF-8; allowed: " + extTexts},
+        // An overlong form of 'A' is no way to type it.
+        {{"extColors.2.ext=\xC1\x81", "extColors.2.color=3"},
+         "extColors.2.ext: \"\\xC1\\x81\" is not UTF-8; allowed: " + extTexts},
         {{"extColors.2.ext=\"EXE\"", "extColors.2.color=3"},
          "extColors.2.ext: \"\\\"EXE\\\"\" has 3 characters, not 5; allowed: " + extTexts},
         {{"extColors.2.ext=\"exe  \"", "extColors.2.color=3"},
