@@ -83,8 +83,4 @@ ExtensionFault storedExtensionFault(std::string_view text) {
     return typedExtensionFault(text.substr(0, size_t(extTypedMax)));
 }
 
-bool isStoredExtension(std::string_view text) { return storedExtensionFault(text) == ExtensionFault::none; }
-
-bool isFreeEntry(const ExtColorEntry& e) { return e.ext.empty() && e.color == 0; }
-
 }  // namespace doduv

@@ -58,9 +58,5 @@ std::string storedExtension(std::string_view keys);
 
 // Why a text is not as the filename colours editor stores an edit, if it is not.
 ExtensionFault storedExtensionFault(std::string_view text);
-bool isStoredExtension(std::string_view text);
-
-// Empty text and colour 0: what C leaves.
-bool isFreeEntry(const ExtColorEntry& e);
 
 }  // namespace doduv

@@ -98,7 +98,7 @@ TEST(ValueDomains, TypedExtensionsAsTheEditorStoresThem) {
         EXPECT_EQ(typedExtensionFault(c.keys), c.fault) << '"' << c.keys << '"';
         if (c.fault != ExtensionFault::none) continue;
         EXPECT_EQ(storedExtension(c.keys), c.stored) << '"' << c.keys << '"';
-        EXPECT_TRUE(isStoredExtension(c.stored)) << '"' << c.stored << '"';
+        EXPECT_EQ(storedExtensionFault(c.stored), ExtensionFault::none) << '"' << c.stored << '"';
     }
 }
 
@@ -120,10 +120,8 @@ TEST(ValueDomains, StoredExtensions) {
         {std::string("A\0   ", 5), false},
         {"", false},
     };
-    for (const auto& c : cases) EXPECT_EQ(isStoredExtension(c.text), c.stored) << '"' << c.text << '"';
-    EXPECT_TRUE(isFreeEntry({}));
-    EXPECT_FALSE(isFreeEntry({"", 3}));
-    EXPECT_FALSE(isFreeEntry({"EXE  ", 0}));
+    for (const auto& c : cases)
+        EXPECT_EQ(storedExtensionFault(c.text) == ExtensionFault::none, c.stored) << '"' << c.text << '"';
 }
 
 }  // namespace
