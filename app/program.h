@@ -11,10 +11,10 @@
 
 #include "screen/console.h"
 #include "screen/screen_save.h"
-#include "settings/config_file.h"
-#include "settings/file_as_read.h"
-#include "settings/file_layer.h"
 #include "settings/settings.h"
+#include "storage/config_file.h"
+#include "storage/file_as_read.h"
+#include "storage/file_layer.h"
 
 namespace doduv {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/program_exit.h"
 #include "fuzz/fuzz_support.h"
-#include "screen/program_exit.h"
 #include "settings/config_reader.h"
 #include "settings/config_writer.h"
 

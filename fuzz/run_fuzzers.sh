@@ -16,7 +16,7 @@ seconds=${1:?usage: fuzz/run_fuzzers.sh [-j JOBS] SECONDS [fuzz_target ...]}
 shift
 build=$(realpath -m "${FUZZ_BUILD:-build-fuzz}")
 
-CC=clang CXX=clang++ cmake -S . -B "$build" -DBUILD_FUZZERS=ON -DBUILD_TESTING=OFF -DDODUV_WERROR=ON >/dev/null
+CC=clang CXX=clang++ cmake -S . -B "$build" -DDODUV_FUZZERS=ON -DBUILD_TESTING=OFF -DDODUV_WERROR=ON >/dev/null
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
     for f in fuzz/fuzz_*.cpp; do

@@ -4,7 +4,7 @@
 #include <new>
 #include <stdexcept>
 
-#include "screen/program_exit.h"
+#include "base/program_exit.h"
 
 namespace doduv {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <utility>
 
-#include "screen/program_exit.h"
+#include "base/program_exit.h"
 
 namespace doduv {
 
@@ -19,13 +19,10 @@ constexpr size_t numberRunMax = 32;  // only this much of a number's run counts
 
 class ConfigStream {
    public:
-    ConfigStream(ByteSource& source, const std::string& fileName, BytesRead* consumed)
-        : source_(source), fileName_(fileName), consumed_(consumed) {}
+    ConfigStream(ByteSource& source, const std::string& fileName) : source_(source), fileName_(fileName) {}
 
     // What was consumed of the piece at hand; call once, when reading is done.
-    void finish() {
-        if (consumed_) consumed_->add(piece_.substr(0, pos_));
-    }
+    void finish() { source_.consumed(piece_.substr(0, pos_)); }
 
     void skipLine() {
         consumeWhile([](uint8_t c) { return c != '\r' && c != ctrlZ; });
@@ -75,7 +72,7 @@ class ConfigStream {
     }
 
     bool nextPiece() {
-        if (consumed_) consumed_->add(piece_);
+        source_.consumed(piece_);
         piece_ = {};
         pos_ = 0;
         if (!ended_) piece_ = source_.next();
@@ -127,7 +124,6 @@ class ConfigStream {
 
     ByteSource& source_;
     const std::string& fileName_;
-    BytesRead* consumed_;
     std::string_view piece_;
     size_t pos_ = 0;
     bool ended_ = false;
@@ -150,8 +146,8 @@ Settings parseConfig(std::string_view bytes, const std::string& fileName) {
     return parseConfig(source, fileName);
 }
 
-Settings parseConfig(ByteSource& source, const std::string& fileName, BytesRead* consumed) {
-    ConfigStream in(source, fileName, consumed);
+Settings parseConfig(ByteSource& source, const std::string& fileName) {
+    ConfigStream in(source, fileName);
     Settings s;
     auto number = [&in] {
         const int16_t n = in.number();

@@ -6,7 +6,6 @@
 #include <string>
 #include <string_view>
 
-#include "settings/file_as_read.h"
 #include "settings/settings.h"
 
 namespace doduv {
@@ -15,17 +14,19 @@ constexpr int malformedNumber = 106;
 constexpr int configLineCount = 86;
 
 // Hands the reader its bytes a piece at a time; an empty piece is the end of the file.
-// A piece stays valid until the next call.
+// A piece stays valid until the next call. The reader hands back, in order, every byte
+// it consumed, so a source can keep what a later save must find still there.
 class ByteSource {
    public:
     virtual ~ByteSource() = default;
     virtual std::string_view next() = 0;
+    virtual void consumed(std::string_view) {}
 };
 
 // Stops the program with malformedNumber when a number line does not hold a number.
 // Asks for no piece beyond the one that ends line 86, and holds no more than one piece
-// and 32 bytes of a number, however long a line is. What it consumed goes into consumed.
-Settings parseConfig(ByteSource& in, const std::string& fileName, BytesRead* consumed = nullptr);
+// and 32 bytes of a number, however long a line is.
+Settings parseConfig(ByteSource& in, const std::string& fileName);
 Settings parseConfig(std::string_view bytes, const std::string& fileName);
 
 }  // namespace doduv

@@ -8,8 +8,8 @@
 #include <optional>
 #include <set>
 
-#include "screen/code_page_437.h"
-#include "screen/utf8.h"
+#include "base/code_page_437.h"
+#include "base/utf8.h"
 #include "settings/value_domains.h"
 
 namespace doduv {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "screen/code_page_437.h"
+#include "base/code_page_437.h"
 #include "screen/line_field.h"
 
 namespace doduv {

@@ -14,13 +14,13 @@
 #include <string_view>
 #include <vector>
 
-#include "screen/program_exit.h"
-#include "settings/config_file.h"
-#include "settings/save_in_progress.h"
+#include "base/program_exit.h"
 #include "shell/command_line.h"
 #include "shell/settings_commands.h"
 #include "shell/startup.h"
 #include "shell/title_screen.h"
+#include "storage/config_file.h"
+#include "storage/save_in_progress.h"
 #include "terminal/curses_terminal.h"
 
 namespace {

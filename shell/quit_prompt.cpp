@@ -1,7 +1,7 @@
 #include "shell/quit_prompt.h"
 
 #include "screen/boxes.h"
-#include "settings/config_file.h"
+#include "storage/config_file.h"
 
 namespace doduv {
 

@@ -2,11 +2,11 @@
 
 #include <string>
 
-#include "screen/program_exit.h"
-#include "settings/config_file.h"
+#include "base/program_exit.h"
 #include "settings/config_reader.h"
 #include "settings/config_writer.h"
 #include "settings/setting_fields.h"
+#include "storage/config_file.h"
 
 namespace doduv {
 

@@ -5,8 +5,8 @@
 
 #include <cstdio>
 
-#include "settings/file_layer.h"
 #include "shell/command_line.h"
+#include "storage/file_layer.h"
 
 namespace doduv {
 

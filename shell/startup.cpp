@@ -1,12 +1,12 @@
 #include "shell/startup.h"
 
+#include "base/program_exit.h"
 #include "editors/sample_screen.h"
 #include "screen/cell_helpers.h"
-#include "screen/program_exit.h"
 #include "screen/screen_text.h"
-#include "settings/config_file.h"
 #include "shell/main_menu.h"
 #include "shell/title_screen.h"
+#include "storage/config_file.h"
 
 namespace doduv {
 

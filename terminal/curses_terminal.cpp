@@ -18,7 +18,7 @@
 #include <cstring>
 #include <string>
 
-#include "screen/program_exit.h"
+#include "base/program_exit.h"
 #include "terminal/glyphs.h"
 #include "terminal/terminal_signals.h"
 #include "terminal/terminfo_caps.h"

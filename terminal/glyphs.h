@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "screen/code_page_437.h"
+#include "base/code_page_437.h"
 
 namespace doduv {
 

@@ -14,7 +14,7 @@
 #include <cstring>
 #include <vector>
 
-#include "screen/ending_signals.h"
+#include "base/ending_signals.h"
 
 namespace doduv {
 

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "settings/config_writer.h"
-#include "settings/path_search.h"
 #include "settings/setting_fields.h"
+#include "storage/path_search.h"
 #include "support/harness.h"
 #include "support/process_run.h"
 #include "support/setting_records.h"

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "base/program_exit.h"
 #include "screen/console.h"
-#include "screen/program_exit.h"
-#include "settings/config_file.h"
 #include "settings/settings.h"
 #include "shell/startup.h"
+#include "storage/config_file.h"
 #include "support/harness.h"
 
 namespace doduv {

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <set>
 
-#include "screen/code_page_437.h"
+#include "base/code_page_437.h"
 
 namespace doduv::test {
 

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "app/program.h"
+#include "base/program_exit.h"
 #include "screen/console.h"
 #include "screen/pc_keys.h"
-#include "screen/program_exit.h"
 
 namespace doduv {
 // gtest's printer for cells, so a failing comparison reads as character and attribute.

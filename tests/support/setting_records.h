@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "screen/code_page_437.h"
+#include "base/code_page_437.h"
 #include "settings/settings.h"
 #include "settings/value_domains.h"
 

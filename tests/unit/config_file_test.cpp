@@ -3,7 +3,7 @@
 // that a file changed since it was read is never saved over, that every failure, real
 // or injected into one call, ends with its code, the old bytes and a rescue copy
 // holding the user's version, and that reading is streamed and stops at line 86.
-#include "settings/config_file.h"
+#include "storage/config_file.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -20,11 +20,12 @@
 #include <optional>
 #include <set>
 
-#include "screen/program_exit.h"
+#include "base/program_exit.h"
 #include "settings/config_reader.h"
 #include "settings/config_writer.h"
-#include "settings/safe_file.h"
-#include "settings/save_in_progress.h"
+#include "storage/create.h"
+#include "storage/read.h"
+#include "storage/save_in_progress.h"
 #include "support/config_fixture.h"
 #include "support/harness.h"
 
@@ -716,7 +717,9 @@ class PieceSource : public ByteSource {
         junk_.assign(piece_, 'J');
         return endless_ && pieces < 1000 ? std::string_view(junk_) : std::string_view();
     }
+    void consumed(std::string_view bytes) override { taken.add(bytes); }
     int pieces = 0;
+    BytesRead taken;  // what the reader handed back as consumed
 
    private:
     std::string bytes_, junk_;
@@ -741,8 +744,7 @@ TEST_F(ConfigFile, ReadingInPiecesGivesTheSameRecordAndStopsAtLine86) {
         for (size_t piece : {1u, 2u, 3u, 7u, 64u, 4096u}) {
             SCOPED_TRACE(std::to_string(piece) + "-byte pieces of a " + std::to_string(bytes.size()) + "-byte file");
             PieceSource source(bytes, piece);
-            BytesRead consumed;
-            EXPECT_EQ(parseConfig(source, "VX.CFG", &consumed), whole);
+            EXPECT_EQ(parseConfig(source, "VX.CFG"), whole);
         }
     }
 
@@ -750,10 +752,10 @@ TEST_F(ConfigFile, ReadingInPiecesGivesTheSameRecordAndStopsAtLine86) {
     const std::string file = fileOf(withLine(d, 86, "31"));
     for (size_t piece : {1u, 5u, 100u}) {
         PieceSource source(file, piece, true);
-        BytesRead consumed, expected;
+        BytesRead expected;
         expected.add(file);
-        EXPECT_EQ(parseConfig(source, "VX.CFG", &consumed).entry(30).color, 31);
-        EXPECT_EQ(consumed, expected);
+        EXPECT_EQ(parseConfig(source, "VX.CFG").entry(30).color, 31);
+        EXPECT_EQ(source.taken, expected);
         EXPECT_LE(source.pieces, int((file.size() + piece - 1) / piece) + 1);
     }
 
@@ -768,10 +770,9 @@ TEST_F(ConfigFile, LongLinesStreamPastWithoutBeingHeld) {
     auto lines = withLine(withLine(defaultLines(), 27, std::string(8 << 20, 'A')), 4, std::string(8 << 20, '0'));
     const std::string bytes = fileOf(lines);
     PieceSource source(bytes, 65536);
-    BytesRead consumed;
-    const Settings s = parseConfig(source, "VX.CFG", &consumed);
+    const Settings s = parseConfig(source, "VX.CFG");
     EXPECT_EQ(s, parseConfig(fileOf(withLine(defaultLines(), 4, "0")), "VX.CFG"));
-    EXPECT_EQ(consumed.size(), bytes.size());
+    EXPECT_EQ(source.taken.size(), bytes.size());
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "screen/program_exit.h"
+#include "base/program_exit.h"
 #include "support/config_fixture.h"
 
 namespace doduv::test {

@@ -5,7 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "settings/path_search.h"
+#include "storage/path_search.h"
 #include "support/harness.h"
 
 namespace doduv::test {

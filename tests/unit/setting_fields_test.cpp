@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "screen/code_page_437.h"
+#include "base/code_page_437.h"
 #include "settings/config_reader.h"
 #include "settings/config_writer.h"
 #include "settings/value_domains.h"

@@ -2,9 +2,9 @@
 // screens are whole-frame tests of drawBox in each screen's own test.
 #include <gtest/gtest.h>
 
+#include "base/program_exit.h"
 #include "screen/boxes.h"
 #include "screen/cell_helpers.h"
-#include "screen/program_exit.h"
 #include "screen/screen_save.h"
 #include "screen/screen_text.h"
 #include "support/frame_text.h"

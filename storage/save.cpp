@@ -2,7 +2,7 @@
 // on one file system and is atomic; it is recorded for the signal handler from the
 // moment it exists until it is renamed or removed. The in-place rewrite runs with the
 // terminating signals held, so a signal lands once the file is whole, old or new.
-#include "settings/file_save.h"
+#include "storage/save.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -10,10 +10,10 @@
 
 #include <cstring>
 
-#include "screen/program_exit.h"
-#include "settings/file_io.h"
-#include "settings/rescue_copy.h"
-#include "settings/save_in_progress.h"
+#include "base/program_exit.h"
+#include "storage/open_file.h"
+#include "storage/rescue_copy.h"
+#include "storage/save_in_progress.h"
 
 namespace doduv {
 

@@ -1,5 +1,5 @@
 // The real system calls behind FileLayer.
-#include "settings/file_layer.h"
+#include "storage/file_layer.h"
 
 #include <fcntl.h>
 #include <stdlib.h>

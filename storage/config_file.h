@@ -6,10 +6,10 @@
 
 #include <string>
 
-#include "settings/file_as_read.h"
-#include "settings/file_layer.h"
-#include "settings/file_save.h"
 #include "settings/settings.h"
+#include "storage/file_as_read.h"
+#include "storage/file_layer.h"
+#include "storage/save.h"
 
 namespace doduv {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "settings/file_as_read.h"
-#include "settings/file_layer.h"
+#include "storage/file_as_read.h"
+#include "storage/file_layer.h"
 
 namespace doduv {
 

@@ -1,6 +1,6 @@
 // Environment and path search. Directories, devices and dangling links are passed
 // over: only something that reads as a regular file is a settings file.
-#include "settings/path_search.h"
+#include "storage/path_search.h"
 
 #include <stdlib.h>
 #include <sys/stat.h>

@@ -1,9 +1,9 @@
-#include "screen/program_exit.h"
+#include "base/program_exit.h"
 
 #include <cstdint>
 #include <optional>
 
-#include "screen/utf8.h"
+#include "base/utf8.h"
 
 namespace doduv {
 

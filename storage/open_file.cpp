@@ -1,4 +1,4 @@
-#include "settings/file_io.h"
+#include "storage/open_file.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -6,7 +6,7 @@
 #include <cstring>
 #include <utility>
 
-#include "screen/program_exit.h"
+#include "base/program_exit.h"
 
 namespace doduv {
 

@@ -1,37 +1,16 @@
 // The temporary file of a creation is recorded for the signal handler from the moment
 // it exists until it is linked into place or removed, so a killed run leaves neither a
 // half-written VX.CFG nor the temporary file (SIGKILL aside, which leaves the latter).
-#include "settings/safe_file.h"
+#include "storage/create.h"
 
 #include <errno.h>
-#include <fcntl.h>
 
-#include "screen/program_exit.h"
-#include "settings/config_reader.h"
-#include "settings/file_io.h"
-#include "settings/save_in_progress.h"
+#include "storage/open_file.h"
+#include "storage/save_in_progress.h"
 
 namespace doduv {
 
 namespace {
-
-class DescriptorSource : public ByteSource {
-   public:
-    DescriptorSource(FileLayer& fs, int fd, const std::string& path) : fs_(fs), fd_(fd), path_(path) {}
-    std::string_view next() override {
-        for (;;) {
-            const ssize_t n = fs_.read(fd_, buf_, sizeof buf_);
-            if (n >= 0) return {buf_, size_t(n)};
-            if (errno != EINTR) fileFailure(errno, path_, "cannot read it");
-        }
-    }
-
-   private:
-    FileLayer& fs_;
-    int fd_;
-    const std::string& path_;
-    char buf_[16384];
-};
 
 // A link is how a file appears without replacing one; where the file system has no
 // hard links, a rename that refuses to replace does the same. Where it has neither
@@ -53,24 +32,6 @@ int linkIntoPlace(const std::string& from, const std::string& to, FileLayer& fs)
 }
 
 }  // namespace
-
-ConfigRead readConfigFile(const std::string& path, FileLayer& fs) {
-    OpenFile file(fs, fs.open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0));
-    if (file.fd() < 0) fileFailure(errno, path, "cannot open it");
-    struct stat st {};
-    if (fs.fstat(file.fd(), &st) < 0) fileFailure(errno, path, "cannot look at it");
-    if (!S_ISREG(st.st_mode))
-        failWithCode(EINVAL, path + ": cannot read it: it is " + kindOf(st.st_mode) + ", not a regular file");
-    ConfigRead out;
-    DescriptorSource source(fs, file.fd(), path);
-    out.settings = parseConfig(source, path, &out.asRead.bytes);
-    if (file.close() < 0) fileFailure(errno, path, "cannot close it");
-    out.asRead.read = true;
-    out.asRead.device = st.st_dev;
-    out.asRead.inode = st.st_ino;
-    out.asRead.size = st.st_size;
-    return out;
-}
 
 bool createNewFile(const std::string& path, std::string_view bytes, FileLayer& fs) {
     const std::string dir = directoryPart(path);

@@ -1,8 +1,8 @@
-#include "settings/rescue_copy.h"
+#include "storage/rescue_copy.h"
 
-#include "settings/file_io.h"
-#include "settings/path_search.h"
-#include "settings/save_in_progress.h"
+#include "storage/open_file.h"
+#include "storage/path_search.h"
+#include "storage/save_in_progress.h"
 
 namespace doduv {
 

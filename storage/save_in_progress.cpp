@@ -1,12 +1,12 @@
 // The record is a fixed buffer and a flag, so the signal handler touches no heap.
-#include "settings/save_in_progress.h"
+#include "storage/save_in_progress.h"
 
 #include <limits.h>
 #include <unistd.h>
 
 #include <cstring>
 
-#include "screen/ending_signals.h"
+#include "base/ending_signals.h"
 
 namespace doduv {
 

@@ -1,4 +1,4 @@
-#include "screen/ending_signals.h"
+#include "base/ending_signals.h"
 
 namespace doduv {
 

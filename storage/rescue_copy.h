@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "settings/file_layer.h"
+#include "storage/file_layer.h"
 
 namespace doduv {
 

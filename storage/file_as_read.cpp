@@ -1,4 +1,4 @@
-#include "settings/file_as_read.h"
+#include "storage/file_as_read.h"
 
 #include <algorithm>
 
