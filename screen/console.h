@@ -7,7 +7,10 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
+
+#include "screen/mouse_click.h"
 
 namespace doduv {
 
@@ -102,6 +105,12 @@ class Console {
     void restoreStartColors() { attr_ = startAttr_; }
 
     uint8_t readKeyByte() { return terminal_->readKeyByte(*this); }
+    // What a click stands for on the screen waiting for a key now: the key bytes a user
+    // would type for the same effect, or empty when it means nothing there. The screen
+    // that waits sets the map; the terminal asks it and hands the bytes on as keys.
+    using ClickKeys = std::function<std::string(const MouseClick&)>;
+    void setClickKeys(ClickKeys keys) { clickKeys_ = std::move(keys); }
+    std::string keysForClick(const MouseClick& click) const { return clickKeys_ ? clickKeys_(click) : std::string(); }
     Terminal& terminal() { return *terminal_; }
     static uint8_t upperCase(uint8_t b) { return (b >= 'a' && b <= 'z') ? uint8_t(b - 32) : b; }
 
@@ -139,6 +148,7 @@ class Console {
     uint8_t cursorStart_ = 6, cursorEnd_ = 7;
     std::optional<uint32_t> fixedSeed_;
     uint32_t randSeed_ = 0;
+    ClickKeys clickKeys_;
 };
 
 }  // namespace doduv
