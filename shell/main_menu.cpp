@@ -19,7 +19,7 @@ constexpr int16_t firstRow = 10, lastRow = 16, barFirst = 27, barLast = 53;
 
 void runMainMenu(Program& p) {
     Console& con = p.console;
-    drawBox(con, doubleFrame, 25, 8, 55, 18, lightMagenta, magenta, yellow, "Main Menu", true, true);
+    drawBox(con, doubleFrame, 25, 8, 55, 18, {lightMagenta, magenta, yellow}, "Main Menu", true, true);
     con.setBackColor(magenta);
     con.setTextColor(black);
     const struct {
