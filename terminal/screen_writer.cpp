@@ -155,9 +155,9 @@ void ScreenWriter::repaintFrom(const Looks& target, std::string& out) {
     const int shownRows = screenHeight - (hiddenRow_ >= 0 ? 1 : 0);
     if (caps_.backColorErase && originX_ == 0 && originY_ == 0 && cols_ == screenWidth && rows_ == shownRows) {
         std::array<int, 16> count{};
-        for (size_t i = 0; i < cellCount; ++i)
-            if (int(i / screenWidth) != hiddenRow_ && eraseWorks(target[i]) && target[i].bg >= 0)
-                ++count[size_t(target[i].bg)];
+        for (int r = 0; r < screenHeight; ++r)
+            for (size_t i = size_t(r * screenWidth); r != hiddenRow_ && i < size_t((r + 1) * screenWidth); ++i)
+                if (eraseWorks(target[i]) && target[i].bg >= 0) ++count[size_t(target[i].bg)];
         const auto most = std::max_element(count.begin(), count.end());
         if (*most > 0) clearBg = int8_t(most - count.begin());
     }
@@ -281,6 +281,7 @@ int ScreenWriter::putRun(int r, int c, std::string& out) {
     // length; the bytes past the glyph are overwritten by the next one or left unsent.
     char run[screenWidth * sizeof(Glyph::bytes)];
     size_t length = 0;
+    const size_t from = size_t(r * screenWidth + c);
     for (; c < end; ++c) {
         const size_t i = size_t(r * screenWidth + c);
         const TermLook t = target_[i];
@@ -289,8 +290,9 @@ int ScreenWriter::putRun(int r, int c, std::string& out) {
         if (g.acs != lineDrawing) break;
         std::memcpy(run + length, g.bytes, sizeof g.bytes);
         length += g.length;
-        shown_[i] = t;
     }
+    const size_t to = size_t(r * screenWidth + c);
+    std::copy(target_.begin() + long(from), target_.begin() + long(to), shown_.begin() + long(from));
     out.append(run, length);
     cursor.col = originX_ + c;
     return c;

@@ -52,7 +52,7 @@ class ScreenWriter {
     bool cursorShown() const { return cursorShown_ == 1; }
 
    private:
-    struct Glyph {
+    struct alignas(8) Glyph {  // eight bytes, so a glyph's slot is found by a shift
         char bytes[4];
         uint8_t length;
         bool acs, blank;
