@@ -83,9 +83,9 @@ class ScreenWriter {
     std::array<uint8_t, 256> glyphLook_{};   // the glyph a character shows as, every blank as a space
 
     int originX_ = 0, originY_ = 0, cols_ = screenWidth, rows_ = screenHeight;
-    int hiddenRow_ = -1;  // 0-based console row left out, -1 for none
-    bool known_ = false;  // shown_, pen, charset and cursor state match the terminal
-    Looks shown_{}, target_{};
+    int hiddenRow_ = -1;    // 0-based console row left out, -1 for none
+    bool known_ = false;    // shown_, pen, charset and cursor state match the terminal
+    Looks shown_, target_;  // filled whole by the first frame, before either is read
     CellBuffer lastCells_{};
     std::array<bool, screenHeight> dirtyRow_{};
     int cursorShown_ = -1;

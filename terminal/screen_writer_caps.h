@@ -31,12 +31,13 @@ struct TerminalCaps {
     std::array<std::string, 16> foreground, background;  // by ANSI colour number; empty without colours
 };
 
-// One cell as the terminal shows it: the glyph code (a CP437 byte) and the pen.
-struct TermLook {
+// One cell as the terminal shows it: the glyph code (a CP437 byte) and the pen. Plain data
+// with no defaults, so the writer's two screens of looks cost nothing until they are filled.
+struct alignas(4) TermLook {
     static constexpr uint8_t boldFlag = 1, blinkFlag = 2, reverseFlag = 4;
-    uint8_t glyph = ' ';
-    int8_t fg = -1, bg = -1;  // ANSI colour numbers, -1 the terminal's default
-    uint8_t flags = 0;
+    uint8_t glyph;
+    int8_t fg, bg;  // ANSI colour numbers, -1 the terminal's default
+    uint8_t flags;
     bool operator==(const TermLook&) const = default;
     // The whole look as one word, so the writer compares a cell in one instruction.
     uint32_t word() const { return std::bit_cast<uint32_t>(*this); }

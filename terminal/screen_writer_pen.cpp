@@ -43,33 +43,39 @@ ScreenPen::ScreenPen(const TerminalCaps& caps, int colors, bool usesAcs) : caps_
             merged_ = false;
 }
 
-std::string ScreenPen::colorParam(int8_t color, bool foreground) const {
-    if (color < 0) return foreground ? "39" : "49";
+const std::string& ScreenPen::colorParam(int8_t color, bool foreground) const {
+    static const std::string defaultFg = "39", defaultBg = "49";
+    if (color < 0) return foreground ? defaultFg : defaultBg;
     return foreground ? fgParam_[size_t(color)] : bgParam_[size_t(color)];
 }
 
-std::string ScreenPen::flagParams(uint8_t flags) const {
-    const std::pair<uint8_t, const std::string*> all[] = {{TermLook::boldFlag, &boldParam_},
-                                                          {TermLook::blinkFlag, &blinkParam_},
-                                                          {TermLook::reverseFlag, &reverseParam_}};
-    std::string p;
-    for (auto [bit, param] : all)
-        if ((flags & bit) && !param->empty()) p += (p.empty() ? "" : ";") + *param;
-    return p;
+// Appends a parameter to an "ESC [" sequence being built, after a ';' unless it is the first.
+void ScreenPen::addParam(std::string& sequence, const std::string& param) {
+    if (sequence.back() != '[') sequence += ';';
+    sequence += param;
 }
 
+void ScreenPen::addFlags(std::string& sequence, uint8_t flags) const {
+    if ((flags & TermLook::boldFlag) && !boldParam_.empty()) addParam(sequence, boldParam_);
+    if ((flags & TermLook::blinkFlag) && !blinkParam_.empty()) addParam(sequence, blinkParam_);
+    if ((flags & TermLook::reverseFlag) && !reverseParam_.empty()) addParam(sequence, reverseParam_);
+}
+
+// From a reset ("ESC [ 0 ; ... m", or "ESC [ m" alone), or from the pen as it is when it
+// has no flag the new one lacks; the shorter, the incremental one on a tie.
 std::string ScreenPen::mergedChange(const TermLook& want) const {
-    std::string resetParams = "0";
-    if (const std::string flags = flagParams(want.flags); !flags.empty()) resetParams += ";" + flags;
-    if (want.fg >= 0) resetParams += ";" + colorParam(want.fg, true);
-    if (want.bg >= 0) resetParams += ";" + colorParam(want.bg, false);
-    std::string best = resetParams == "0" ? "\x1b[m" : "\x1b[" + resetParams + "m";
+    std::string best = "\x1b[0";
+    addFlags(best, want.flags);
+    if (want.fg >= 0) addParam(best, colorParam(want.fg, true));
+    if (want.bg >= 0) addParam(best, colorParam(want.bg, false));
+    best = best.size() == 3 ? std::string("\x1b[m") : best + 'm';
     const TermLook from = penOf(pen_);
     if (known_ && (from.flags & ~want.flags) == 0) {
-        std::string p = flagParams(uint8_t(want.flags & ~from.flags));
-        if (want.fg != from.fg) p += (p.empty() ? "" : ";") + colorParam(want.fg, true);
-        if (want.bg != from.bg) p += (p.empty() ? "" : ";") + colorParam(want.bg, false);
-        std::string inc = p.empty() ? std::string() : "\x1b[" + p + "m";
+        std::string inc = "\x1b[";
+        addFlags(inc, uint8_t(want.flags & ~from.flags));
+        if (want.fg != from.fg) addParam(inc, colorParam(want.fg, true));
+        if (want.bg != from.bg) addParam(inc, colorParam(want.bg, false));
+        inc = inc.size() == 2 ? std::string() : inc + 'm';
         if (inc.size() <= best.size()) best = std::move(inc);
     }
     return best;

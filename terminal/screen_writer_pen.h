@@ -54,8 +54,9 @@ class ScreenPen {
     const Change& change(const TermLook& want);
     std::string mergedChange(const TermLook& want) const;
     std::string stringsChange(const TermLook& want) const;
-    std::string flagParams(uint8_t flags) const;
-    std::string colorParam(int8_t color, bool foreground) const;
+    static void addParam(std::string& sequence, const std::string& param);
+    void addFlags(std::string& sequence, uint8_t flags) const;
+    const std::string& colorParam(int8_t color, bool foreground) const;
 
     const TerminalCaps& caps_;
     bool usesAcs_;
