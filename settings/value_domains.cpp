@@ -9,7 +9,7 @@ namespace doduv {
 namespace {
 
 constexpr int16_t blinkOffset = 16;
-const std::string untypeable = "holds a character the edit field cannot take";
+constexpr const char* untypeable = "holds a character the edit field cannot take";
 
 char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? char(c + 32) : c; }
 

@@ -278,7 +278,8 @@ class RoundTrip : public SettingsCommand {
 TEST_F(RoundTrip, PrintThroughSetGivesTheSavedBytesAndJsonHoldsTheSameValues) {
     std::vector<std::pair<std::string, std::string>> files = {{"default", defaultConfig()}};
     int k = 0;
-    for (const std::vector<Settings>& records : {recordsOfEveryValue(), recordsOfEveryExtensionByte()})
+    for (const std::vector<Settings>& records :
+         {recordsOfEveryValue(), recordsOfEveryExtensionByte(), recordsOfEveryExtendedKey()})
         for (const Settings& s : records) files.push_back({"record " + std::to_string(k++), formatConfig(s)});
     int n = 0;
     for (const auto& [what, content] : files) {

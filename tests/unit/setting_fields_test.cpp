@@ -359,8 +359,10 @@ TEST(SettingFields, RoundTripOverEveryInDomainValueOfEveryField) {
 }
 
 TEST(SettingFields, RoundTripOfEveryByteTheEditFieldTakes) {
-    const std::vector<Settings> records = recordsOfEveryExtensionByte();
-    for (size_t k = 0; k < records.size(); ++k) expectRoundTrip(records[k], "bytes, record " + std::to_string(k));
+    for (const auto& [what, records] :
+         {std::pair{"bytes", recordsOfEveryExtensionByte()}, std::pair{"extended keys", recordsOfEveryExtendedKey()}})
+        for (size_t k = 0; k < records.size(); ++k)
+            expectRoundTrip(records[k], std::string(what) + ", record " + std::to_string(k));
 }
 
 // A file as hand editing or another program leaves it.
