@@ -173,6 +173,12 @@ TEST_F(SetAndGet, EveryKindOfValue) {
          e2 + ".ext",
          "\"\\x82\\\"\\\\\\x20\\x20\"",
          {{29, "\x82\"\\  "}, {30, "2"}}},
+        // What the edit field stores of Tab, and of Up: its NUL and its scan code.
+        {{e2 + ".ext=a\tb", e2 + ".color=1"}, e2 + ".ext", "\"A\\x09B\\x20\\x20\"", {{29, "A\tB  "}, {30, "1"}}},
+        {{e2 + ".ext=\"\\x00H\\x20\\x20\\x20\"", e2 + ".color=31"},
+         e2 + ".ext",
+         "\"\\x00H\\x20\\x20\\x20\"",
+         {{29, std::string("\0H   ", 5)}, {30, "31"}}},
         {{"extColors.1.color=blink-yellow"}, "extColors.1.color", "30", {{28, "30"}}},
         {{"extColors.30.ext=z", "extColors.30.color=white"},
          "extColors.30.ext",
