@@ -28,7 +28,7 @@ void drawSwatches(Console& con);
 void pickColor(Program& p, int16_t entry, const std::string& newExt);
 
 // What a click stands for with the cursor on swatch: a left click on a swatch's two cells
-// or the marker cells beside them (columns 4k+7 to 4k+10 of rows 18 and 20) the arrows
+// or the marker cells beside them (columns 4k+7 to 4k+10 of rows 18 and 20) Right or Left
 // to it and Enter; anything else nothing.
 std::string pickerClickKeys(int swatch, const MouseClick& click);
 

@@ -25,7 +25,7 @@ void showFilenameColorsHelp(Program& p);
 
 // What a click stands for with the cursor on entry: a left click on an entry's five cells
 // or the marker cells beside them (columns c-1 to c+5 of its row, c its cursor column)
-// the arrows to it, or Enter when it is the cursor's entry; the hint on row 25 F1;
+// Right or Left to it, or Enter when it is the cursor's entry; the hint on row 25 F1;
 // anything else nothing.
 std::string filenameColorsClickKeys(int entry, const MouseClick& click);
 

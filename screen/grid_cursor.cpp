@@ -1,8 +1,5 @@
-// The grid cursor's moves, the shortest keys between two items, and hitting an item.
+// The grid cursor's moves, the keys between two items, and the item a cell belongs to.
 #include "screen/grid_cursor.h"
-
-#include <array>
-#include <vector>
 
 #include "screen/cell_helpers.h"
 #include "screen/pc_keys.h"
@@ -24,22 +21,11 @@ int moveInGrid(int index, GridShape shape, uint8_t key) {
 std::string gridKeys(GridShape shape, int from, int to) {
     const int n = shape.count();
     if (from < 1 || from > n || to < 1 || to > n) return {};
-    constexpr std::array<uint8_t, 4> arrows = {scan::right, scan::left, scan::down, scan::up};
-    // Breadth first from `from`; each item remembers the item and arrow it was reached by.
-    std::vector<int> cameFrom(size_t(n + 1), 0);
-    std::vector<uint8_t> arrowTo(size_t(n + 1), 0);
-    std::vector<int> queue{from};
-    cameFrom[size_t(from)] = from;
-    for (size_t i = 0; i < queue.size() && cameFrom[size_t(to)] == 0; ++i)
-        for (const uint8_t arrow : arrows) {
-            const int next = moveInGrid(queue[i], shape, arrow);
-            if (cameFrom[size_t(next)] != 0) continue;
-            cameFrom[size_t(next)] = queue[i];
-            arrowTo[size_t(next)] = arrow;
-            queue.push_back(next);
-        }
+    const int forward = (to - from + n) % n;
+    const bool right = forward <= n - forward;
+    const std::string press = extendedKey(right ? scan::right : scan::left);
     std::string keys;
-    for (int at = to; at != from; at = cameFrom[size_t(at)]) keys.insert(0, extendedKey(arrowTo[size_t(at)]));
+    for (int i = 0; i < (right ? forward : n - forward); ++i) keys += press;
     return keys;
 }
 

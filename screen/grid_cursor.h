@@ -23,8 +23,9 @@ struct GridShape {
 // The item the key moves the cursor to from item index; other keys leave it where it is.
 int moveInGrid(int index, GridShape shape, uint8_t key);
 
-// The arrow key bytes that move the cursor from item from to item to, the fewest there
-// are; empty when it is there already.
+// The key bytes that move the cursor from item from to item to by Right or Left through
+// the items' numbers, whichever takes fewer presses (Right when both take as many): the
+// same cells change as when a user presses them. Empty when it is there already.
 std::string gridKeys(GridShape shape, int from, int to);
 
 // A grid as it stands on the screen: each item's cursor cell, the cells the item takes
