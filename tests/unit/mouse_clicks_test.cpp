@@ -11,14 +11,12 @@
 
 #include "editors/color_picker.h"
 #include "editors/filename_colors_editor.h"
-#include "editors/sample_screen.h"
 #include "screen/bar_cursor.h"
-#include "screen/cell_helpers.h"
 #include "screen/grid_cursor.h"
 #include "shell/main_menu.h"
 #include "shell/startup.h"
-#include "shell/title_screen.h"
 #include "support/config_fixture.h"
+#include "support/editor_run.h"
 #include "support/harness.h"
 #include "support/screen_recorder.h"
 
@@ -83,14 +81,9 @@ Ending endingOf(TestProgram& t, bool waiting) {
 Ending fromMenu(const Script& script, const Settings& start = Settings{}) {
     TestProgram t;
     play(t.terminal, script);
-    Program& p = t.program;
-    p.settings = start;
-    hideCursor(p.console);
-    p.console.fixRandomSeed(20240601);
-    drawTitleScreen(p);
-    sampleSizes(p);
+    startScreens(t.program, start);
     try {
-        runMainMenu(p);
+        runMainMenu(t.program);
     } catch (const KeysExhausted&) {
         return endingOf(t, true);
     }
