@@ -13,6 +13,10 @@ namespace doduv {
 constexpr int malformedNumber = 106;
 constexpr int configLineCount = 86;
 
+// What ends a line. The lister's files end each line with CR LF, and there a lone LF is
+// no line end; a file with no CR at all (CR LF turned to LF by a tool) is read by its LFs.
+enum class LineEnd { crLf, lf };
+
 // Hands the reader its bytes a piece at a time; an empty piece is the end of the file.
 // A piece stays valid until the next call. The reader hands back, in order, every byte
 // it consumed, so a source can keep what a later save must find still there.
@@ -23,10 +27,10 @@ class ByteSource {
     virtual void consumed(std::string_view) {}
 };
 
-// Stops the program with malformedNumber when a number line does not hold a number.
-// Asks for no piece beyond the one that ends line 86, and holds no more than one piece
-// and 32 bytes of a number, however long a line is.
-Settings parseConfig(ByteSource& in, const std::string& fileName);
-Settings parseConfig(std::string_view bytes, const std::string& fileName);
+// Stops the program with malformedNumber when a number line does not hold a number,
+// reported as "<fileName>: line N: ...". Asks for no piece beyond the one that ends
+// line 86, and holds no more than one piece and 32 bytes of a number, however long a line is.
+Settings parseConfig(ByteSource& in, const std::string& fileName, LineEnd lineEnd = LineEnd::crLf);
+Settings parseConfig(std::string_view bytes, const std::string& fileName, LineEnd lineEnd = LineEnd::crLf);
 
 }  // namespace doduv
