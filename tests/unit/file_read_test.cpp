@@ -61,15 +61,6 @@ std::vector<std::string> someLines() {
     return withLine(withLine(withLine(defaultLines(), 4, "3"), 29, "EXE"), 30, "12");
 }
 
-// A file of size bytes: head, then a hole of zeros.
-void writeSparse(const std::string& path, const std::string& head, off_t size) {
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(write(fd, head.data(), head.size()), ssize_t(head.size()));
-    ASSERT_EQ(ftruncate(fd, size), 0);
-    close(fd);
-}
-
 const std::string tooLarge =
     ": cannot read it: File too large: neither line 86 nor the end of the file comes within its first 1 MiB "
     "(error 27)";
@@ -169,7 +160,7 @@ TEST(FileRead, ReadingStopsAtLine86OrAfterOneMiB) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TempDir dir;
-        writeSparse("VX.CFG", c.head, c.size);
+        ASSERT_TRUE(writeSparse("VX.CFG", c.head, c.size));
         WatchedFiles files;
         const ProgramExit e = stopOf([&] {
             const Settings s = readConfigFile("VX.CFG", files).settings;
