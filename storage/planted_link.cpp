@@ -38,8 +38,9 @@ bool refusedByTheRule(const struct stat& link, const struct stat& dir) {
 }  // namespace
 
 std::string PlantedLink::report() const {
-    return "will not follow " + link + ": a link of another user (uid " + std::to_string(owner) +
-           ") in the sticky, world-writable directory " + directory;
+    return "will not follow " + link + ": a link of another user (uid " + std::to_string(owner) + ") in " +
+           (directory.empty() ? "the current directory, which is sticky and world-writable"
+                              : "the sticky, world-writable directory " + directory);
 }
 
 std::optional<PlantedLink> plantedLinkOn(const std::string& path, FileLayer& fs) {
@@ -59,7 +60,7 @@ std::optional<PlantedLink> plantedLinkOn(const std::string& path, FileLayer& fs)
         }
         struct stat dir {};
         if (++hops > maxLinkHops || fs.lstat(reached.empty() ? "." : reached.c_str(), &dir) < 0) return std::nullopt;
-        if (refusedByTheRule(st, dir)) return PlantedLink{next, reached.empty() ? "." : reached, st.st_uid};
+        if (refusedByTheRule(st, dir)) return PlantedLink{next, reached, st.st_uid};
         char target[PATH_MAX];
         const ssize_t n = fs.readlink(next.c_str(), target, sizeof target);
         if (n <= 0 || size_t(n) >= sizeof target) return std::nullopt;

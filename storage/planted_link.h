@@ -15,7 +15,7 @@ namespace doduv {
 
 struct PlantedLink {
     std::string link;       // as the walk reached it, links before it followed
-    std::string directory;  // the sticky, world-writable directory it is in
+    std::string directory;  // the sticky, world-writable directory it is in; empty: the current one
     uid_t owner = 0;
     // "will not follow LINK: a link of another user (uid N) in the sticky, world-writable directory DIR"
     std::string report() const;
