@@ -29,24 +29,20 @@ class DescriptorSource : public ByteSource {
     // Looks for a CR before the reader starts. The first piece is kept for the reader, so
     // a file with a CR in it, or one piece long, costs no read more than the reading itself.
     LineEnd lineEnd() {
+        LineEndScan scan;
         first_ = readPiece(sizeof buf_);
-        if (first_.find('\r') != std::string_view::npos) return LineEnd::crLf;
-        bool lf = first_.find('\n') != std::string_view::npos;
+        scan.add(first_);
         bool lookedOn = false;
-        char scan[16384];
-        for (uint64_t seen = first_.size(); !atEnd_ && seen < readLimit;) {
-            const std::string_view more = readInto(scan, size_t(std::min<uint64_t>(sizeof scan, readLimit - seen)));
-            if (more.empty()) {
+        char more[16384];
+        for (uint64_t seen = first_.size(); !atEnd_ && !scan.settled() && seen < readLimit;) {
+            const std::string_view piece = readInto(more, size_t(std::min<uint64_t>(sizeof more, readLimit - seen)));
+            if (piece.empty()) {
                 atEnd_ = !lookedOn;
                 break;
             }
             lookedOn = true;
-            seen += more.size();
-            if (more.find('\r') != std::string_view::npos) {
-                lf = false;
-                break;
-            }
-            lf = lf || more.find('\n') != std::string_view::npos;
+            seen += piece.size();
+            scan.add(piece);
         }
         // What was only looked at is read again, from the first byte.
         if (lookedOn) {
@@ -54,7 +50,7 @@ class DescriptorSource : public ByteSource {
             first_ = {};
             handed_ = 0;
         }
-        return lf ? LineEnd::lf : LineEnd::crLf;
+        return scan.lineEnd();
     }
 
     std::string_view next() override {
