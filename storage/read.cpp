@@ -1,6 +1,7 @@
 // Reading the settings file: opened without blocking, refused unless it is a regular
 // file, and streamed to the reader in pieces, so a huge or endless file costs no memory
-// and no more than readLimit bytes (twice, for a file without CRs) are ever read.
+// and no more than its first readLimit bytes are read (twice where the first piece holds
+// no CR), and one byte beyond them to tell a file that ends there from one that goes on.
 #include "storage/read.h"
 
 #include <errno.h>

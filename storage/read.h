@@ -25,7 +25,8 @@ struct ConfigRead {
 // Refuses, with EACCES, a file reached through a link another user planted in a sticky,
 // world-writable directory; with EINVAL, anything that is not a regular file once opened
 // (a FIFO or a device swapped in after the search would otherwise block or never end);
-// and with EFBIG, a file whose first readLimit bytes hold neither line 86 nor its end.
+// and with EFBIG, a file whose first readLimit bytes hold neither the end of line 86 nor
+// the end of the file.
 // A file with no CR within those bytes and at least one LF is read by its LFs.
 ConfigRead readConfigFile(const std::string& path, FileLayer& fs);
 
