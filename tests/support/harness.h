@@ -59,6 +59,8 @@ std::string temporaryFile(const std::string& prefix);
 std::vector<std::string> namesIn(const std::string& dir);
 // 0 when there is no such file.
 ino_t inodeOf(const std::string& path);
+// Writes a file of size bytes: head, then a hole that reads as zeros. False when it cannot.
+bool writeSparse(const std::string& path, std::string_view head, off_t size);
 
 class TempDir {
    public:
