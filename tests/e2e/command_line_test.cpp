@@ -201,8 +201,8 @@ TEST(ManPage, RendersWithoutWarnings) {
     unsetenv("MANWIDTH");
     ASSERT_EQ(r.exitCode(), 0) << r.err;
     EXPECT_EQ(r.err, "");
-    for (const char* section :
-         {"NAME", "SYNOPSIS", "OPTIONS", "SETTINGS", "FILES", "KEYS", "EXIT STATUS", "ENVIRONMENT", "EXAMPLES", "BUGS"})
+    for (const char* section : {"NAME", "SYNOPSIS", "OPTIONS", "SETTINGS", "FILES", "KEYS", "MOUSE", "EXIT STATUS",
+                                "ENVIRONMENT", "EXAMPLES", "BUGS"})
         EXPECT_NE(r.out.find("\n" + std::string(section) + "\n"), std::string::npos) << section;
     for (const char* word :
          {"VX.CFG", "PATH", "ESCDELAY", "TERMINFO", "LC_ALL", "Save Changes?", "Select Color", "Main menu", "LICENSE"})

@@ -11,15 +11,6 @@
 
 namespace doduv::test {
 
-uint8_t ScriptedTerminal::readKeyByte(const Console& screen) {
-    if (keys_.empty()) throw KeysExhausted();
-    if (beforeKey) beforeKey(screen);
-    ++reads;
-    uint8_t b = keys_.front();
-    keys_.pop_front();
-    return b;
-}
-
 std::string textAt(const Console& con, int x, int y, int length) {
     std::string s;
     for (int i = 0; i < length; ++i) s += char(con.cellAt(x + i, y).ch);
