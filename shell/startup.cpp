@@ -46,6 +46,7 @@ void loadSettings(Program& p) {
 
 int runProgram(Program& p, std::string& message) {
     Console& con = p.console;
+    int code = 0;
     try {
         con.breakCheck(false);
         hideCursor(con);
@@ -59,12 +60,12 @@ int runProgram(Program& p, std::string& message) {
         showCursor(con);
         con.restoreStartColors();
         con.clearScreen();
-        exitProgram(0);
     } catch (const ProgramExit& e) {
-        con.terminal().watchUnsavedChanges(nullptr);
         message = e.message;
-        return e.code;
+        code = e.code;
     }
+    con.terminal().watchUnsavedChanges(nullptr);
+    return code;
 }
 
 }  // namespace doduv

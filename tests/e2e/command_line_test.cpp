@@ -116,6 +116,8 @@ TEST(CommandLine, HelpAndVersionInBothSpellingsGoToStandardOutput) {
         for (const char* example : {"\n  doduv --set ", "\n  doduv --print ", "\n  doduv --get "})
             EXPECT_NE(r.out.find(example), std::string::npos) << example;
         EXPECT_NE(r.out.find("man doduv"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("\"-\" is the file named -, not\nstandard input"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("Options may come before or after FILE."), std::string::npos) << r.out;
     }
     for (const std::string option : {"--version", "-V"}) {
         const Outcome r = run({DODUV_BINARY, option});
@@ -124,7 +126,9 @@ TEST(CommandLine, HelpAndVersionInBothSpellingsGoToStandardOutput) {
         ASSERT_EQ(lineCount(r.out), 3) << r.out;
         EXPECT_EQ(firstLine(r.out), "doduv " + titleVersion()) << option;
         EXPECT_EQ(r.out.substr(r.out.find('\n') + 1, 37), "Copyright (c) 2026 The doduv authors\n") << r.out;
-        EXPECT_NE(r.out.find("MIT License"), std::string::npos) << r.out;
+        // Run from the build tree, where no install put the licence: no file is named.
+        EXPECT_EQ(r.out.substr(r.out.find("MIT License")),
+                  "MIT License: free to use, change and share, with NO WARRANTY.\n");
     }
 }
 
@@ -142,6 +146,10 @@ TEST(CommandLine, BadArgumentsGiveUsageOnStandardErrorAndExitTwo) {
         {{"-hV"}, "doduv: unknown option \"-hV\""},
         {{"--get=sortKey"}, "doduv: unknown option \"--get=sortKey\""},
         {{"-\x1b[31m"}, "doduv: unknown option \"-\\x1b[31m\""},
+        // Reordering characters shown as escapes; an argument of any length quoted in 60 characters.
+        {{"-\u202Ex\u2069\u061C"}, "doduv: unknown option \"-\\u202ex\\u2069\\u061c\""},
+        {{"--" + std::string(100000, 'x')}, "doduv: unknown option \"--" + std::string(58, 'x') + "\"..."},
+        {{"a.cfg", "\u2028.cfg"}, "doduv: one FILE at a time, not \"a.cfg\" and \"\\u2028.cfg\""},
         {{"--help", "extra"}, "doduv: unexpected argument \"extra\""},
         {{"--version", "--", "VX.CFG"}, "doduv: unexpected argument \"VX.CFG\""},
         {{"--version", "--help"}, "doduv: \"--version\" and \"--help\": one mode at a time"},
@@ -213,6 +221,13 @@ TEST(ManPage, RendersWithoutWarnings) {
 
     const std::string settings = sectionOf(r.out, "SETTINGS");
     for (const std::string& name : settingNames()) EXPECT_NE(settings.find(name), std::string::npos) << name;
+    // --check's paragraph goes on at its own indent after the example it holds.
+    const std::string options = sectionOf(r.out, "OPTIONS");
+    const size_t check = options.find("\n       --check\n");
+    ASSERT_NE(check, std::string::npos) << options;
+    const std::string indent(14, ' ');
+    for (const char* words : {"Read", "doduv: VX.CFG: line 4:", "Exit"})
+        EXPECT_NE(options.find("\n" + indent + words, check), std::string::npos) << words << " not at column 15";
     const std::string examples = sectionOf(r.out, "EXAMPLES");
     for (const char* mode : {"doduv ~/", "doduv --print ", "--json", "doduv --get ", "doduv --set ", "doduv --check "})
         EXPECT_NE(examples.find(mode), std::string::npos) << "no example of " << mode;
@@ -285,6 +300,22 @@ TEST(ManPage, CarriesTheVersionAndTheDateOfTheLatestRelease) {
     EXPECT_NE(page.find(th), std::string::npos) << "the man page's header is not:" << th;
 }
 
+// The Debian package's layout: the licence as copyright, found from the binary's own place.
+TEST(Version, NamesThePackagesCopyrightFile) {
+    test::TempDir root;
+    const std::string usr = root.path() + "/usr", docs = usr + "/share/doc/doduv";
+    std::filesystem::create_directories(usr + "/bin");
+    std::filesystem::create_directories(docs);
+    std::filesystem::copy_file(DODUV_BINARY, usr + "/bin/doduv");
+    const std::string without = run({usr + "/bin/doduv", "-V"}).out;
+    EXPECT_EQ(without.substr(without.find("MIT")), "MIT License: free to use, change and share, with NO WARRANTY.\n");
+    test::TempDir::write(docs + "/copyright", sourceFile("LICENSE"));
+    const Outcome r = run({usr + "/bin/doduv", "-V"});
+    EXPECT_EQ(r.exitCode(), 0);
+    EXPECT_EQ(r.out.substr(r.out.find("MIT")),
+              "MIT License: free to use, change and share, with NO WARRANTY; see " + docs + "/copyright.\n");
+}
+
 // What cmake --install puts where, under the destinations this build was configured with.
 TEST(Install, PutsBinaryManPageAndLicenceInPlace) {
     const std::string cmake = run({"sh", "-c", "command -v cmake"}).out;
@@ -296,7 +327,10 @@ TEST(Install, PutsBinaryManPageAndLicenceInPlace) {
     const Outcome r = run({cmake.substr(0, cmake.size() - 1), "--install", buildDir, "--prefix", prefix.path()});
     ASSERT_EQ(r.exitCode(), 0) << r.out << r.err;
     const std::string bin = prefix.path() + "/" DODUV_INSTALL_BINDIR "/doduv";
-    EXPECT_EQ(firstLine(run({bin, "--version"}).out), "doduv " + titleVersion());
+    const std::string version = run({bin, "--version"}).out;
+    EXPECT_EQ(firstLine(version), "doduv " + titleVersion());
+    EXPECT_NE(version.find("; see " + prefix.path() + "/" DODUV_INSTALL_DOCDIR "/LICENSE.\n"), std::string::npos)
+        << version;
     EXPECT_EQ(test::TempDir::read(prefix.path() + "/" DODUV_INSTALL_MANDIR "/man1/doduv.1"), sourceFile("doduv.1"));
     EXPECT_EQ(test::TempDir::read(prefix.path() + "/" DODUV_INSTALL_DOCDIR "/LICENSE"), sourceFile("LICENSE"));
 }
