@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <array>
 #include <string>
 
 #include "app/program.h"
@@ -16,6 +17,7 @@
 #include "screen/pc_keys.h"
 #include "shell/main_menu.h"
 #include "shell/title_screen.h"
+#include "support/scripted_terminal.h"
 #include "terminal/screen_writer.h"
 #include "terminal/terminfo_caps.h"
 
@@ -25,15 +27,12 @@ namespace {
 constexpr int passes = 200;  // keys per editor visit, so opening and closing weigh little
 
 // Hands out a script of key bytes over and over; shows nothing.
-class LoopKeys : public Terminal {
-   public:
-    void script(std::string keys) { keys_ = std::move(keys), at_ = 0; }
-    uint8_t readKeyByte(const Console&) override { return uint8_t(keys_[at_++ % keys_.size()]); }
-    void bell(const Console&) override {}
-
-   private:
-    std::string keys_ = "\x1b";
-    size_t at_ = 0;
+struct LoopKeys : test::ScriptedTerminal {
+    LoopKeys() : ScriptedTerminal("\x1b") { repeat(true); }
+    void script(std::string_view keys) {
+        clear();
+        type(keys);
+    }
 };
 
 std::string repeated(const std::string& key, int n) {
@@ -96,48 +95,40 @@ BENCHMARK(colorsHelp);
 BENCHMARK(filenameColorsRight);
 BENCHMARK(pickerRight);
 
-// The screens before the first keys: the main menu (first read), after Down (third read,
-// the Escape that leaves) and the quit prompt (fourth read, its N).
-struct MenuFrames : Terminal {
-    CellBuffer frames[3];
-    int reads = 0;
-    uint8_t readKeyByte(const Console& con) override {
-        if (reads == 0 || reads == 2 || reads == 3) frames[reads == 0 ? 0 : reads - 1] = con.screenCells;
-        const uint8_t script[] = {0, 80, 0x1b, 'N'};
-        return script[reads++ % 4];
-    }
-    void bell(const Console&) override {}
-};
-
-const MenuFrames& menuFrames() {
-    static MenuFrames capture = [] {
-        MenuFrames c;
-        Program menu(c);
+// The main menu (first read), after Down (third read, the Escape that opens the quit prompt)
+// and the quit prompt (fourth read, its N).
+const std::array<CellBuffer, 3>& menuFrames() {
+    static const std::array<CellBuffer, 3> frames = [] {
+        std::array<CellBuffer, 3> f{};
+        test::ScriptedTerminal capture(std::string{'\0', 'P', '\x1b', 'N'});
+        capture.beforeKey = [&](const Console& con) {
+            if (capture.reads != 1) f[size_t(capture.reads == 0 ? 0 : capture.reads - 1)] = con.screenCells;
+        };
+        Program menu(capture);
         drawTitleScreen(menu);
-        c.reads = 0;
         runMainMenu(menu);
-        return c;
+        return f;
     }();
-    return capture;
+    return frames;
 }
 
 // The writer's diff from frame `from` to frame `to` and back, with xterm-256color's own strings.
-void writerDiff(benchmark::State& state, int from, int to) {
+void writerDiff(benchmark::State& state, size_t from, size_t to) {
     const std::optional<TerminalCaps> caps = terminfoCapsFor("xterm-256color", 16);
     if (!caps) {
         state.SkipWithError("no terminfo entry for xterm-256color");
         return;
     }
-    const MenuFrames& capture = menuFrames();
+    const std::array<CellBuffer, 3>& frames = menuFrames();
     ScreenWriter w(*caps, true, 16);
     w.place(0, 0, 80, 25);
     std::string out;
-    w.frame(capture.frames[from], false, 1, 1, out);
+    w.frame(frames[from], false, 1, 1, out);
     size_t bytes = 0;
     int n = 0;
     for (auto _ : state) {
         out.clear();
-        w.frame(capture.frames[++n % 2 ? to : from], false, 1, 1, out);
+        w.frame(frames[++n % 2 ? to : from], false, 1, 1, out);
         bytes += out.size();
     }
     state.SetBytesProcessed(int64_t(bytes));
@@ -149,7 +140,7 @@ BENCHMARK(writerBarMove);
 void writerQuitPrompt(benchmark::State& state) { writerDiff(state, 1, 2); }
 BENCHMARK(writerQuitPrompt);
 
-// The first frame of a run: the whole screen from a terminal whose contents are unknown.
+// The first frame of a run: the whole screen on a terminal whose contents are unknown.
 void writerFirstFrame(benchmark::State& state) {
     const std::optional<TerminalCaps> caps = terminfoCapsFor("xterm-256color", 16);
     if (!caps) {
@@ -162,7 +153,7 @@ void writerFirstFrame(benchmark::State& state) {
     for (auto _ : state) {
         out.clear();
         w.forget();
-        w.frame(menuFrames().frames[0], false, 1, 1, out);
+        w.frame(menuFrames()[0], false, 1, 1, out);
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(out.size()));
 }

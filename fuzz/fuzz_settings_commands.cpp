@@ -12,6 +12,8 @@
 #include "fuzz/fuzz_support.h"
 #include "settings/config_writer.h"
 #include "settings/setting_fields.h"
+#include "settings/setting_parse.h"
+#include "settings/setting_print.h"
 #include "shell/command_line.h"
 
 using namespace doduv;
@@ -37,13 +39,13 @@ std::vector<std::string> linesOf(const std::string& text) {
 
 void trySet(const Settings& before, const std::vector<std::string>& pairs) {
     Settings s = before;
-    const SetOutcome out = setSettings(s, pairs);
-    if (!out.error.empty()) {
-        require(out.error.find('\n') == std::string::npos, "a refusal is more than one line");
-        require(s == before && !out.changed, "a refused set changed the record");
+    const Checked<bool> changed = setSettings(s, pairs);
+    if (!changed) {
+        require(changed.reason().find('\n') == std::string::npos, "a refusal is more than one line");
+        require(s == before, "a refused set changed the record");
         return;
     }
-    require(out.changed == !(s == before), "set says changed when it did not, or the other way");
+    require(*changed == !(s == before), "set says changed when it did not, or the other way");
     require(s.entry(1).ext == dirEntryText, "entry 1's text is not <DIR> after a set");
     for (const ExtColorEntry& e : s.extColors) require(e.ext.size() <= 5, "an extension longer than 5 bytes");
     const std::string printed = printSettings(s);
@@ -51,7 +53,7 @@ void trySet(const Settings& before, const std::vector<std::string>& pairs) {
     if (!checkSettings(before).empty()) return;
     require(checkSettings(s).empty(), "set accepted a value no editor makes");
     Settings again;
-    require(setSettings(again, linesOf(printed)).error.empty(), "set refuses what print wrote");
+    require(bool(setSettings(again, linesOf(printed))), "set refuses what print wrote");
     require(again == s && formatConfig(again) == formatConfig(s), "print applied with set gives another record");
 }
 

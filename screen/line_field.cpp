@@ -1,8 +1,7 @@
 // readField echoes every key twice, once as read and once more when accepted, so a
-// byte the console acts on (bell, line feed) acts twice. Column 80 is never used.
+// byte the console acts on (bell, line feed) acts twice. Column 80 is never used. Ctrl-Z
+// is not even echoed: the key does nothing at all.
 #include "screen/line_field.h"
-
-#include "screen/pc_keys.h"
 
 namespace doduv {
 
@@ -22,6 +21,7 @@ std::string readField(Console& con, int16_t m, int16_t x, int16_t y) {
         con.setTextColor(white);
         con.moveTo(c, r);
         const uint8_t key = Console::upperCase(con.readKeyByte());
+        if (key == endOfDataMark) continue;
         con.putChar(key);
         if (key == keyEnter) break;
         if (key == keyEscape) return cancelMark;

@@ -1,18 +1,15 @@
-// Every setting of the record by a stable name, in the order of VX.CFG's lines: printed as
-// NAME=VALUE lines or one JSON object, set from NAME=VALUE pairs as a user types them,
-// and checked against what the editors can produce. No files and no terminal here.
-//
-// Printed values: numbers in decimal as stored; flags yes or no; texts always in double
-// quotes, printable ASCII as itself but \" and \\, every other byte \xHH, and so are the
-// blanks that begin or end a text; sortKey and dirFormat as their character, quoted like a
-// text when it is not printable ASCII, a blank, a quote or a backslash. All of it is ASCII,
-// a line holds no blank but inside a text, and set reads a text back to the same bytes.
+// Every setting of the record by a stable name, in the order of VX.CFG's lines, with
+// where it lives in the record and the values the editors give it; and the check of a
+// record against those values. Printing is setting_print, reading typed values
+// setting_parse. No files and no terminal here.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "settings/checked.h"
 #include "settings/settings.h"
 
 namespace doduv {
@@ -39,33 +36,23 @@ const std::vector<SettingField>& settingFields();
 const SettingField* findSettingField(std::string_view name);
 // "unknown setting ...", naming every allowed name.
 std::string unknownSettingReport(std::string_view name);
+// "extColors.N", the prefix of entry N's two names.
+std::string entryName(int entry);
 
-// The quoted form of a text as printed: "EXE\x20\x20", "\x82\\". In a report, which
-// shows a value as typed, the blanks at its ends may stay blanks.
-enum class EndBlanks { escaped, kept };
-std::string quoteText(std::string_view bytes, EndBlanks ends = EndBlanks::escaped);
+// Where the field's value lives: numbers for the colours (reserved, screen and entry),
+// characters for sortKey and dirFormat, flags for the seven yes/no settings.
+int16_t& numberOf(Settings& s, const SettingField& f);
+int16_t numberOf(const Settings& s, const SettingField& f);
+uint8_t& characterOf(Settings& s, const SettingField& f);
+uint8_t characterOf(const Settings& s, const SettingField& f);
+bool& flagOf(Settings& s, const SettingField& f);
+bool flagOf(const Settings& s, const SettingField& f);
 
-std::string printValue(const Settings& s, const SettingField& f);
-// NAME=VALUE, one line each, each ended by '\n'.
-std::string printSettings(const Settings& s);
-// The same content as one JSON object: numbers, booleans, one-character strings for sortKey
-// and dirFormat, and "extColors" an array of 30 {"ext", "color"} objects. A text's bytes
-// become characters one for one: each its code page 437 character, but 0-31 and 127 the
-// character of that number.
-std::string settingsJson(const Settings& s);
+// The values --set takes for the field, in words: "1, 2, 3 or 6 (columns)".
+std::string allowedValues(const SettingField& f);
 
-struct SetOutcome {
-    std::string error;  // one line; empty when the pairs were applied
-    bool changed = false;
-};
-
-// Applies NAME=VALUE pairs together, in order: on any error the record is left as it was.
-// Values as a user types them: colours as numbers or palette names in any case (blink-NAME
-// for extension colours), flags yes/no, on/off, true/false, 1/0, an extension as typed in the
-// edit field (UTF-8, up to 3 characters, blanks after them ignored up to 5) or, when the value
-// starts and ends with a double quote, the quoted form exactly as printed. An entry must end
-// with a text and a colour or with neither; an empty text frees it.
-SetOutcome setSettings(Settings& s, const std::vector<std::string>& pairs);
+// Whether the field's value is one the editors could have given it, and why not.
+Checked<> checkValue(const Settings& s, const SettingField& f);
 
 struct DomainProblem {
     int line;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "base/code_page_437.h"
 #include "screen/line_field.h"
 
 namespace doduv {
@@ -10,6 +9,7 @@ namespace doduv {
 namespace {
 
 constexpr int16_t blinkOffset = 16;
+constexpr const char* untypeable = "holds a character the edit field cannot take";
 
 char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? char(c + 32) : c; }
 
@@ -51,22 +51,7 @@ bool isValidExtension(const std::string& text) {
     return !(text.empty() || text == " " || text == "  " || text == "   " || text == cancelMark);
 }
 
-bool isExtensionByte(uint8_t b) {
-    if (b >= 'a' && b <= 'z') return false;
-    if (b >= 32 && b < 127) return true;
-    // A terminal sends characters, and the field gets a byte only for the ones that map back to it.
-    return b >= 128 && unicodeToCp437(cp437ToUnicode[b]) == b;
-}
-
-ExtensionFault typedExtensionFault(std::string_view keys) {
-    const std::string text = upperCased(keys);
-    if (text.empty()) return ExtensionFault::empty;
-    if (text.size() > size_t(extTypedMax)) return ExtensionFault::tooLong;
-    if (!allExtensionBytes(text)) return ExtensionFault::untypeable;
-    if (text == cancelMark) return ExtensionFault::cancelled;
-    if (!isValidExtension(text)) return ExtensionFault::onlyBlanks;
-    return ExtensionFault::none;
-}
+bool isExtensionByte(uint8_t b) { return fieldStoresKey(b) && Console::upperCase(b) == b; }
 
 std::string storedExtension(std::string_view keys) {
     std::string text = upperCased(keys);
@@ -74,13 +59,26 @@ std::string storedExtension(std::string_view keys) {
     return text;
 }
 
-ExtensionFault storedExtensionFault(std::string_view text) {
-    if (text.size() != size_t(extStoredWidth)) return ExtensionFault::wrongWidth;
+Checked<std::string> storeTypedExtension(std::string_view keys) {
+    const std::string text = upperCased(keys);
+    if (text.empty()) return Refusal{"is empty"};
+    if (text.size() > size_t(extTypedMax)) return Refusal{"is longer than the 3 characters the edit field takes"};
+    if (!allExtensionBytes(text)) return Refusal{untypeable};
+    if (text == cancelMark) return Refusal{"is the edit field's cancel mark"};
+    if (!isValidExtension(text)) return Refusal{"is only blanks"};
+    return storedExtension(text);
+}
+
+Checked<> checkStoredExtension(std::string_view text) {
+    if (text.size() != size_t(extStoredWidth))
+        return Refusal{"has " + std::to_string(text.size()) + " characters, not 5"};
     if (text.substr(size_t(extTypedMax)).find_first_not_of(' ') != std::string_view::npos)
-        return ExtensionFault::notPadded;
+        return Refusal{"does not end in the blanks the editor adds to 3 typed characters"};
     // Checked as stored, not upper-cased again: a stored a-z was never typed.
-    if (!allExtensionBytes(text)) return ExtensionFault::untypeable;
-    return typedExtensionFault(text.substr(0, size_t(extTypedMax)));
+    if (!allExtensionBytes(text)) return Refusal{untypeable};
+    if (const auto typed = storeTypedExtension(text.substr(0, size_t(extTypedMax))); !typed)
+        return Refusal{typed.reason()};
+    return {};
 }
 
 }  // namespace doduv

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "settings/checked.h"
 #include "settings/settings.h"
 
 namespace doduv {
@@ -34,29 +35,20 @@ constexpr int16_t extStoredWidth = 5;  // what padText makes of it
 // blanks, and the cancel mark. Yes for every other text.
 bool isValidExtension(const std::string& text);
 
-// A byte the edit field can receive from a terminal: printable ASCII but a-z (the field
-// upper-cases them), and the code page 437 characters above 127 that a terminal's
-// characters map to. Never NUL or another control byte.
+// A byte an extension can hold as the edit field stores it: any the field takes
+// (fieldStoresKey: all but Enter, Escape, Backspace and Ctrl-Z) once upper-cased, so
+// never a-z. Control bytes are in, and so is the NUL an arrow or function key enters
+// before its scan code.
 bool isExtensionByte(uint8_t b);
-
-enum class ExtensionFault {
-    none,
-    empty,
-    tooLong,     // typed: more than the field takes
-    untypeable,  // a byte the field cannot take
-    onlyBlanks,
-    cancelled,   // the cancel mark, which the editor takes for Escape
-    wrongWidth,  // stored: not 5 characters
-    notPadded,   // stored: a character after the third
-};
-
-// Why the editor would not store these key bytes typed into the edit field, if it would not.
-ExtensionFault typedExtensionFault(std::string_view keys);
 
 // What the editor stores for keys it accepts: upper-cased, blanks to 5 on the right.
 std::string storedExtension(std::string_view keys);
 
-// Why a text is not as the filename colours editor stores an edit, if it is not.
-ExtensionFault storedExtensionFault(std::string_view text);
+// The text the editor stores for these key bytes typed into the edit field, or why it
+// would store none.
+Checked<std::string> storeTypedExtension(std::string_view keys);
+
+// Whether a text is as the filename colours editor stores an edit, and why not.
+Checked<> checkStoredExtension(std::string_view text);
 
 }  // namespace doduv

@@ -4,6 +4,8 @@
 #include <iterator>
 #include <string_view>
 
+#include "base/program_exit.h"
+
 namespace doduv {
 
 const char* const usageText =
@@ -18,9 +20,10 @@ const char* const helpText =
     "Edit VX.CFG, the settings file of the VX directory lister, full screen; or read,\n"
     "change and check it from a script, without a terminal.\n"
     "\n"
-    "FILE is edited or read exactly, and must exist. Without FILE, doduv takes VX.CFG\n"
-    "in the current directory, else the first one along PATH; when there is none, the\n"
-    "editor and --set create a default VX.CFG in the current directory.\n"
+    "FILE is edited or read exactly, and must exist; \"-\" is the file named -, not\n"
+    "standard input. Without FILE, doduv takes VX.CFG in the current directory, else\n"
+    "the first one along PATH; when there is none, the editor and --set create a\n"
+    "default VX.CFG in the current directory. Options may come before or after FILE.\n"
     "\n"
     "  --print         print every setting, one NAME=VALUE line each, in file order\n"
     "  --json          with --print: one JSON object instead\n"
@@ -67,8 +70,6 @@ constexpr Option options[] = {
 };
 // clang-format on
 
-std::string quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
-
 struct Operand {
     std::string text;
     bool afterOptions;  // came after "--": never an option or a pair
@@ -98,15 +99,15 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
         const Option* o = std::find_if(std::begin(options), std::end(options), [&](const Option& x) {
             return arg == x.longName || (x.shortName && arg == x.shortName);
         });
-        if (o == std::end(options)) return fail("unknown option " + quoted(arg));
+        if (o == std::end(options)) return fail("unknown option " + quotedForReport(arg));
         if (!o->mode) {
-            if (c.json) return fail(quoted(arg) + " given twice");
+            if (c.json) return fail(quotedForReport(arg) + " given twice");
             c.json = true;
             continue;
         }
         if (!modeOption.empty()) {
-            if (*o->mode == c.mode) return fail(quoted(arg) + " given twice");
-            return fail(quoted(modeOption) + " and " + quoted(arg) + ": one mode at a time");
+            if (*o->mode == c.mode) return fail(quotedForReport(arg) + " given twice");
+            return fail(quotedForReport(modeOption) + " and " + quotedForReport(arg) + ": one mode at a time");
         }
         c.mode = *o->mode;
         modeOption = arg;
@@ -120,14 +121,16 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
     if (c.json && c.mode != Mode::print) return fail("--json goes with --print only");
     std::vector<std::string> files;
     for (const Operand& o : operands) {
-        if (c.mode == Mode::help || c.mode == Mode::version) return fail("unexpected argument " + quoted(o.text));
+        if (c.mode == Mode::help || c.mode == Mode::version)
+            return fail("unexpected argument " + quotedForReport(o.text));
         if (c.mode == Mode::set && !o.afterOptions && o.text.find('=') != std::string::npos)
             c.pairs.push_back(o.text);
         else
             files.push_back(o.text);
     }
     if (files.size() > 1) {
-        std::string problem = "one FILE at a time, not " + quoted(files[0]) + " and " + quoted(files[1]);
+        std::string problem =
+            "one FILE at a time, not " + quotedForReport(files[0]) + " and " + quotedForReport(files[1]);
         if (c.mode == Mode::set) problem += " (a NAME=VALUE pair holds '=')";
         return fail(problem);
     }

@@ -1,6 +1,9 @@
 // Program entry: the command line, then either the editor (the terminal session, one
 // run, and the report of a stop printed once the terminal is back to normal) or one of
-// the settings commands, which need no terminal.
+// the settings commands, which need no terminal. Out of memory anywhere: one line, exit 12.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <clocale>
@@ -9,11 +12,13 @@
 #include <cstring>
 #include <exception>
 #include <iterator>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "base/out_of_memory.h"
 #include "base/program_exit.h"
 #include "shell/command_line.h"
 #include "shell/settings_commands.h"
@@ -33,12 +38,37 @@ void printHelp() {
     std::fputs(doduv::helpText, stdout);
 }
 
+// Where an install put the licence beside the binary: the package as copyright, cmake
+// --install as LICENSE. Empty when neither is there, as for a binary in its build tree.
+std::string installedLicence() {
+    char binary[4096];
+    const ssize_t length = readlink("/proc/self/exe", binary, sizeof binary - 1);
+    if (length <= 0) return {};
+    std::string docs(binary, size_t(length));
+    docs.erase(docs.rfind('/'));
+    // The documentation directory as the build names it from the binaries', "../share/doc/doduv".
+    for (std::string_view rest = DODUV_DOCDIR_FROM_BINDIR; !rest.empty();) {
+        const std::string_view step = rest.substr(0, rest.find('/'));
+        rest.remove_prefix(std::min(rest.size(), step.size() + 1));
+        if (step == "..")
+            docs.erase(std::min(docs.size(), docs.rfind('/')));
+        else if (!step.empty() && step != ".")
+            docs += "/" + std::string(step);
+    }
+    for (const char* name : {"/copyright", "/LICENSE"}) {
+        struct stat st {};
+        if (stat((docs + name).c_str(), &st) == 0 && S_ISREG(st.st_mode)) return docs + name;
+    }
+    return {};
+}
+
 void printVersion() {
     std::printf("doduv %s\n", doduv::programVersion);
-    std::fputs(
+    const std::string licence = installedLicence();
+    std::printf(
         "Copyright (c) 2026 The doduv authors\n"
-        "MIT License: free to use, change and share, with NO WARRANTY; see the LICENSE file.\n",
-        stdout);
+        "MIT License: free to use, change and share, with NO WARRANTY%s%s.\n",
+        licence.empty() ? "" : "; see ", doduv::escapedForReport(licence).c_str());
 }
 
 // Output that did not reach standard output (a full disk) is a failure, reported with
@@ -73,6 +103,8 @@ int edit(const std::optional<std::string>& file) {
     } catch (const doduv::TerminalError& e) {
         message = e.what();
         code = doduv::noUsableTerminalExit;
+    } catch (const std::bad_alloc&) {
+        throw;  // for main, with the terminal already back
     } catch (const std::exception& e) {
         message = std::string("doduv: internal error: ") + e.what();
         code = doduv::internalErrorExit;
@@ -80,7 +112,8 @@ int edit(const std::optional<std::string>& file) {
         message = "doduv: internal error";
         code = doduv::internalErrorExit;
     }
-    if (!message.empty()) std::fprintf(stderr, "%s\n", message.c_str());
+    // Escaped where it was made; once more costs nothing and keeps any that was not to one line.
+    if (!message.empty()) std::fprintf(stderr, "%s\n", doduv::escapedForReport(message).c_str());
     return code;
 }
 
@@ -93,6 +126,8 @@ int settingsCommand(const doduv::CommandLine& c) {
     int code;
     try {
         code = doduv::runSettingsCommand(c, stdout, stderr);
+    } catch (const std::bad_alloc&) {
+        throw;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "doduv: internal error: %s\n", e.what());
         return doduv::internalErrorExit;
@@ -101,11 +136,7 @@ int settingsCommand(const doduv::CommandLine& c) {
     return code != 0 ? code : output;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    // A write beyond the file-size limit then fails with EFBIG, and goes the way of any failed write.
-    std::signal(SIGXFSZ, SIG_IGN);
+int runCommandLine(int argc, char** argv) {
     doduv::UsageError usage;
     const std::optional<doduv::CommandLine> c =
         doduv::parseCommandLine(std::vector<std::string>(argv + std::min(argc, 1), argv + argc), usage);
@@ -124,4 +155,19 @@ int main(int argc, char** argv) {
         case doduv::Mode::check: return settingsCommand(*c);
     }
     return doduv::internalErrorExit;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // First of all, so that even the arguments' copy finds its failure handled.
+    doduv::armOutOfMemoryStop(doduv::removeUnfinishedSave);
+    // A write beyond the file-size limit then fails with EFBIG, and goes the way of any failed write.
+    std::signal(SIGXFSZ, SIG_IGN);
+    try {
+        return runCommandLine(argc, argv);
+    } catch (const std::bad_alloc&) {
+        doduv::reportOutOfMemory();
+        return doduv::outOfMemoryExit;
+    }
 }

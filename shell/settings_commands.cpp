@@ -6,6 +6,8 @@
 #include "settings/config_reader.h"
 #include "settings/config_writer.h"
 #include "settings/setting_fields.h"
+#include "settings/setting_parse.h"
+#include "settings/setting_print.h"
 #include "storage/config_file.h"
 
 namespace doduv {
@@ -38,8 +40,8 @@ int setValues(const CommandLine& c, std::FILE* err, FileLayer& files) {
     // Values refused must not leave a new default file behind them.
     if (!c.file && findConfig().empty()) {
         Settings fresh = parseConfig(newFileConfig(), configFileName);
-        if (const SetOutcome tried = setSettings(fresh, c.pairs); !tried.error.empty()) {
-            report(err, tried.error);
+        if (const Checked<bool> tried = setSettings(fresh, c.pairs); !tried) {
+            report(err, tried.reason());
             return refusedSetting;
         }
     }
@@ -47,20 +49,23 @@ int setValues(const CommandLine& c, std::FILE* err, FileLayer& files) {
     if (loaded.created)
         report(err, std::string("no ") + configFileName +
                         " in the current directory or along PATH: created one here with the default values");
-    const SetOutcome outcome = setSettings(loaded.settings, c.pairs);
-    if (!outcome.error.empty()) {
-        report(err, outcome.error);
+    const Checked<bool> changed = setSettings(loaded.settings, c.pairs);
+    if (!changed) {
+        report(err, changed.reason());
         return refusedSetting;
     }
-    if (outcome.changed) saveConfig(loaded.path, loaded.asRead, loaded.settings, files);
+    if (*changed) saveConfig(loaded.path, loaded.asRead, loaded.settings, files);
     return 0;
 }
 
 int checkFile(const CommandLine& c, std::FILE* err, FileLayer& files) {
     const LoadedConfig loaded = loadForReading(c, files);
+    // The lister reads only CR LF line ends, which the next save puts back: say so until then.
+    const bool lfOnly = loaded.lineEnd == LineEnd::lf;
+    if (lfOnly) report(err, loaded.path + ": line ends are LF only; a save writes CR LF");
     const std::vector<DomainProblem> problems = checkSettings(loaded.settings);
     for (const DomainProblem& p : problems) report(err, loaded.path + ": " + p.report());
-    return problems.empty() ? 0 : valuesOutsideDomains;
+    return problems.empty() && !lfOnly ? 0 : valuesOutsideDomains;
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
+// The start-up and shut-down sequence of one run, with the notice about a new default
+// file and the key that closes it.
 #include "shell/startup.h"
 
 #include "base/program_exit.h"
 #include "editors/sample_screen.h"
 #include "screen/cell_helpers.h"
+#include "screen/click_keys.h"
 #include "screen/screen_text.h"
 #include "shell/main_menu.h"
 #include "shell/title_screen.h"
@@ -33,6 +36,7 @@ void loadSettings(Program& p) {
     p.namedConfig.reset();
     if (loaded.created) {
         showNewFileNotice(p.console);
+        const ClickKeysScope clicks(p.console, closingClickKeys);
         p.lastKey = p.console.readKeyByte();
     }
     p.configPath = std::move(loaded.path);
@@ -42,6 +46,7 @@ void loadSettings(Program& p) {
 
 int runProgram(Program& p, std::string& message) {
     Console& con = p.console;
+    int code = 0;
     try {
         con.breakCheck(false);
         hideCursor(con);
@@ -55,12 +60,12 @@ int runProgram(Program& p, std::string& message) {
         showCursor(con);
         con.restoreStartColors();
         con.clearScreen();
-        exitProgram(0);
     } catch (const ProgramExit& e) {
-        con.terminal().watchUnsavedChanges(nullptr);
         message = e.message;
-        return e.code;
+        code = e.code;
     }
+    con.terminal().watchUnsavedChanges(nullptr);
+    return code;
 }
 
 }  // namespace doduv

@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "base/program_exit.h"
@@ -180,8 +181,11 @@ void CursesTerminal::Impl::openTerminal() {
 // Looks the type up on its own first: a newterm that fails leaks what it allocated.
 void CursesTerminal::Impl::checkTerminalType(const char* term) {
     int lookup = 0;
-    if (setupterm(term, fileno(out), &lookup) != OK)
+    errno = 0;
+    if (setupterm(term, fileno(out), &lookup) != OK) {
+        if (errno == ENOMEM) throw std::bad_alloc();  // out of memory, as anywhere else
         throw TerminalError(std::string("doduv: unknown terminal type \"") + term + "\"");
+    }
     const bool addressable = hasCap("cup"), numeric = hasNumericCap("cup", 2);
     del_curterm(cur_term);
     if (!addressable) throw TerminalError(std::string("doduv: terminal type \"") + term + "\" cannot place the cursor");
@@ -194,7 +198,9 @@ void CursesTerminal::Impl::startCurses(const char* term) {
     checkSizeFromEnvironment();
     escDelay = escapeDelayFrom(std::getenv("ESCDELAY"));
     set_escdelay(escDelay);
+    errno = 0;
     screen = newterm(nullptr, out, in);
+    if (screen == nullptr && errno == ENOMEM) throw std::bad_alloc();
     if (screen == nullptr)
         throw TerminalError(std::string("doduv: ncurses cannot set up terminal type \"") + term + "\"");
     set_term(screen);

@@ -1,5 +1,6 @@
 // The real binary from outside, without a terminal: -h/--help, -V/--version, bad
-// arguments, no terminal at all, the man page and what cmake --install puts where.
+// arguments, no terminal at all, the man page, the README's command line run as it
+// stands, and what cmake --install puts where.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -11,14 +12,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "settings/config_writer.h"
 #include "settings/setting_fields.h"
 #include "shell/title_screen.h"
 #include "support/harness.h"
 #include "support/process_run.h"
+#include "support/setting_records.h"
 #include "support/skip.h"
+#include "support/tmux_harness.h"
 
 namespace doduv {
 namespace {
@@ -110,6 +116,8 @@ TEST(CommandLine, HelpAndVersionInBothSpellingsGoToStandardOutput) {
         for (const char* example : {"\n  doduv --set ", "\n  doduv --print ", "\n  doduv --get "})
             EXPECT_NE(r.out.find(example), std::string::npos) << example;
         EXPECT_NE(r.out.find("man doduv"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("\"-\" is the file named -, not\nstandard input"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("Options may come before or after FILE."), std::string::npos) << r.out;
     }
     for (const std::string option : {"--version", "-V"}) {
         const Outcome r = run({DODUV_BINARY, option});
@@ -118,7 +126,9 @@ TEST(CommandLine, HelpAndVersionInBothSpellingsGoToStandardOutput) {
         ASSERT_EQ(lineCount(r.out), 3) << r.out;
         EXPECT_EQ(firstLine(r.out), "doduv " + titleVersion()) << option;
         EXPECT_EQ(r.out.substr(r.out.find('\n') + 1, 37), "Copyright (c) 2026 The doduv authors\n") << r.out;
-        EXPECT_NE(r.out.find("MIT License"), std::string::npos) << r.out;
+        // Run from the build tree, where no install put the licence: no file is named.
+        EXPECT_EQ(r.out.substr(r.out.find("MIT License")),
+                  "MIT License: free to use, change and share, with NO WARRANTY.\n");
     }
 }
 
@@ -136,6 +146,10 @@ TEST(CommandLine, BadArgumentsGiveUsageOnStandardErrorAndExitTwo) {
         {{"-hV"}, "doduv: unknown option \"-hV\""},
         {{"--get=sortKey"}, "doduv: unknown option \"--get=sortKey\""},
         {{"-\x1b[31m"}, "doduv: unknown option \"-\\x1b[31m\""},
+        // Reordering characters shown as escapes; an argument of any length quoted in 60 characters.
+        {{"-\u202Ex\u2069\u061C"}, "doduv: unknown option \"-\\u202ex\\u2069\\u061c\""},
+        {{"--" + std::string(100000, 'x')}, "doduv: unknown option \"--" + std::string(58, 'x') + "\"..."},
+        {{"a.cfg", "\u2028.cfg"}, "doduv: one FILE at a time, not \"a.cfg\" and \"\\u2028.cfg\""},
         {{"--help", "extra"}, "doduv: unexpected argument \"extra\""},
         {{"--version", "--", "VX.CFG"}, "doduv: unexpected argument \"VX.CFG\""},
         {{"--version", "--help"}, "doduv: \"--version\" and \"--help\": one mode at a time"},
@@ -195,8 +209,8 @@ TEST(ManPage, RendersWithoutWarnings) {
     unsetenv("MANWIDTH");
     ASSERT_EQ(r.exitCode(), 0) << r.err;
     EXPECT_EQ(r.err, "");
-    for (const char* section :
-         {"NAME", "SYNOPSIS", "OPTIONS", "SETTINGS", "FILES", "KEYS", "EXIT STATUS", "ENVIRONMENT", "EXAMPLES", "BUGS"})
+    for (const char* section : {"NAME", "SYNOPSIS", "OPTIONS", "SETTINGS", "FILES", "KEYS", "MOUSE", "EXIT STATUS",
+                                "ENVIRONMENT", "EXAMPLES", "BUGS"})
         EXPECT_NE(r.out.find("\n" + std::string(section) + "\n"), std::string::npos) << section;
     for (const char* word :
          {"VX.CFG", "PATH", "ESCDELAY", "TERMINFO", "LC_ALL", "Save Changes?", "Select Color", "Main menu", "LICENSE"})
@@ -207,22 +221,64 @@ TEST(ManPage, RendersWithoutWarnings) {
 
     const std::string settings = sectionOf(r.out, "SETTINGS");
     for (const std::string& name : settingNames()) EXPECT_NE(settings.find(name), std::string::npos) << name;
+    // --check's paragraph goes on at its own indent after the example it holds.
+    const std::string options = sectionOf(r.out, "OPTIONS");
+    const size_t check = options.find("\n       --check\n");
+    ASSERT_NE(check, std::string::npos) << options;
+    const std::string indent(14, ' ');
+    for (const char* words : {"Read", "doduv: VX.CFG: line 4:", "Exit"})
+        EXPECT_NE(options.find("\n" + indent + words, check), std::string::npos) << words << " not at column 15";
     const std::string examples = sectionOf(r.out, "EXAMPLES");
     for (const char* mode : {"doduv ~/", "doduv --print ", "--json", "doduv --get ", "doduv --set ", "doduv --check "})
         EXPECT_NE(examples.find(mode), std::string::npos) << "no example of " << mode;
 }
 
-// What a user reads under "## Command line" says every mode and names every setting.
-TEST(Readme, CommandLineSectionShowsEveryModeAndNamesEverySetting) {
+// The README's "## Command line": its synopsis names every option, and its examples,
+// run in bash as shown (with ~ a home of their own), print what the README shows them
+// printing, and the copy example gives the new file every setting of the old, even an
+// extension with a blank between two characters.
+TEST(Readme, CommandLineNamesEveryOptionAndItsExamplesDoWhatItShows) {
     const std::string readme = sourceFile("README.md");
     const size_t from = readme.find("\n## Command line\n");
     ASSERT_NE(from, std::string::npos);
     const std::string section = readme.substr(from, readme.find("\n## ", from + 1) - from);
     const std::vector<std::string> named = optionsIn(section), every = sorted(everyOption);
     EXPECT_TRUE(std::includes(named.begin(), named.end(), every.begin(), every.end()));
-    for (const std::string& name : settingNames()) EXPECT_NE(section.find(name), std::string::npos) << name;
-    for (const char* mode : {"$ doduv --print ", "$ doduv --get ", "$ doduv --set ", "$ doduv --check ", "--json"})
-        EXPECT_NE(section.find(mode), std::string::npos) << "no example of " << mode;
+
+    // Each "    $ command" with the indented lines after it: what it prints.
+    std::vector<std::pair<std::string, std::string>> examples;
+    std::stringstream lines(section);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("    $ ", 0) == 0)
+            examples.push_back({line.substr(6), ""});
+        else if (examples.empty() || line.empty())
+            continue;
+        else if (line.rfind("    ", 0) == 0)
+            examples.back().second += line.substr(4) + "\n";
+        else
+            break;  // the text after the block
+    }
+    ASSERT_GE(examples.size(), 3u) << section;
+    const auto copy = std::find_if(examples.begin(), examples.end(),
+                                   [](const auto& e) { return e.first.find("new/VX.CFG") != std::string::npos; });
+    ASSERT_NE(copy, examples.end()) << "no copy example";
+
+    test::TempDir home;
+    const Settings old = test::recordsOfEveryValue()[0];
+    ASSERT_NE(formatConfig(old).find("A B"), std::string::npos) << "the old file needs an inner blank";
+    for (const char* dir : {"/dos/vx", "/old", "/new"}) std::filesystem::create_directories(home.path() + dir);
+    test::TempDir::write(home.path() + "/dos/vx/VX.CFG", test::defaultConfig());
+    test::TempDir::write(home.path() + "/new/VX.CFG", test::defaultConfig());
+    test::TempDir::write(home.path() + "/old/VX.CFG", formatConfig(old));
+    const std::string bin = std::filesystem::path(DODUV_BINARY).parent_path();
+    for (const auto& [command, prints] : examples) {
+        const Outcome r =
+            test::runProcess({"/bin/bash", "-c", "cd \"$HOME\" && " + command},
+                             {.dir = "", .env = {"HOME=" + home.path(), "PATH=" + bin + ":/usr/bin:/bin"}});
+        EXPECT_EQ(r.exitCode(), 0) << command << "\n" << r.err;
+        EXPECT_EQ(r.out, prints) << command;
+    }
+    EXPECT_EQ(test::TempDir::read(home.path() + "/new/VX.CFG"), formatConfig(old)) << copy->first;
 }
 
 // The page's header carries the program's version and the date of the release the
@@ -244,6 +300,22 @@ TEST(ManPage, CarriesTheVersionAndTheDateOfTheLatestRelease) {
     EXPECT_NE(page.find(th), std::string::npos) << "the man page's header is not:" << th;
 }
 
+// The Debian package's layout: the licence as copyright, found from the binary's own place.
+TEST(Version, NamesThePackagesCopyrightFile) {
+    test::TempDir root;
+    const std::string usr = root.path() + "/usr", docs = usr + "/share/doc/doduv";
+    std::filesystem::create_directories(usr + "/bin");
+    std::filesystem::create_directories(docs);
+    std::filesystem::copy_file(DODUV_BINARY, usr + "/bin/doduv");
+    const std::string without = run({usr + "/bin/doduv", "-V"}).out;
+    EXPECT_EQ(without.substr(without.find("MIT")), "MIT License: free to use, change and share, with NO WARRANTY.\n");
+    test::TempDir::write(docs + "/copyright", sourceFile("LICENSE"));
+    const Outcome r = run({usr + "/bin/doduv", "-V"});
+    EXPECT_EQ(r.exitCode(), 0);
+    EXPECT_EQ(r.out.substr(r.out.find("MIT")),
+              "MIT License: free to use, change and share, with NO WARRANTY; see " + docs + "/copyright.\n");
+}
+
 // What cmake --install puts where, under the destinations this build was configured with.
 TEST(Install, PutsBinaryManPageAndLicenceInPlace) {
     const std::string cmake = run({"sh", "-c", "command -v cmake"}).out;
@@ -255,7 +327,10 @@ TEST(Install, PutsBinaryManPageAndLicenceInPlace) {
     const Outcome r = run({cmake.substr(0, cmake.size() - 1), "--install", buildDir, "--prefix", prefix.path()});
     ASSERT_EQ(r.exitCode(), 0) << r.out << r.err;
     const std::string bin = prefix.path() + "/" DODUV_INSTALL_BINDIR "/doduv";
-    EXPECT_EQ(firstLine(run({bin, "--version"}).out), "doduv " + titleVersion());
+    const std::string version = run({bin, "--version"}).out;
+    EXPECT_EQ(firstLine(version), "doduv " + titleVersion());
+    EXPECT_NE(version.find("; see " + prefix.path() + "/" DODUV_INSTALL_DOCDIR "/LICENSE.\n"), std::string::npos)
+        << version;
     EXPECT_EQ(test::TempDir::read(prefix.path() + "/" DODUV_INSTALL_MANDIR "/man1/doduv.1"), sourceFile("doduv.1"));
     EXPECT_EQ(test::TempDir::read(prefix.path() + "/" DODUV_INSTALL_DOCDIR "/LICENSE"), sourceFile("LICENSE"));
 }

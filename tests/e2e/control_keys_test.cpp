@@ -1,7 +1,8 @@
 // Keys a terminal turns into signals or flow control when left in its ordinary modes
 // (Ctrl-C, Ctrl-\, Ctrl-Z, Ctrl-S...), typed through tmux: the program neither ends, nor
 // stops, nor is suspended; on the menu they do nothing, and in the Edit Extension field
-// each arrives as its key byte and is echoed as its glyph.
+// each arrives as its key byte and is echoed as its glyph, but Ctrl-Z, which the field
+// ignores (the settings file's end-of-data mark), does nothing there either.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -20,11 +21,12 @@ struct ControlKey {
     const char* name;
     char byte;
     const char* glyph;  // code page 437's glyph for the byte
+    bool fieldIgnores = false;
 };
 
 // clang-format off
 const ControlKey controlKeys[] = {
-    {"Ctrl-C (intr)", '\x03', "\u2665"},  {"Ctrl-\\ (quit)", '\x1c', "\u221F"}, {"Ctrl-Z (susp)", '\x1a', "\u2192"},
+    {"Ctrl-C (intr)", '\x03', "\u2665"},  {"Ctrl-\\ (quit)", '\x1c', "\u221F"}, {"Ctrl-Z (susp)", '\x1a', "\u2192", true},
     {"Ctrl-S (stop)", '\x13', "\u203C"},  {"Ctrl-Q (start)", '\x11', "\u25C4"}, {"Ctrl-V (lnext)", '\x16', "\u25AC"},
     {"Ctrl-O (discard)", '\x0f', "\u263C"}, {"Ctrl-Y (dsusp)", '\x19', "\u2193"}, {"Ctrl-D (eof)", '\x04', "\u2666"},
     {"Ctrl-U (kill)", '\x15', "\u00A7"},  {"Ctrl-W (werase)", '\x17', "\u21A8"}, {"Ctrl-R (rprnt)", '\x12', "\u2195"},
@@ -84,9 +86,16 @@ TEST_F(ControlKeys, InTheEditExtensionFieldEachArrivesAsItsByte) {
         tmux_->send("\r");
         waitForText(28, 14, "Enter New Extension: ");
         tmux_->send(std::string(1, k.byte));
-        // Echoed at the field's first cell, and the field moved on to the next one.
-        ASSERT_TRUE(waitUntil([&] { return tmux_->capture().text(49, 14, 1) == k.glyph; }))
-            << k.name << ": \"" << tmux_->capture().text(49, 14, 3) << "\", " << running().message();
+        if (k.fieldIgnores) {
+            // Then a letter, echoed at the first cell: the ignored key was read and left nothing.
+            tmux_->send("a");
+            ASSERT_TRUE(waitUntil([&] { return tmux_->capture().text(49, 14, 2) == "A "; }))
+                << k.name << ": \"" << tmux_->capture().text(49, 14, 3) << "\", " << running().message();
+        } else {
+            // Echoed at the field's first cell, and the field moved on to the next one.
+            ASSERT_TRUE(waitUntil([&] { return tmux_->capture().text(49, 14, 1) == k.glyph; }))
+                << k.name << ": \"" << tmux_->capture().text(49, 14, 3) << "\", " << running().message();
+        }
         EXPECT_TRUE(waitUntil([&] { return tmux_->display("#{cursor_x},#{cursor_y}") == "49,13"; }))
             << k.name << ": cursor at " << tmux_->display("#{cursor_x},#{cursor_y}");
         ASSERT_TRUE(running()) << "after " << k.name;

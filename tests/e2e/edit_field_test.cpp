@@ -1,6 +1,8 @@
 // The Edit Extension field through the real binary in tmux: the terminal's cursor is
-// shown where the next character goes and hidden again once the field is done, and a
-// bell typed into it (Ctrl-G, echoed twice) rings the terminal's bell twice.
+// shown where the next character goes and hidden again once the field is done, a bell
+// typed into it (Ctrl-G, echoed twice) rings the terminal's bell twice, Ctrl-Z does
+// nothing, and an arrow key as the third character ends the field with its NUL and moves
+// the picker's cursor, the saved file then reading back as the editor held it.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -91,6 +93,34 @@ TEST_F(EditField, CtrlGEchoedTwiceRingsTheTerminalsBellTwice) {
     tmux_->send("\x1b");  // cancels
     EXPECT_EQ(waitForScreen(grid_), "");
     leave();
+}
+
+TEST_F(EditField, CtrlZDoesNothingAndAnArrowAsTheThirdCharacterAlsoMovesThePicker) {
+    openField();
+    ASSERT_TRUE(waitForCursor("1 48,13")) << cursor();
+    tmux_->send("a");
+    ASSERT_TRUE(waitForCursor("1 49,13")) << cursor();
+    tmux_->send("\x1a");  // Ctrl-Z: neither echoed nor stored; the field waits on the same cell
+    tmux_->send("b");
+    ASSERT_TRUE(waitForCursor("1 50,13")) << cursor();
+    EXPECT_EQ(tmux_->capture().text(49, 14, 3), "AB ");
+    tmux_->send("\x1b[A");  // Up: its NUL is the third character, its H moves the picker from colour 1 to 31
+    waitForText(35, 16, "Select Color");
+    EXPECT_TRUE(waitUntil([&] { return tmux_->capture().text(67, 20, 4) == "<\u2588\u2588>"; }))
+        << tmux_->capture().raw;
+    tmux_->send("\r");
+    EXPECT_TRUE(waitUntil([&] { return tmux_->capture().text(24, 8, 3) == "AB "; })) << tmux_->capture().raw;
+    tmux_->send("\x1b");
+    ASSERT_TRUE(waitForMenu());
+    tmux_->send("q");
+    waitForText(34, 13, "Save Changes?");
+    tmux_->send("y");
+    ASSERT_TRUE(waitForStatus());
+    EXPECT_EQ(status(), "0\n");
+    expectTerminalRestored();
+    EXPECT_EQ(slurp(file("VX.CFG")), defaultConfigWith({{27, "<DIR>"}, {29, std::string("AB\0  ", 5)}, {30, "31"}}));
+    const std::string check = shell("cd " + dir_.string() + " && '" DODUV_BINARY "' --check VX.CFG 2>&1; echo $?");
+    EXPECT_EQ(check, "0\n") << "what the editor stored is in the editors' domain";
 }
 
 }  // namespace

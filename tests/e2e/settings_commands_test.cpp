@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "base/program_exit.h"
 #include "settings/config_writer.h"
 #include "settings/setting_fields.h"
 #include "storage/path_search.h"
@@ -172,6 +173,12 @@ TEST_F(SetAndGet, EveryKindOfValue) {
          e2 + ".ext",
          "\"\\x82\\\"\\\\\\x20\\x20\"",
          {{29, "\x82\"\\  "}, {30, "2"}}},
+        // What the edit field stores of Tab, and of Up: its NUL and its scan code.
+        {{e2 + ".ext=a\tb", e2 + ".color=1"}, e2 + ".ext", "\"A\\x09B\\x20\\x20\"", {{29, "A\tB  "}, {30, "1"}}},
+        {{e2 + ".ext=\"\\x00H\\x20\\x20\\x20\"", e2 + ".color=31"},
+         e2 + ".ext",
+         "\"\\x00H\\x20\\x20\\x20\"",
+         {{29, std::string("\0H   ", 5)}, {30, "31"}}},
         {{"extColors.1.color=blink-yellow"}, "extColors.1.color", "30", {{28, "30"}}},
         {{"extColors.30.ext=z", "extColors.30.color=white"},
          "extColors.30.ext",
@@ -206,8 +213,8 @@ TEST_F(SettingsCommand, RefusalsExitTwoNameTheAllowedValuesAndWriteNothing) {
          "extColors.3.ext: \"ABCD\" is longer than the 3 characters the edit field takes" + textAllowed},
         {{"--set", "extColors.3.ext=   ", "extColors.3.color=1"},
          "extColors.3.ext: \"   \" is only blanks" + textAllowed},
-        {{"--set", "extColors.3.ext=A\tB", "extColors.3.color=1"},
-         "extColors.3.ext: \"A\\x09B\" holds a character the edit field cannot take" + textAllowed},
+        {{"--set", "extColors.3.ext=A\x1B", "extColors.3.color=1"},
+         "extColors.3.ext: \"A\\x1b\" holds a character the edit field cannot take" + textAllowed},
         {{"--set", "extColors.1.ext=EXE"}, "extColors.1.ext: \"EXE\" is not <DIR>; allowed: <DIR> only"},
         {{"--set", "extColors.3.color=16", "extColors.3.ext=EXE"},
          "extColors.3.color: \"16\" is not an extension colour; allowed: 1 to 15, 17 to 31 (blinking)"},
@@ -278,7 +285,8 @@ class RoundTrip : public SettingsCommand {
 TEST_F(RoundTrip, PrintThroughSetGivesTheSavedBytesAndJsonHoldsTheSameValues) {
     std::vector<std::pair<std::string, std::string>> files = {{"default", defaultConfig()}};
     int k = 0;
-    for (const std::vector<Settings>& records : {recordsOfEveryValue(), recordsOfEveryExtensionByte()})
+    for (const std::vector<Settings>& records :
+         {recordsOfEveryValue(), recordsOfEveryExtensionByte(), recordsOfEveryExtendedKey()})
         for (const Settings& s : records) files.push_back({"record " + std::to_string(k++), formatConfig(s)});
     int n = 0;
     for (const auto& [what, content] : files) {
@@ -300,6 +308,27 @@ TEST_F(RoundTrip, PrintThroughSetGivesTheSavedBytesAndJsonHoldsTheSameValues) {
     }
 }
 
+// The README's copy, word for word in bash, over files the editors wrote: every record
+// of the editors' values, every byte the edit field stores, every extended key's pair.
+TEST_F(SettingsCommand, TheReadmesCopyGivesIdenticalBytesForEveryFileTheEditorsWrote) {
+    if (!haveTool("bash")) DODUV_SKIP("bash is not installed");
+    const std::string copy = "mapfile -t pairs < <(doduv --print old/VX.CFG); doduv --set \"${pairs[@]}\" new/VX.CFG";
+    const std::string bin = std::filesystem::path(DODUV_BINARY).parent_path().string();
+    int k = 0;
+    for (const std::vector<Settings>& records :
+         {recordsOfEveryValue(), recordsOfEveryExtensionByte(), recordsOfEveryExtendedKey()})
+        for (const Settings& s : records) {
+            SCOPED_TRACE("record " + std::to_string(k++));
+            const std::string old = formatConfig(s);
+            fileIn("old", old);
+            fileIn("new", defaultConfig());
+            EXPECT_EQ(
+                withTools("cd " + dir_.path() + " && PATH='" + bin + ":'$PATH bash -c '" + copy + "' 2>&1; echo $?"),
+                "0\n");
+            EXPECT_EQ(bytes("new/VX.CFG"), old);
+        }
+}
+
 // Printed lines hold no blank but inside a text, so a shell's word splitting of --print
 // gives one pair a word wherever no extension holds a blank between two characters.
 TEST_F(SettingsCommand, PrintSplitIntoWordsByAShellSetsTheSameValues) {
@@ -315,15 +344,15 @@ TEST_F(SettingsCommand, PrintSplitIntoWordsByAShellSetsTheSameValues) {
     EXPECT_EQ(bytes(to), formatConfig(s));
 }
 
-// Colours 0 and 20, sort key X and a NUL in an extension, in a file otherwise as saved.
+// Colours 0 and 20, sort key X and a Backspace byte (which the edit field acts on, so never
+// stores) in an extension, in a file otherwise as saved.
 TEST_F(RoundTrip, ValuesNoEditorMakesArePrintedCheckedAndKept) {
-    const std::vector<std::pair<int, std::string>> odd = {
-        {4, "0"}, {8, "20"}, {10, "X"}, {31, std::string("E\0X  ", 5)}, {32, "3"}};
+    const std::vector<std::pair<int, std::string>> odd = {{4, "0"}, {8, "20"}, {10, "X"}, {31, "E\bX  "}, {32, "3"}};
     const std::string path = fileIn("odd", savedDefault(odd));
     const ProcessResult print = doduv({"--print", path});
     EXPECT_EQ(print.exitCode(), 0) << print.err;
     const std::vector<std::string> lines = linesOf(print.out);
-    for (const char* line : {"borderColor=0", "dateColor=20", "sortKey=X", "extColors.3.ext=\"E\\x00X\\x20\\x20\""})
+    for (const char* line : {"borderColor=0", "dateColor=20", "sortKey=X", "extColors.3.ext=\"E\\x08X\\x20\\x20\""})
         EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
     expectJsonSays(path, print.out);
 
@@ -337,7 +366,7 @@ TEST_F(RoundTrip, ValuesNoEditorMakesArePrintedCheckedAndKept) {
     EXPECT_EQ(reports[1], at + "line 8: dateColor=20: not a screen colour; allowed: 1 to 15");
     EXPECT_EQ(reports[2].rfind(at + "line 10: sortKey=X: not a sort key; allowed: N (name), ", 0), 0u) << reports[2];
     EXPECT_EQ(
-        reports[3].rfind(at + "line 31: extColors.3.ext=\"E\\x00X\\x20\\x20\": holds a character the edit field", 0),
+        reports[3].rfind(at + "line 31: extColors.3.ext=\"E\\x08X\\x20\\x20\": holds a character the edit field", 0),
         0u)
         << reports[3];
 
@@ -347,6 +376,54 @@ TEST_F(RoundTrip, ValuesNoEditorMakesArePrintedCheckedAndKept) {
     kept.push_back({3, "14"});
     EXPECT_EQ(bytes(path), savedDefault(kept));
     EXPECT_EQ(doduv({"--check", path}).exitCode(), 1);
+}
+
+// sortKey and dirFormat holding what no editor makes but a file can: a blank, a quote, a
+// backslash, control bytes. Printed and got quoted, in JSON as the one character; read
+// back by --set to that byte and refused as no sort key or format; kept by a --set of
+// another value; reported by --check.
+TEST_F(SettingsCommand, OneCharacterFieldsHoldingABlankAQuoteOrAControlByte) {
+    const struct {
+        int line;
+        std::string byte, printed, json;
+    } cases[] = {
+        {10, " ", "\"\\x20\"", "\" \""},          {10, "\"", "\"\\\"\"", "\"\\\"\""},
+        {10, "\\", "\"\\\\\"", "\"\\\\\""},       {10, "=", "=", "\"=\""},
+        {11, "\x01", "\"\\x01\"", "\"\\u0001\""}, {11, "\t", "\"\\x09\"", "\"\\u0009\""},
+        {11, "\x1B", "\"\\x1B\"", "\"\\u001B\""}, {11, "\x7F", "\"\\x7F\"", "\"\\u007F\""},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const std::string name = c.line == 10 ? "sortKey" : "dirFormat";
+        SCOPED_TRACE(name + "=" + c.printed);
+        const std::string content = savedDefault({{c.line, c.byte}});
+        const std::string path = fileIn("case" + std::to_string(n++), content);
+        const std::vector<std::string> printed = linesOf(doduv({"--print", path}).out);
+        EXPECT_NE(std::find(printed.begin(), printed.end(), name + "=" + c.printed), printed.end());
+        EXPECT_NE(doduv({"--print", "--json", path}).out.find("\"" + name + "\": " + c.json + ",\n"),
+                  std::string::npos);
+        const ProcessResult get = doduv({"--get", name, path});
+        EXPECT_EQ(get.exitCode(), 0) << get.err;
+        EXPECT_EQ(get.out, c.printed + "\n");
+
+        const ProcessResult set = doduv({"--set", name + "=" + get.out.substr(0, get.out.size() - 1), path});
+        EXPECT_EQ(set.exitCode(), 2);
+        const std::string refusal =
+            name + ": " + quotedForReport(c.printed) +
+            (c.line == 10 ? " is not a sort key; allowed: " : " is not a directory format; allowed: ");
+        EXPECT_EQ(set.err.rfind("doduv: " + refusal, 0), 0u) << set.err;
+        EXPECT_EQ(bytes(path), content);
+
+        const ProcessResult check = doduv({"--check", path});
+        EXPECT_EQ(check.exitCode(), 1);
+        EXPECT_EQ(
+            check.err.rfind(
+                "doduv: " + path + ": line " + std::to_string(c.line) + ": " + name + "=" + c.printed + ": not a ", 0),
+            0u)
+            << check.err;
+        EXPECT_EQ(doduv({"--set", "borderColor=3", path}).exitCode(), 0);
+        EXPECT_EQ(bytes(path), savedDefault({{c.line, c.byte}, {4, "3"}}));
+    }
 }
 
 TEST_F(SettingsCommand, CheckOfAFileTheEditorsCouldHaveMadeIsQuiet) {
@@ -458,6 +535,71 @@ TEST_F(SettingsCommand, AFileNameHoldingEqualsOrStartingWithADashFollowsTheDoubl
     TempDir::write(file("my.cfg"), defaultConfig());
     EXPECT_EQ(doduv({"my.cfg", "--set", "sortKey=D", "borderColor=1"}).exitCode(), 0);
     EXPECT_EQ(bytes("my.cfg"), savedDefault({{4, "1"}, {10, "D"}}));
+}
+
+// "-" names a file like any other: nothing is read from standard input, which here holds
+// a whole other file, in any mode.
+TEST_F(SettingsCommand, ALoneDashIsTheFileNamedDash) {
+    const std::string stdinFile = file("stdin.cfg");
+    TempDir::write(stdinFile, defaultConfigWith({{10, "D"}}));
+    auto withStdin = [&](const std::string& args) {
+        return withTools("cd " + dir_.path() + " && '" DODUV_BINARY "' <" + stdinFile + " 2>&1 " + args + "; echo $?");
+    };
+    EXPECT_EQ(withStdin("--get sortKey -"),
+              "doduv: -: no such file; a file named on the command line must exist (error "
+              "2)\n2\n");
+    EXPECT_EQ(withStdin("-"), "doduv: -: no such file; a file named on the command line must exist (error 2)\n2\n");
+    EXPECT_EQ(namesIn(dir_.path()), std::vector<std::string>{"stdin.cfg"});
+
+    TempDir::write(file("-"), defaultConfigWith({{10, "S"}}));
+    EXPECT_EQ(withStdin("--get sortKey -"), "S\n0\n");
+    EXPECT_EQ(withStdin("--print - | grep -c \\^sortKey=S"), "1\n0\n");
+    EXPECT_EQ(withStdin("--check -"), "0\n");
+    EXPECT_EQ(withStdin("--set sortKey=E -"), "0\n");
+    EXPECT_EQ(bytes("-"), savedDefault({{10, "E"}}));
+}
+
+// Options and FILE in any order: the file named is read, not the VX.CFG the search finds.
+TEST_F(SettingsCommand, OptionsAfterTheFile) {
+    TempDir::write(file("VX.CFG"), defaultConfig());
+    TempDir::write(file("other.cfg"), defaultConfigWith({{10, "D"}, {4, "3"}}));
+    const std::string printed = doduv({"--print", "other.cfg"}).out;
+    ASSERT_NE(printed.find("sortKey=D\n"), std::string::npos) << "precondition: the two files differ";
+    EXPECT_EQ(doduv({"other.cfg", "--print"}).out, printed);
+    EXPECT_EQ(doduv({"other.cfg", "--print", "--json"}).out, doduv({"--print", "--json", "other.cfg"}).out);
+    EXPECT_EQ(doduv({"other.cfg", "--json", "--print"}).out, doduv({"--print", "--json", "other.cfg"}).out);
+    EXPECT_EQ(doduv({"other.cfg", "--get", "sortKey"}).out, "D\n");
+    EXPECT_EQ(doduv({"other.cfg", "--check"}).exitCode(), 0);
+    TempDir::write(file("other.cfg"), defaultConfigWith({{4, "0"}}));
+    EXPECT_EQ(doduv({"other.cfg", "--check"}).exitCode(), 1);
+    EXPECT_EQ(doduv({"other.cfg", "--set", "borderColor=1"}).exitCode(), 0);
+    EXPECT_EQ(bytes("other.cfg"), savedDefault({{4, "1"}}));
+    EXPECT_EQ(bytes("VX.CFG"), defaultConfig());
+}
+
+// A value quoted in a report is escaped and cut, and so is a name; a path is escaped whole.
+TEST_F(SettingsCommand, ReportsQuoteOutsideTextEscapedAndCut) {
+    TempDir::write(file("VX.CFG"), defaultConfig());
+    const std::string big(100000, '7');
+    ProcessResult r = doduv({"--set", "borderColor=" + big});
+    EXPECT_EQ(r.exitCode(), 2);
+    EXPECT_EQ(
+        r.err.rfind("doduv: borderColor: \"" + std::string(60, '7') + "\"... is not a screen colour; allowed: ", 0), 0u)
+        << r.err.substr(0, 200);
+    EXPECT_LT(r.err.size(), 400u);
+    r = doduv({"--get", big + "x"});
+    EXPECT_EQ(r.err.rfind("doduv: unknown setting \"" + std::string(60, '7') + "\"...; allowed: ", 0), 0u)
+        << r.err.substr(0, 200);
+    EXPECT_LT(r.err.size(), 400u);
+    // Right-to-left override, isolate, line separator: shown as escapes, never obeyed.
+    r = doduv({"--set", "extColors.2.ext=\u202Eexe\u2066\u2028", "extColors.2.color=1"});
+    EXPECT_EQ(r.exitCode(), 2);
+    EXPECT_EQ(r.err.rfind("doduv: extColors.2.ext: \"\\u202eexe\\u2066\\u2028\" holds a character the edit field", 0),
+              0u)
+        << r.err;
+    r = doduv({"--print", "\u202Efile\u200F.cfg"});
+    EXPECT_EQ(r.err,
+              "doduv: \\u202efile\\u200f.cfg: no such file; a file named on the command line must exist (error 2)\n");
 }
 
 TEST_F(SettingsCommand, OutputThatCannotBeWrittenIsAFailure) {

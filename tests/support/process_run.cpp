@@ -44,6 +44,10 @@ StartedProcess::StartedProcess(const std::vector<std::string>& argv, const Proce
     pid_ = fork();
     if (pid_ != 0) return;
     if (o.noTerminal) setsid();
+    if (o.addressSpace != 0) {
+        const rlimit limit{o.addressSpace, o.addressSpace};
+        if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(126);
+    }
     if (!o.dir.empty() && chdir(o.dir.c_str()) != 0) _exit(126);
     const int in = open("/dev/null", O_RDONLY);
     const int out = open(outFile_.c_str(), O_WRONLY | O_TRUNC);

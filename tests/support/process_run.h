@@ -3,6 +3,7 @@
 // /dev/null, and everything it writes to standard output and error kept.
 #pragma once
 
+#include <sys/resource.h>
 #include <sys/types.h>
 
 #include <string>
@@ -20,6 +21,7 @@ struct ProcessOptions {
     std::string dir;               // the working directory; empty: the test's
     std::vector<std::string> env;  // VAR=value words added to the environment, or replacing
     bool noTerminal = true;        // false: it keeps the test's controlling terminal, if any
+    rlim_t addressSpace = 0;       // bytes of address space (RLIMIT_AS) for it; 0: the test's own
 };
 
 // Started at once and finished later, so that the test can act while it runs.

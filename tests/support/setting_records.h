@@ -1,6 +1,7 @@
 // Settings records whose values all lie where the editors can put them, chosen so that
-// between them every field takes every value its editor can give it, and every byte
-// the extension edit field takes appears in some entry's text.
+// between them every field takes every value its editor can give it, every byte the
+// extension edit field takes appears in some entry's text, and so does every extended
+// key's NUL and scan code.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "base/code_page_437.h"
+#include "screen/pc_keys.h"
 #include "settings/settings.h"
 #include "settings/value_domains.h"
 
@@ -65,6 +67,32 @@ inline std::vector<Settings> recordsOfEveryExtensionByte() {
         Settings s;
         for (int n = 2; n <= 30 && at + size_t(n - 2) < bytes.size(); ++n)
             s.entry(n) = {storedExtension(std::string(1, bytes[at + size_t(n - 2)]) + "Z"), swatch(n)};
+        records.push_back(s);
+    }
+    return records;
+}
+
+// The scan codes the terminal gives after the NUL: Ctrl-@ (3), F1 to F10, and the
+// editing and arrow keys.
+inline std::vector<uint8_t> extendedScanCodes() {
+    std::vector<uint8_t> codes = {3,         scan::home, scan::up,   scan::pgUp, scan::left, scan::right,
+                                  scan::end, scan::down, scan::pgDn, scan::ins,  scan::del};
+    for (uint8_t f = scan::f1; f <= scan::f10; ++f) codes.push_back(f);
+    return codes;
+}
+
+// Each extended key typed into the edit field: as the first two characters, after one
+// character, and as the third, where only its NUL fits and the field ends.
+inline std::vector<Settings> recordsOfEveryExtendedKey() {
+    std::vector<std::string> texts;
+    for (uint8_t code : extendedScanCodes())
+        for (const std::string& typed : {extendedKey(code), "A" + extendedKey(code), "AB" + extendedKey(code)})
+            texts.push_back(storedExtension(typed.substr(0, size_t(extTypedMax))));
+    std::vector<Settings> records;
+    for (size_t at = 0; at < texts.size(); at += 29) {
+        Settings s;
+        for (int n = 2; n <= 30 && at + size_t(n - 2) < texts.size(); ++n)
+            s.entry(n) = {texts[at + size_t(n - 2)], swatch(n)};
         records.push_back(s);
     }
     return records;

@@ -55,6 +55,17 @@ TEST(ReadField, KeysResultsAndCells) {
         {"start at column 80", 3, 80, 5, "a" + cr, "A", {{80, 5, "x"}, {1, 6, "Ax"}}},
         {"an arrow is two characters", 3, 10, 5, arrowUp + cr, arrowUp, {{10, 5, arrowUp + "x"}}},
         {"arrow fills the field", 2, 10, 5, "a" + arrowUp, std::string{'A', '\0'}, {{10, 5, "A"}}, 1},
+        // The file's end-of-data mark: not echoed, not stored, and the field reads on in place.
+        {"Ctrl-Z is ignored",
+         3,
+         10,
+         5,
+         "\x1A"
+         "a\x1A"
+         "b" +
+             cr,
+         "AB",
+         {{10, 5, "ABx"}}},
         {"moving on at column 80", 3, 78, 5, "abc", "ABC", {{78, 5, "ABx"}, {1, 6, "Cx"}}},
         // Backspace just after the move to a new row goes back to the row above.
         {"Backspace after the move", 5, 78, 5, "ab" + bs + "cd" + cr, "ACD", {{78, 5, "ACx"}, {1, 6, "Dx"}}},

@@ -14,6 +14,8 @@
 #include "base/code_page_437.h"
 #include "settings/config_reader.h"
 #include "settings/config_writer.h"
+#include "settings/setting_parse.h"
+#include "settings/setting_print.h"
 #include "settings/value_domains.h"
 #include "support/config_fixture.h"
 #include "support/setting_records.h"
@@ -22,6 +24,8 @@
 
 namespace doduv::test {
 namespace {
+
+bool changedBy(const Checked<bool>& set) { return set && *set; }
 
 std::string get(const Settings& s, std::string_view name) {
     const SettingField* f = findSettingField(name);
@@ -130,6 +134,13 @@ TEST(SettingFields, SetThenGetOverEveryKindOfValue) {
         {{"extColors.7.ext=TXT  ", "extColors.7.color=Blink-LightBlue"}, "extColors.7.ext", "\"TXT\\x20\\x20\""},
         {{"extColors.7.ext=TXT  ", "extColors.7.color=Blink-LightBlue"}, "extColors.7.color", "25"},
         {{"extColors.8.ext=a=b", "extColors.8.color=2"}, "extColors.8.ext", "\"A=B\\x20\\x20\""},
+        // What the edit field stores of Tab, a bell and an arrow key (its NUL, then the scan code).
+        {{"extColors.9.ext=a\tb", "extColors.9.color=2"}, "extColors.9.ext", "\"A\\x09B\\x20\\x20\""},
+        {{"extColors.9.ext=\a", "extColors.9.color=2"}, "extColors.9.ext", "\"\\x07\\x20\\x20\\x20\\x20\""},
+        {{"extColors.9.ext=\"\\x00H\\x00\\x20\\x20\"", "extColors.9.color=2"},
+         "extColors.9.ext",
+         "\"\\x00H\\x00\\x20\\x20\""},
+        {{"extColors.9.ext=\"E\\x00X  \"", "extColors.9.color=2"}, "extColors.9.ext", "\"E\\x00X\\x20\\x20\""},
         {{"extColors.1.ext=<DIR>"}, "extColors.1.ext", "\"<DIR>\""},
         {{"extColors.1.ext=<dir>"}, "extColors.1.ext", "\"<DIR>\""},
         {{"extColors.1.ext=\"<DIR>\""}, "extColors.1.ext", "\"<DIR>\""},
@@ -139,9 +150,9 @@ TEST(SettingFields, SetThenGetOverEveryKindOfValue) {
     };
     for (const auto& c : cases) {
         Settings s;
-        const SetOutcome out = setSettings(s, c.pairs);
-        EXPECT_EQ(out.error, "") << c.pairs[0];
-        EXPECT_EQ(out.changed, !(s == Settings{})) << c.pairs[0];
+        const Checked<bool> out = setSettings(s, c.pairs);
+        EXPECT_EQ(out.reason(), "") << c.pairs[0];
+        EXPECT_EQ(changedBy(out), !(s == Settings{})) << c.pairs[0];
         EXPECT_EQ(get(s, c.name), c.printed) << c.pairs[0];
     }
 }
@@ -172,39 +183,39 @@ TEST(SettingFields, EveryNameCanBeSet) {
                 break;
         }
         Settings s;
-        const SetOutcome out = setSettings(s, pairs);
-        EXPECT_EQ(out.error, "") << f.name;
+        const Checked<bool> out = setSettings(s, pairs);
+        EXPECT_EQ(out.reason(), "") << f.name;
         EXPECT_EQ(get(s, f.name), want) << f.name;
-        EXPECT_EQ(out.changed, f.name != "extColors.1.ext") << f.name;
+        EXPECT_EQ(changedBy(out), f.name != "extColors.1.ext") << f.name;
     }
 }
 
 TEST(SettingFields, SetReportsWhetherAnythingChanged) {
     Settings s;
-    EXPECT_FALSE(setSettings(s, {"borderColor=9", "sortKey=n", "screenPausing=on"}).changed);
-    EXPECT_FALSE(setSettings(s, {}).changed);
-    EXPECT_TRUE(setSettings(s, {"borderColor=10"}).changed);
-    EXPECT_FALSE(setSettings(s, {"borderColor=lightgreen"}).changed);
+    EXPECT_FALSE(changedBy(setSettings(s, {"borderColor=9", "sortKey=n", "screenPausing=on"})));
+    EXPECT_FALSE(changedBy(setSettings(s, {})));
+    EXPECT_TRUE(changedBy(setSettings(s, {"borderColor=10"})));
+    EXPECT_FALSE(changedBy(setSettings(s, {"borderColor=lightgreen"})));
     // There and back in one call leaves the record as it was.
-    EXPECT_FALSE(setSettings(s, {"sortKey=E", "sortKey=N"}).changed);
-    ASSERT_EQ(setSettings(s, {"extColors.2.ext=exe", "extColors.2.color=3"}).error, "");
-    EXPECT_FALSE(setSettings(s, {"extColors.2.ext=EXE"}).changed) << "the same text, stored the same";
-    EXPECT_FALSE(setSettings(s, {"extColors.3.ext="}).changed) << "freeing a free entry";
+    EXPECT_FALSE(changedBy(setSettings(s, {"sortKey=E", "sortKey=N"})));
+    ASSERT_EQ(setSettings(s, {"extColors.2.ext=exe", "extColors.2.color=3"}).reason(), "");
+    EXPECT_FALSE(changedBy(setSettings(s, {"extColors.2.ext=EXE"}))) << "the same text, stored the same";
+    EXPECT_FALSE(changedBy(setSettings(s, {"extColors.3.ext="}))) << "freeing a free entry";
 }
 
 TEST(SettingFields, EmptyTextFreesTheEntryAsClearDoes) {
     for (std::string freeing : {"extColors.2.ext=", "extColors.2.ext=\"\""}) {
         Settings s;
         s.entry(2) = {"EXE  ", 21};
-        const SetOutcome out = setSettings(s, {freeing});
-        EXPECT_EQ(out.error, "") << freeing;
-        EXPECT_TRUE(out.changed);
+        const Checked<bool> out = setSettings(s, {freeing});
+        EXPECT_EQ(out.reason(), "") << freeing;
+        EXPECT_TRUE(changedBy(out));
         EXPECT_EQ(s.entry(2), ExtColorEntry{}) << freeing;
     }
     // A free entry as print shows it: an empty text and colour 0.
     Settings s;
     s.entry(2) = {"EXE  ", 21};
-    EXPECT_EQ(setSettings(s, {"extColors.2.ext=\"\"", "extColors.2.color=0"}).error, "");
+    EXPECT_EQ(setSettings(s, {"extColors.2.ext=\"\"", "extColors.2.color=0"}).reason(), "");
     EXPECT_EQ(s.entry(2), ExtColorEntry{});
 }
 
@@ -245,6 +256,8 @@ TEST(SettingFields, RefusalsNameTheAllowedValuesAndChangeNothing) {
         {{"borderColor"}, "\"borderColor\" is not NAME=VALUE"},
         {{"borderColor=0"}, "borderColor: \"0\" is not a screen colour; allowed: " + screenColors},
         {{"borderColor=16"}, "borderColor: \"16\" is not a screen colour; allowed: " + screenColors},
+        // 65537 would be 1 in 16 bits.
+        {{"borderColor=65537"}, "borderColor: \"65537\" is not a screen colour; allowed: " + screenColors},
         {{"borderColor=black"}, "borderColor: \"black\" is not a screen colour; allowed: " + screenColors},
         {{"borderColor=blink-red"}, "borderColor: \"blink-red\" is not a screen colour; allowed: " + screenColors},
         {{"pauseColor= 9"}, "pauseColor: \" 9\" is not a screen colour; allowed: " + screenColors},
@@ -263,24 +276,27 @@ TEST(SettingFields, RefusalsNameTheAllowedValuesAndChangeNothing) {
         {{"extColors.2.ext=   ", "extColors.2.color=3"},
          "extColors.2.ext: \"   \" is only blanks; allowed: " + extTexts},
         {{"extColors.2.ext=─│─", "extColors.2.color=3"},
-         "extColors.2.ext: \"\\xE2\\x94\\x80\\xE2\\x94\\x82\\xE2\\x94\\x80\" is the edit field's cancel mark; "
-         "allowed: " +
-             extTexts},
-        {{"extColors.2.ext=A\tB", "extColors.2.color=3"},
-         "extColors.2.ext: \"A\\x09B\" holds a character the edit field cannot take; allowed: " + extTexts},
+         "extColors.2.ext: \"─│─\" is the edit field's cancel mark; allowed: " + extTexts},
         {{"extColors.2.ext=€", "extColors.2.color=3"},
-         "extColors.2.ext: \"\\xE2\\x82\\xAC\" holds a character the edit field cannot take; allowed: " + extTexts},
+         "extColors.2.ext: \"€\" holds a character the edit field cannot take; allowed: " + extTexts},
+        // Keys the field acts on or ignores: Escape, Backspace, Enter, Ctrl-Z.
+        {{"extColors.2.ext=A\x1B", "extColors.2.color=3"},
+         "extColors.2.ext: \"A\\x1b\" holds a character the edit field cannot take; allowed: " + extTexts},
+        {{"extColors.2.ext=\x08", "extColors.2.color=3"},
+         "extColors.2.ext: \"\\x08\" holds a character the edit field cannot take; allowed: " + extTexts},
+        {{"extColors.2.ext=A\rB", "extColors.2.color=3"},
+         "extColors.2.ext: \"A\\rB\" holds a character the edit field cannot take; allowed: " + extTexts},
+        {{"extColors.2.ext=\"A\\x1A   \"", "extColors.2.color=3"},
+         "extColors.2.ext: \"\\\"A\\\\x1A   \\\"\" holds a character the edit field cannot take; allowed: " + extTexts},
         {{"extColors.2.ext=\xFF", "extColors.2.color=3"},
-         "extColors.2.ext: \"\\xFF\" is not UTF-8; allowed: " + extTexts},
+         "extColors.2.ext: \"\\xff\" is not UTF-8; allowed: " + extTexts},
         // An overlong form of 'A' is no way to type it.
         {{"extColors.2.ext=\xC1\x81", "extColors.2.color=3"},
-         "extColors.2.ext: \"\\xC1\\x81\" is not UTF-8; allowed: " + extTexts},
+         "extColors.2.ext: \"\\xc1\\x81\" is not UTF-8; allowed: " + extTexts},
         {{"extColors.2.ext=\"EXE\"", "extColors.2.color=3"},
          "extColors.2.ext: \"\\\"EXE\\\"\" has 3 characters, not 5; allowed: " + extTexts},
         {{"extColors.2.ext=\"exe  \"", "extColors.2.color=3"},
          "extColors.2.ext: \"\\\"exe  \\\"\" holds a character the edit field cannot take; allowed: " + extTexts},
-        {{"extColors.2.ext=\"E\\x00X  \"", "extColors.2.color=3"},
-         "extColors.2.ext: \"\\\"E\\\\x00X  \\\"\" holds a character the edit field cannot take; allowed: " + extTexts},
         {{"extColors.2.ext=\"ABCDE\"", "extColors.2.color=3"},
          "extColors.2.ext: \"\\\"ABCDE\\\"\" does not end in the blanks the editor adds to 3 typed characters; "
          "allowed: " +
@@ -297,6 +313,8 @@ TEST(SettingFields, RefusalsNameTheAllowedValuesAndChangeNothing) {
         {{"extColors.2.ext=EXE", "extColors.2.color=0"}, textWithoutColor(2)},
         {{"extColors.3.ext=EXE", "extColors.3.color=16"},
          "extColors.3.color: \"16\" is not an extension colour; allowed: " + extColorsAllowed(3)},
+        {{"extColors.3.ext=EXE", "extColors.3.color=65537"},
+         "extColors.3.color: \"65537\" is not an extension colour; allowed: " + extColorsAllowed(3)},
         {{"extColors.3.ext=EXE", "extColors.3.color=32"},
          "extColors.3.color: \"32\" is not an extension colour; allowed: " + extColorsAllowed(3)},
         {{"extColors.3.ext=EXE", "extColors.3.color=black"},
@@ -311,11 +329,11 @@ TEST(SettingFields, RefusalsNameTheAllowedValuesAndChangeNothing) {
     };
     for (const auto& c : cases) {
         Settings s;
-        const SetOutcome out = setSettings(s, c.pairs);
-        EXPECT_EQ(out.error, c.error) << c.pairs[0];
-        EXPECT_FALSE(out.changed);
+        const Checked<bool> out = setSettings(s, c.pairs);
+        EXPECT_EQ(out.reason(), c.error) << c.pairs[0];
+        EXPECT_FALSE(out);
         EXPECT_EQ(s, Settings{}) << c.pairs[0];
-        EXPECT_EQ(out.error.find('\n'), std::string::npos);
+        EXPECT_EQ(out.reason().find('\n'), std::string::npos);
     }
 }
 
@@ -323,9 +341,9 @@ TEST(SettingFields, RefusalsNameTheAllowedValuesAndChangeNothing) {
 void expectRoundTrip(const Settings& s, const std::string& what) {
     ASSERT_TRUE(checkSettings(s).empty()) << what << ": " << checkSettings(s).front().report();
     Settings fromDefault;
-    const SetOutcome out = setSettings(fromDefault, linesOf(printSettings(s)));
-    EXPECT_EQ(out.error, "") << what;
-    EXPECT_EQ(out.changed, !(s == Settings{})) << what;
+    const Checked<bool> out = setSettings(fromDefault, linesOf(printSettings(s)));
+    EXPECT_EQ(out.reason(), "") << what;
+    EXPECT_EQ(changedBy(out), !(s == Settings{})) << what;
     EXPECT_EQ(fromDefault, s) << what;
     EXPECT_EQ(formatConfig(fromDefault), formatConfig(s)) << what;
 }
@@ -341,8 +359,10 @@ TEST(SettingFields, RoundTripOverEveryInDomainValueOfEveryField) {
 }
 
 TEST(SettingFields, RoundTripOfEveryByteTheEditFieldTakes) {
-    const std::vector<Settings> records = recordsOfEveryExtensionByte();
-    for (size_t k = 0; k < records.size(); ++k) expectRoundTrip(records[k], "bytes, record " + std::to_string(k));
+    for (const auto& [what, records] :
+         {std::pair{"bytes", recordsOfEveryExtensionByte()}, std::pair{"extended keys", recordsOfEveryExtendedKey()}})
+        for (size_t k = 0; k < records.size(); ++k)
+            expectRoundTrip(records[k], std::string(what) + ", record " + std::to_string(k));
 }
 
 // A file as hand editing or another program leaves it.
@@ -403,14 +423,14 @@ TEST(SettingFields, OutOfDomainValuesPrintAsReadAndCheckNamesEachWithItsLine) {
 TEST(SettingFields, SettingOneValueKeepsTheOthersAsRead) {
     const std::string file = outOfDomainFile();
     Settings s = parseConfig(file, "VX.CFG");
-    ASSERT_EQ(setSettings(s, {"pauseColor=yellow"}).error, "");
+    ASSERT_EQ(setSettings(s, {"pauseColor=yellow"}).reason(), "");
     std::vector<std::string> lines = linesOf(file);
     lines[2] = "14\r";  // line 3
     std::vector<std::string> written = linesOf(formatConfig(s));
     written[26] = lines[26];  // line 27: the loaded <DIR> in place of the file's empty line
     EXPECT_EQ(written, lines);
     // An entry set whole keeps nothing of what it held; one whose colour alone is set keeps its text.
-    ASSERT_EQ(setSettings(s, {"extColors.5.color=9", "extColors.3.ext=com", "extColors.3.color=1"}).error, "");
+    ASSERT_EQ(setSettings(s, {"extColors.5.color=9", "extColors.3.ext=com", "extColors.3.color=1"}).reason(), "");
     EXPECT_EQ(s.entry(5), (ExtColorEntry{"EXE  ", 9}));
     EXPECT_EQ(s.entry(3), (ExtColorEntry{"COM  ", 1}));
     EXPECT_EQ(s.borderColor, 0);

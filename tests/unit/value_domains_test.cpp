@@ -55,73 +55,75 @@ TEST(IsValidExtension, ExactlyTheseAreRefused) {
     for (const auto& c : cases) EXPECT_EQ(isValidExtension(c.text), c.valid) << '"' << c.text << '"';
 }
 
+// Every byte the field stores once upper-cased: all but Backspace, Enter, Ctrl-Z, Escape and a-z.
 TEST(ValueDomains, BytesTheEditFieldTakes) {
-    const struct {
-        int byte;
-        bool takes;
-    } cases[] = {
-        {' ', true},  {'!', true}, {'A', true}, {'Z', true}, {'`', true}, {'{', true},  {'~', true}, {'a', false},
-        {'z', false}, {0, false},  {7, false},  {9, false},  {13, false}, {26, false},  {31, false}, {127, false},
-        {128, true},  {130, true}, {179, true}, {196, true}, {254, true}, {255, false},
-    };
-    for (const auto& c : cases) EXPECT_EQ(isExtensionByte(uint8_t(c.byte)), c.takes) << c.byte;
-    // 95 printable ASCII less 26 lower-case letters, and every glyph from 128 to 254.
-    int taken = 0;
-    for (int b = 0; b < 256; ++b) taken += isExtensionByte(uint8_t(b));
-    EXPECT_EQ(taken, 69 + 127);
+    for (int b = 0; b < 256; ++b) {
+        const bool acted = b == 8 || b == 13 || b == 26 || b == 27, lower = b >= 'a' && b <= 'z';
+        EXPECT_EQ(isExtensionByte(uint8_t(b)), !acted && !lower) << b;
+    }
 }
 
 TEST(ValueDomains, TypedExtensionsAsTheEditorStoresThem) {
+    const std::string untypeable = "holds a character the edit field cannot take";
     const struct {
         std::string keys;
-        ExtensionFault fault;
-        std::string stored;  // when there is no fault
+        std::string stored;  // empty: refused for the reason
+        std::string reason;
     } cases[] = {
-        {"exe", ExtensionFault::none, "EXE  "},
-        {"c", ExtensionFault::none, "C    "},
-        {" a", ExtensionFault::none, " A   "},
-        {"a b", ExtensionFault::none, "A B  "},
-        {"\x82", ExtensionFault::none, "\x82    "},
-        {"\xC4\xB3", ExtensionFault::none, "\xC4\xB3   "},
-        {"\"\\=", ExtensionFault::none, "\"\\=  "},
-        {"", ExtensionFault::empty, ""},
-        {"abcd", ExtensionFault::tooLong, ""},
-        {"   ", ExtensionFault::onlyBlanks, ""},
-        {" ", ExtensionFault::onlyBlanks, ""},
-        {cancelMark, ExtensionFault::cancelled, ""},
-        {std::string("A\0", 2), ExtensionFault::untypeable, ""},
-        {"A\t", ExtensionFault::untypeable, ""},
-        {"\x7F", ExtensionFault::untypeable, ""},
-        {"\xFF", ExtensionFault::untypeable, ""},
+        {"exe", "EXE  ", ""},
+        {"c", "C    ", ""},
+        {" a", " A   ", ""},
+        {"a b", "A B  ", ""},
+        {"\x82", "\x82    ", ""},
+        {"\xC4\xB3", "\xC4\xB3   ", ""},
+        {"\"\\=", "\"\\=  ", ""},
+        // An arrow key's two bytes, Tab, a bell, DEL and 255: stored as typed.
+        {std::string("\0H", 2), std::string("\0H   ", 5), ""},
+        {std::string("A\0", 2), std::string("A\0   ", 5), ""},
+        {"A\t", "A\t   ", ""},
+        {"\a\n", "\a\n   ", ""},
+        {"\x7F\xFF", "\x7F\xFF   ", ""},
+        {"", "", "is empty"},
+        {"abcd", "", "is longer than the 3 characters the edit field takes"},
+        {"   ", "", "is only blanks"},
+        {" ", "", "is only blanks"},
+        {cancelMark, "", "is the edit field's cancel mark"},
+        {"A\x1A", "", untypeable},
+        {"A\r", "", untypeable},
+        {"\x1B", "", untypeable},
+        {"\b", "", untypeable},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(typedExtensionFault(c.keys), c.fault) << '"' << c.keys << '"';
-        if (c.fault != ExtensionFault::none) continue;
+        const Checked<std::string> typed = storeTypedExtension(c.keys);
+        EXPECT_EQ(typed.reason(), c.reason) << '"' << c.keys << '"';
+        if (!typed) continue;
+        EXPECT_EQ(*typed, c.stored) << '"' << c.keys << '"';
         EXPECT_EQ(storedExtension(c.keys), c.stored) << '"' << c.keys << '"';
-        EXPECT_EQ(storedExtensionFault(c.stored), ExtensionFault::none) << '"' << c.stored << '"';
+        EXPECT_TRUE(checkStoredExtension(c.stored)) << '"' << c.stored << '"';
     }
 }
 
 TEST(ValueDomains, StoredExtensions) {
     const struct {
         std::string text;
-        bool stored;
+        std::string reason;  // empty: stored as an edit leaves it
     } cases[] = {
-        {"EXE  ", true},
-        {" A   ", true},
-        {"\xFE\x80\xC4  ", true},
-        {"EXE", false},
-        {"EXE   ", false},
-        {"exe  ", false},
-        {"ABCD ", false},
-        {"<DIR>", false},
-        {"     ", false},
-        {"\xC4\xB3\xC4  ", false},
-        {std::string("A\0   ", 5), false},
-        {"", false},
+        {"EXE  ", ""},
+        {" A   ", ""},
+        {"\xFE\x80\xC4  ", ""},
+        {std::string("A\0   ", 5), ""},
+        {std::string("\0P\0  ", 5), ""},
+        {"EXE", "has 3 characters, not 5"},
+        {"EXE   ", "has 6 characters, not 5"},
+        {"", "has 0 characters, not 5"},
+        {"exe  ", "holds a character the edit field cannot take"},
+        {"A\x1A   ", "holds a character the edit field cannot take"},
+        {"ABCD ", "does not end in the blanks the editor adds to 3 typed characters"},
+        {"<DIR>", "does not end in the blanks the editor adds to 3 typed characters"},
+        {"     ", "is only blanks"},
+        {"\xC4\xB3\xC4  ", "is the edit field's cancel mark"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(storedExtensionFault(c.text) == ExtensionFault::none, c.stored) << '"' << c.text << '"';
+    for (const auto& c : cases) EXPECT_EQ(checkStoredExtension(c.text).reason(), c.reason) << '"' << c.text << '"';
 }
 
 }  // namespace

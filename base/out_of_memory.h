@@ -1,0 +1,21 @@
+// Running out of memory anywhere ends the program with one line and exit code 12
+// (ENOMEM), never with an abort. A reserve taken at start-up is given back at the
+// first failure, so that the std::bad_alloc thrown then can be caught in main and
+// unwound through every destructor; should memory run out once more, or no exception
+// be had at all, the program stops at once with the same line.
+#pragma once
+
+#include <cerrno>
+
+namespace doduv {
+
+constexpr int outOfMemoryExit = ENOMEM;
+
+// Takes the reserve and installs the handlers. cleanup, async-signal-safe, runs before
+// a stop that cannot unwind, as it does before an ending signal's.
+void armOutOfMemoryStop(void (*cleanup)() noexcept);
+
+// "doduv: out of memory (error 12)" on standard error, needing no memory itself.
+void reportOutOfMemory() noexcept;
+
+}  // namespace doduv
