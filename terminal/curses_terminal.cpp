@@ -353,8 +353,11 @@ uint8_t CursesTerminal::readKeyByte(const Console& screen) {
     show(screen);
     for (;;) {
         // Back from a stop: the handler gave the terminal its modes again; the screen is
-        // whatever the shell left. In the background the next read stops the program again.
-        if (takeContinued() && inForeground(t.fd)) {
+        // whatever the shell left. Sent on with bg, it waits stopped for fg first: a shell
+        // sends no continue to a job that runs, so waiting for a key there would miss fg.
+        if (takeContinued()) {
+            waitForForeground(t.fd);
+            takeContinued();
             t.repaintAll = t.cursorUnknown = true;
             show(screen);
         }

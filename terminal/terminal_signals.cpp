@@ -28,6 +28,10 @@ struct termios beforeModes, sessionModes;
 char restoreBytes[512], resumeBytes[256];
 size_t restoreLength = 0, resumeLength = 0;
 volatile sig_atomic_t continued = 0;
+// The terminal is in the program's modes: cleared by a stop, which gives it back to the
+// shell, and set again only by a continue in the foreground. A signal that ends the
+// program while the shell has the terminal (stopped, or sent on with bg) leaves it alone.
+volatile sig_atomic_t sessionActive = 0;
 void (*volatile endingCleanup)() noexcept = nullptr;
 struct sigaction stopAction;
 
@@ -75,7 +79,12 @@ extern "C" void restoreAndEnd(int sig) {
     const int fd = handlerFd;
     if (fd >= 0) {
         handlerFd = -1;
-        putTerminalBack(fd);
+        // In the background the modes are the shell's; only a SIGSTOP, which no handler
+        // sees, can have left the program's screen up there.
+        if (sessionActive && inForeground(fd))
+            putTerminalBack(fd);
+        else if (sessionActive)
+            writeBounded(fd, restoreBytes, restoreLength);
     }
     // Die of the same signal, so the shell sees what ended the program: the signal is
     // blocked while this runs and is delivered with its default action on return.
@@ -85,7 +94,8 @@ extern "C" void restoreAndEnd(int sig) {
 
 extern "C" void restoreAndStop(int) {
     const int savedErrno = errno;
-    if (handlerFd >= 0) putTerminalBack(handlerFd);
+    if (handlerFd >= 0 && sessionActive) putTerminalBack(handlerFd);
+    sessionActive = 0;
     signal(SIGTSTP, SIG_DFL);
     sigset_t stop;
     sigemptyset(&stop);
@@ -100,9 +110,12 @@ extern "C" void resumeOnContinue(int) {
     const int savedErrno = errno;
     const int fd = handlerFd;
     // In the background the terminal is the shell's: the modes wait for the next continue.
+    // The session's modes every time: after a SIGSTOP, which no handler sees, the shell
+    // has put its own back.
     if (fd >= 0 && inForeground(fd)) {
         tcsetattr(fd, TCSANOW, &sessionModes);
         writeBounded(fd, resumeBytes, resumeLength);
+        sessionActive = 1;
     }
     continued = 1;
     errno = savedErrno;
@@ -142,6 +155,7 @@ void armSignals(const SignalRestore& restore) {
     copyBytes(restore.restoreBytes, restoreBytes, sizeof restoreBytes, restoreLength);
     copyBytes(restore.resumeBytes, resumeBytes, sizeof resumeBytes, resumeLength);
     continued = 0;
+    sessionActive = 1;
     handlerFd = restore.fd;
 
     // One handler at a time; SIGTTOU held so that a program in the background may still
@@ -180,5 +194,15 @@ bool takeContinued() {
 }
 
 bool inForeground(int fd) { return tcgetpgrp(fd) == getpgrp(); }
+
+void waitForForeground(int fd) {
+    while (!inForeground(fd)) {
+        // As a read from the background would: stopped until fg, whose continue resumes the session.
+        raise(SIGTTIN);
+        // Still in the background where a stop is not possible (SIGTTIN ignored, or no shell
+        // left to continue it): look again now and then.
+        if (!inForeground(fd)) poll(nullptr, 0, 250);
+    }
+}
 
 }  // namespace doduv

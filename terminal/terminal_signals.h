@@ -36,5 +36,8 @@ void setEndingSignalCleanup(void (*cleanup)() noexcept);
 bool takeContinued();
 // Whether the program's process group owns the terminal, so it may draw there.
 bool inForeground(int fd);
+// Continued in the background (bg): stops again, as a read there would, until the shell
+// gives the terminal back with fg.
+void waitForForeground(int fd);
 
 }  // namespace doduv

@@ -26,31 +26,37 @@ void PrintTo(const SmallCase& c, std::ostream* os) { *os << c.cols << "x" << c.r
 class TooSmallTerminal : public TerminalRun, public ::testing::WithParamInterface<SmallCase> {
    protected:
     // The message alone on the top row, every other cell blank in the default colours.
-    bool showsOnly(const std::string& message) const {
+    bool showsOnly(const std::string& message, int cols, int rows) const {
         const Capture c = tmux_->capture();
-        const SmallCase& s = GetParam();
         if (c.text(1, 1, int(message.size())) != message) return false;
-        for (int y = 1; y <= s.rows; ++y)
-            for (int x = y == 1 ? int(message.size()) + 1 : 1; x <= s.cols; ++x)
+        for (int y = 1; y <= rows; ++y)
+            for (int x = y == 1 ? int(message.size()) + 1 : 1; x <= cols; ++x)
                 if (c.at(x, y).glyph != " " || c.at(x, y).bg != -1) return false;
         return true;
     }
-    void expectShowsOnly(const std::string& message) {
-        EXPECT_TRUE(waitUntil([&] { return showsOnly(message); })) << "wanted \"" << message << "\" alone:\n"
-                                                                   << tmux_->capture().raw;
+    void expectShowsOnly(const std::string& message, int cols, int rows) {
+        EXPECT_TRUE(waitUntil([&] { return showsOnly(message, cols, rows); }))
+            << "wanted \"" << message << "\" alone:\n"
+            << tmux_->capture().raw;
     }
+    void expectShowsOnly(const std::string& message) { expectShowsOnly(message, GetParam().cols, GetParam().rows); }
     void startAndShrink() {
         tmux_->start(paneScript("export TERM=xterm-256color LC_ALL=C.UTF-8"));
         ASSERT_TRUE(waitForMenu()) << tmux_->capture().raw;
     }
-    void expectLeftWithoutSaving() {
+    void expectLeftWithoutSaving(int cols, int rows) {
         ASSERT_TRUE(waitForStatus()) << tmux_->capture().raw;
         EXPECT_EQ(status(), "1\n");
-        EXPECT_EQ(slurp(file("stderr.txt")), "doduv: left a " + std::to_string(GetParam().cols) + "x" +
-                                                 std::to_string(GetParam().rows) +
+        EXPECT_EQ(slurp(file("stderr.txt")), "doduv: left a " + std::to_string(cols) + "x" + std::to_string(rows) +
                                                  " terminal, too small for the screen; nothing was saved\n");
         EXPECT_EQ(slurp(file("VX.CFG")), defaultConfig());
         expectTerminalRestored();
+    }
+    void expectLeftWithoutSaving() { expectLeftWithoutSaving(GetParam().cols, GetParam().rows); }
+    // VX Defaults: the first setting stepped, back to the menu.
+    void makeAChange() {
+        tmux_->send("\r\x1b[C\x1b");
+        ASSERT_TRUE(waitUntil([&] { return menuShown(tmux_->capture()) && tmux_->capture().at(30, 10).bg == 7; }));
     }
 };
 
@@ -69,8 +75,7 @@ TEST_P(TooSmallTerminal, QLeavesAtOnceWhenNothingIsLost) {
 
 TEST_P(TooSmallTerminal, UnsavedChangesAskForQAgain) {
     startAndShrink();
-    tmux_->send("\r\x1b[C\x1b");  // VX Defaults: the first setting stepped, back to the menu
-    ASSERT_TRUE(waitUntil([&] { return menuShown(tmux_->capture()) && tmux_->capture().at(30, 10).bg == 7; }));
+    makeAChange();
     tmux_->resize(GetParam().cols, GetParam().rows);
     expectShowsOnly(GetParam().plain);
     tmux_->send("q");
@@ -101,6 +106,32 @@ TEST_P(TooSmallTerminal, EnlargingBringsTheScreenBackExactly) {
     tmux_->send("\x1b");
     ASSERT_TRUE(waitForMenu());
     quitWithoutSaving();
+}
+
+// The question is the size's: a resize while it is asked takes it back, whether the terminal
+// stays too small or comes back whole, and the next Q asks again rather than leaving.
+using ResizeWhileAsking = TooSmallTerminal;
+
+TEST_F(ResizeWhileAsking, TakesTheQuestionBack) {
+    startAndShrink();
+    makeAChange();
+    tmux_->resize(60, 20);
+    expectShowsOnly("Needs 80x24, not 60x20. Enlarge it, or press Q to quit.", 60, 20);
+    tmux_->send("q");
+    expectShowsOnly("Changes not saved. Press Q again to quit without them.", 60, 20);
+    tmux_->resize(70, 15);
+    expectShowsOnly("Needs 80x24, not 70x15. Enlarge it, or press Q to quit.", 70, 15);
+    tmux_->send("q");
+    expectShowsOnly("Changes not saved. Press Q again to quit without them.", 70, 15);
+    tmux_->resize(80, 25);
+    ASSERT_TRUE(waitForMenu()) << tmux_->capture().raw;
+    tmux_->resize(60, 20);
+    expectShowsOnly("Needs 80x24, not 60x20. Enlarge it, or press Q to quit.", 60, 20);
+    EXPECT_FALSE(exists("status"));
+    tmux_->send("q");
+    expectShowsOnly("Changes not saved. Press Q again to quit without them.", 60, 20);
+    tmux_->send("q");
+    expectLeftWithoutSaving(60, 20);
 }
 
 INSTANTIATE_TEST_SUITE_P(
