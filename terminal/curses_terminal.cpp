@@ -17,6 +17,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "base/program_exit.h"
 #include "terminal/glyphs.h"
@@ -81,6 +83,17 @@ bool terminalGone(int fd) {
     return (p.revents & POLLIN) && ioctl(fd, FIONREAD, &pending) == 0 && pending == 0;
 }
 
+// All of bytes in as few write() calls as the kernel allows (one, in practice). Never
+// reports: a terminal that takes nothing is gone, and the next key read says so.
+void sendToTerminal(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        bytes.remove_prefix(size_t(n));
+    }
+}
+
 // LINES or COLUMNS set to more than any terminal has.
 void checkSizeFromEnvironment() {
     for (const char* name : {"LINES", "COLUMNS"}) {
@@ -105,22 +118,6 @@ void CursesTerminal::setFatalSignalCleanup(void (*cleanup)() noexcept) { setEndi
 void CursesTerminal::armFatalSignalsWithoutTerminal() {
     recordSignalActions();
     armSignals(SignalRestore{});  // no terminal to put back
-}
-
-std::string tooSmallMessage(int cols, int rows, bool confirming) {
-    const std::string size = std::to_string(cols) + "x" + std::to_string(rows);
-    const std::string need = std::to_string(screenWidth) + "x" + std::to_string(smallestRows);
-    // The longest wording that fits on the terminal's one line, its last column left free.
-    const std::string plain[] = {
-        "doduv needs " + need + "; this terminal is " + size + ". Enlarge it, or press Q to quit.",
-        "Needs " + need + ", not " + size + ". Enlarge it, or press Q to quit.",
-        "Needs " + need + ", not " + size + ". Q quits.", "Too small. Q quits.", "Q quits"};
-    const std::string unsaved[] = {"Changes are not saved. Press Q again to quit without saving them, or enlarge.",
-                                   "Changes not saved. Press Q again to quit without them.",
-                                   "Changes not saved! Q again quits.", "Not saved! Q again", "Q again"};
-    for (const std::string& msg : confirming ? unsaved : plain)
-        if (int(msg.size()) < cols) return msg;
-    return (confirming ? unsaved : plain)[4].substr(0, size_t(std::max(0, cols - 1)));
 }
 
 struct CursesTerminal::Impl {
@@ -150,6 +147,8 @@ struct CursesTerminal::Impl {
     void armSignalHandlers();
     std::string nextKeys(KeyDecoder& decoder);
     void keyWhileTooSmall(const std::string& keys);
+    void showTooSmall();
+    std::function<std::string(int row, int col)> moveTo;  // the writer's, for the message's lines
 };
 
 // At least 80x25: the whole screen, centred. Exactly 24 rows: all but row 24, which on
@@ -263,7 +262,11 @@ void CursesTerminal::watchUnsavedChanges(std::function<bool()> unsaved) { impl_-
 
 void CursesTerminal::show(const Console& screen) {
     Impl& t = *impl_;
-    if (!t.writer) t.writer = std::make_unique<ScreenWriter>(terminfoCaps(fileno(t.out), t.colors), t.utf8, t.colors);
+    if (!t.writer) {
+        TerminalCaps caps = terminfoCaps(fileno(t.out), t.colors);
+        t.moveTo = caps.moveTo;
+        t.writer = std::make_unique<ScreenWriter>(std::move(caps), t.utf8, t.colors);
+    }
     if (t.repaintAll) {
         // ncurses sends only what it holds (the terminal set-up), the writer clears and paints.
         // stdscr is left untouched, so no later key read refreshes it over the writer's frame.
@@ -284,10 +287,18 @@ void CursesTerminal::show(const Console& screen) {
     if (t.fits)
         t.writer->frame(screen.screenCells, screen.cursorVisible(), screen.cursorX(), screen.cursorY(), t.frameBytes);
     else
-        t.writer->message(tooSmallMessage(COLS, LINES, t.confirming), t.frameBytes);
+        t.showTooSmall();
     if (t.bellPending) t.frameBytes += t.writer->bell();
     t.bellPending = false;
     sendToTerminal(fileno(t.out), t.frameBytes);
+}
+
+// The message's first line as the writer puts it (on a cleared terminal, which the next
+// frame repaints whole), the rest each at the start of its row.
+void CursesTerminal::Impl::showTooSmall() {
+    const std::vector<std::string> text = tooSmallMessage(COLS, LINES, confirming);
+    writer->message(text.empty() ? std::string() : text[0], frameBytes);
+    for (size_t row = 1; row < text.size(); ++row) frameBytes += moveTo(int(row), 0) + text[row];
 }
 
 void CursesTerminal::bell(const Console& screen) {

@@ -12,20 +12,13 @@
 
 #include "screen/console.h"
 #include "terminal/key_decoder.h"
+#include "terminal/too_small_message.h"
 
 namespace doduv {
 
 struct TerminalError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
-
-// The fewest rows the screen shows in: a 24-row terminal shows all of it but one row,
-// which on every screen holds only the title screen's shade.
-constexpr int smallestRows = 24, leftOutRow = 24;
-
-// The one line shown while the terminal is smaller than that, always shorter than cols:
-// how to go on and how to leave, or (confirming) that leaving loses unsaved changes.
-std::string tooSmallMessage(int cols, int rows, bool confirming);
 
 class CursesTerminal final : public Terminal {
    public:

@@ -6,9 +6,7 @@
 #include <term.h>
 #undef bell  // a terminfo capability macro, and a field of TerminalCaps
 #include <termios.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -125,16 +123,6 @@ std::optional<TerminalCaps> terminfoCapsFor(const std::string& term, int colors)
     if (setupterm(term.c_str(), -1, &err) != OK) return std::nullopt;
     // The caps' parameterised strings point into this entry, so it stays loaded.
     return terminfoCaps(-1, colors);
-}
-
-void sendToTerminal(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) continue;
-        // A terminal that takes nothing is gone; the next key read reports it.
-        if (n <= 0) return;
-        bytes.remove_prefix(size_t(n));
-    }
 }
 
 }  // namespace doduv
