@@ -59,7 +59,8 @@ int edit(const std::optional<std::string>& file) {
         // reported at once, terminal or not.
         std::optional<doduv::LoadedConfig> named;
         if (file) named = doduv::loadConfigAt(*file);
-        std::setlocale(LC_ALL, "");
+        // The character set alone: keys and glyphs are all the locale decides here.
+        std::setlocale(LC_CTYPE, "");
         // A run killed part-way through a save leaves no half-written copy behind.
         doduv::CursesTerminal::setFatalSignalCleanup(doduv::removeUnfinishedSave);
         doduv::CursesTerminal terminal;

@@ -1,8 +1,7 @@
 // terminfo strings for the screen writer: each capability expanded with tiparm and passed
-// through tputs, so padding is resolved the way ncurses itself would resolve it.
+// through tputs, so padding is resolved the way terminfo says.
 #include "terminal/terminfo_caps.h"
 
-#include <curses.h>
 #include <term.h>
 #undef bell  // a terminfo capability macro, and a field of TerminalCaps
 #include <termios.h>
@@ -43,6 +42,9 @@ const char* numericCap(const char* name, int count) {
 }
 
 }  // namespace
+
+std::string terminfoString(const char* name) { return fixed(name); }
+std::string withPadding(const char* s) { return padded(s); }
 
 bool takesOnlyNumbers(std::string_view s, int count) {
     for (size_t i = 0; i < s.size(); ++i) {
@@ -120,7 +122,7 @@ TerminalCaps terminfoCaps(int fd, int colors) {
 
 std::optional<TerminalCaps> terminfoCapsFor(const std::string& term, int colors) {
     int err = 0;
-    if (setupterm(term.c_str(), -1, &err) != OK) return std::nullopt;
+    if (setupterm(term.c_str(), -1, &err) != 0) return std::nullopt;
     // The caps' parameterised strings point into this entry, so it stays loaded.
     return terminfoCaps(-1, colors);
 }

@@ -17,6 +17,11 @@ bool takesOnlyNumbers(std::string_view cap, int count);
 // The current terminal has the named capability, and it takes count numbers.
 bool hasNumericCap(const char* name, int count);
 
+// The current entry's named string with its padding resolved; empty when it has none.
+std::string terminfoString(const char* name);
+// A string made from the entry's (tiparm's result) with its padding resolved.
+std::string withPadding(const char* s);
+
 // Reads the current terminal's capabilities; fd is the terminal, for its output flags.
 TerminalCaps terminfoCaps(int fd, int colors);
 

@@ -6,11 +6,9 @@
 #include <string>
 #include <vector>
 
-namespace doduv {
+#include "terminal/screen_place.h"
 
-// The fewest rows the screen shows in: a 24-row terminal shows all of it but one row,
-// which on every screen holds only the title screen's shade.
-constexpr int smallestRows = 24, leftOutRow = 24;
+namespace doduv {
 
 // The lines for a terminal of cols x rows, top row first: each shorter than cols, at most
 // rows of them; what does not fit below is left out.
