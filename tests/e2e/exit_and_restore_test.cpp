@@ -95,21 +95,31 @@ TEST_F(TerminalEnd, TerminalItCannotDriveIsRefusedCleanly) {
     const struct {
         const char* setup;
         const char* message;
+        const char* prefix = "";  // doduv runs under it
     } cases[] = {
         {"export TERM=no-such-terminal", "unknown terminal type \"no-such-terminal\""},
         {"unset TERM", "TERM is not set"},
         {"export TERM=dumb", "cannot place the cursor"},
+        // Reported escaped: the terminal must not take the name for a request to answer.
+        {"export TERM=\"$(printf 'vt100\\033[6n')\"", "unknown terminal type \"vt100\\x1b[6n\""},
+        // What kept the entry from being read, not a type nobody knows.
+        {"export TERM=xterm-256color",
+         "doduv: cannot read terminal type \"xterm-256color\" from terminfo: Too many open files",
+         "prlimit --nofile=4 --"},
+        {"mkdir -p ti/b && printf junk > ti/b/broken && export TERMINFO=$PWD/ti TERM=broken",
+         "terminal type \"broken\" has a terminfo entry that cannot be used ("},
     };
     for (const auto& c : cases) {
         std::filesystem::remove(file("status"));
         std::filesystem::remove(file("stty.after"));
         Tmux tmux(dir_.string());
-        tmux.start(paneScript(c.setup));
+        tmux.start(paneScript(c.setup, "2> stderr.txt", "stty -g > stty.after; exec sleep 60", c.prefix));
         ASSERT_TRUE(waitForStatus()) << c.setup;
         EXPECT_EQ(status(), "1\n") << c.setup;
         const std::string err = slurp(file("stderr.txt"));
         EXPECT_NE(err.find(c.message), std::string::npos) << c.setup << ": " << err;
         EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        EXPECT_EQ(err.find('\x1b'), std::string::npos) << err;
         ASSERT_TRUE(waitUntil([&] { return !slurp(file("stty.after")).empty(); }));
         EXPECT_EQ(slurp(file("stty.after")), slurp(file("stty.before"))) << c.setup;
     }
