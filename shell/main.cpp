@@ -51,7 +51,7 @@ int finishOutput() {
 }
 
 // The editor, on the file named or the one the search finds.
-int edit(const std::optional<std::string>& file) {
+int edit(const std::optional<std::string>& file, bool mouse) {
     std::string message;
     int code = 0;
     try {
@@ -63,7 +63,7 @@ int edit(const std::optional<std::string>& file) {
         std::setlocale(LC_CTYPE, "");
         // A run killed part-way through a save leaves no half-written copy behind.
         doduv::CursesTerminal::setFatalSignalCleanup(doduv::removeUnfinishedSave);
-        doduv::CursesTerminal terminal;
+        doduv::CursesTerminal terminal(mouse);
         doduv::Program program(terminal);
         program.namedConfig = std::move(named);
         code = doduv::runProgram(program, message);
@@ -118,7 +118,7 @@ int main(int argc, char** argv) {
     switch (c->mode) {
         case doduv::Mode::help: printHelp(); return finishOutput();
         case doduv::Mode::version: printVersion(); return finishOutput();
-        case doduv::Mode::edit: return edit(c->file);
+        case doduv::Mode::edit: return edit(c->file, c->mouse);
         case doduv::Mode::print:
         case doduv::Mode::get:
         case doduv::Mode::set:

@@ -166,6 +166,7 @@ TEST_P(StopFromOutside, FgBringsBackTheWholeScreenAndTheProgramsModes) {
     if (sig == SIGTSTP) {
         // Stopped cleanly: the shell's screen, cursor and modes, as after an ordinary end.
         EXPECT_EQ(tmux_->display("#{alternate_on} #{cursor_flag} #{keypad_flag}"), "0 1 0");
+        EXPECT_EQ(tmux_->display("#{mouse_any_flag}"), "0") << "mouse reporting left on while stopped";
         tmux_->send("stty -g > stty.stopped\r");
         ASSERT_TRUE(waitUntil([&] { return !slurp(file("stty.stopped")).empty(); }));
         EXPECT_EQ(slurp(file("stty.stopped")), slurp(file("stty.before")));
@@ -174,6 +175,7 @@ TEST_P(StopFromOutside, FgBringsBackTheWholeScreenAndTheProgramsModes) {
     EXPECT_TRUE(waitUntil([&] { return tmux_->capture().raw == before.raw; })) << "the screen is not back as it was:\n"
                                                                                << tmux_->capture().raw;
     EXPECT_EQ(tmux_->display("#{alternate_on} #{cursor_flag}"), "1 0");
+    EXPECT_EQ(tmux_->display("#{mouse_any_flag}"), "1") << "mouse reporting not back after fg";
 
     tmux_->send("\x1b[B");  // raw and without echo again: the bar moves, nothing shows
     ASSERT_TRUE(waitUntil([&] { return menuBarRow(tmux_->capture()) == 14; })) << tmux_->capture().raw;
