@@ -102,10 +102,13 @@ TEST_F(TerminalEnd, TerminalItCannotDriveIsRefusedCleanly) {
         {"export TERM=dumb", "cannot place the cursor"},
         // Reported escaped: the terminal must not take the name for a request to answer.
         {"export TERM=\"$(printf 'vt100\\033[6n')\"", "unknown terminal type \"vt100\\x1b[6n\""},
-        // What kept the entry from being read, not a type nobody knows.
+    // What kept the entry from being read, not a type nobody knows. (Not under the
+    // sanitizers: their own checks need descriptors the limit leaves none of.)
+#ifndef __SANITIZE_ADDRESS__
         {"export TERM=xterm-256color",
          "doduv: cannot read terminal type \"xterm-256color\" from terminfo: Too many open files",
          "prlimit --nofile=4 --"},
+#endif
         {"mkdir -p ti/b && printf junk > ti/b/broken && export TERMINFO=$PWD/ti TERM=broken",
          "terminal type \"broken\" has a terminfo entry that cannot be used ("},
     };
