@@ -19,7 +19,7 @@ namespace {
 
 LoadedConfig readLoaded(const std::string& path, bool created, FileLayer& files) {
     ConfigRead read = readConfigFile(path, files);
-    return {path, read.settings, created, std::move(read.asRead)};
+    return {path, read.settings, created, std::move(read.asRead), read.lineEnd};
 }
 
 }  // namespace

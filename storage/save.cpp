@@ -9,9 +9,11 @@
 #include <limits.h>
 
 #include <cstring>
+#include <optional>
 
 #include "base/program_exit.h"
 #include "storage/open_file.h"
+#include "storage/planted_link.h"
 #include "storage/rescue_copy.h"
 #include "storage/save_in_progress.h"
 
@@ -46,6 +48,8 @@ class Save {
    private:
     // The file a save must replace: path itself, or the end of its chain of links.
     std::string resolveLinks() {
+        if (const std::optional<PlantedLink> planted = plantedLinkOn(path_, fs_))
+            stop(EACCES, planted->report(), unchanged);
         std::string current = path_;
         for (int hop = 0; hop <= maxLinkHops; ++hop) {
             struct stat st {};

@@ -566,7 +566,7 @@ TEST_F(ConfigFile, ReportsAreOneLineWithControlBytesAndBadUtf8Escaped) {
     unsetenv("PATH");
     TempDir::write("VX.CFG", fileOf(withLine(defaultLines(), 4, "12\x7f\x80\xe2\x82")));
     e = stopOf([&] { load(t); });
-    EXPECT_EQ(e.message, "doduv: VX.CFG line 4: invalid number \"12\\x7f\\x80\\xe2\\x82\" (error 106)");
+    EXPECT_EQ(e.message, "doduv: VX.CFG: line 4: invalid number \"12\\x7f\\x80\\xe2\\x82\" (error 106)");
 
     const struct {
         std::string raw, shown;
@@ -762,7 +762,7 @@ TEST_F(ConfigFile, ReadingInPiecesGivesTheSameRecordAndStopsAtLine86) {
     // A malformed number found in pieces names its line as a whole read does.
     PieceSource source(fileOf(withLine(withLine(d, 3, ""), 40, "x")), 3);
     const ProgramExit e = stopOf([&] { parseConfig(source, "VX.CFG"); });
-    EXPECT_EQ(e.message, "doduv: VX.CFG line 10: invalid number \"N\" (error 106)");
+    EXPECT_EQ(e.message, "doduv: VX.CFG: line 10: invalid number \"N\" (error 106)");
 }
 
 TEST_F(ConfigFile, LongLinesStreamPastWithoutBeingHeld) {
