@@ -4,7 +4,8 @@
 // row 24 left out of a 24-row one) and its keys arrive as typed; releases, motion, the
 // middle button and clicks the map has no keys for do nothing. The modes are asked for once
 // at the start and turned off once at the end, never where the user or the terminal says no.
-// Through the real binary in tmux: on while it runs, off after every end, a stop and on after fg.
+// Through the real binary in tmux: clicks reach the screens' own maps at their cells; the
+// modes are on while it runs, off after every end and a stop, and on after fg.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -203,6 +204,41 @@ TEST_F(MouseModes, OnWhileItRunsUnlessSaidNoOffAtTheEnd) {
         quitWithoutSaving();
         expectTerminalRestored();
     }
+}
+
+// The screens' own maps through the real binary: a click on "VX Colors" in a centred
+// 100x40 terminal opens it (SGR), and in an 80x24 one a click on the terminal's last row,
+// which shows row 25, is "Press F1 For Help" (X10); the wheel moves the menu's bar.
+TEST_F(MouseModes, ClicksReachTheScreensAtTheirCells) {
+    tmux_->start(paneScript("export TERM=xterm-256color LC_ALL=C.UTF-8"), 100, 40);
+    ASSERT_TRUE(waitUntil([&] { return tmux_->capture().text(46, 15, 9) == "Main Menu"; })) << tmux_->capture().raw;
+    tmux_->send(sgrPress(65, 50, 20));  // wheel down: the bar to VX Colors
+    EXPECT_TRUE(waitUntil([&] { return tmux_->capture().at(40, 19).bg == 7; })) << tmux_->capture().raw;
+    tmux_->send(sgrPress(64, 50, 20));  // wheel up: back to VX Defaults
+    EXPECT_TRUE(waitUntil([&] { return tmux_->capture().at(40, 17).bg == 7; })) << tmux_->capture().raw;
+    tmux_->send(sgrPress(0, 46, 19) + sgrRelease(0, 46, 19));  // (36,12): VX Colors
+    EXPECT_TRUE(waitUntil([&] { return tmux_->capture().raw.find("Sample Screen") != std::string::npos; }))
+        << tmux_->capture().raw;
+    tmux_->send("\x1b");
+    ASSERT_TRUE(waitUntil([&] { return tmux_->capture().text(46, 15, 9) == "Main Menu"; }));
+    tmux_->send("\x1bn");
+    ASSERT_TRUE(waitForStatus());
+    EXPECT_EQ(status(), "0\n");
+
+    std::filesystem::remove(file("status"));
+    tmux_ = std::make_unique<Tmux>(dir_.string());
+    tmux_->start(paneScript("export TERM=xterm-256color LC_ALL=C.UTF-8"), 80, 24);
+    ASSERT_TRUE(waitForMenu()) << tmux_->capture().raw;
+    tmux_->send("\r");  // VX Defaults, where F1 opens help
+    ASSERT_TRUE(waitUntil([&] { return tmux_->capture().raw.find("VX Default Settings") != std::string::npos; }));
+    tmux_->send(x10(0, 40, 23));  // terminal row 23 is screen row 23: no target there
+    tmux_->send(x10(0, 40, 24));  // terminal row 24 is screen row 25: "Press F1 For Help"
+    EXPECT_TRUE(waitUntil([&] {
+        return tmux_->capture().raw.find("Use Left/Right Arrows To Change") != std::string::npos;
+    })) << tmux_->capture().raw;
+    tmux_->send("\x1b\x1b\x1bn");
+    ASSERT_TRUE(waitForStatus());
+    EXPECT_EQ(status(), "0\n");
 }
 
 // Every end that is not the quit prompt turns reporting off as well, and a stop does.
