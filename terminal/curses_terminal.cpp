@@ -104,6 +104,7 @@ void CursesTerminal::Impl::start(bool mouseWanted) {
 void CursesTerminal::Impl::armSignalHandlers() {
     SignalRestore r;
     r.fd = dev.in;
+    r.outFd = dev.out;
     r.before = dev.before;
     r.session = dev.session;
     // CAN first: it ends any escape sequence the signal cut short. Without an alternate

@@ -18,7 +18,7 @@ namespace doduv {
 
 namespace {
 
-volatile sig_atomic_t handlerFd = -1;
+volatile sig_atomic_t handlerFd = -1, writeFd = -1;
 struct termios beforeModes, sessionModes;
 char restoreBytes[512], resumeBytes[256];
 size_t restoreLength = 0, resumeLength = 0;
@@ -43,18 +43,18 @@ size_t installedCount = 0;
 sigset_t maskBefore, keyWaitMask;
 bool maskChanged = false;
 
-void leaveScreen(int fd) {
-    if (shown) sendBounded(fd, restoreBytes, restoreLength);
+void leaveScreen() {
+    if (shown) sendBounded(writeFd, restoreBytes, restoreLength);
 }
 
 void putTerminalBack(int fd) {
-    leaveScreen(fd);
+    leaveScreen();
     tcsetattr(fd, TCSANOW, &beforeModes);
 }
 
 void resumeSession(int fd) {
     tcsetattr(fd, TCSANOW, &sessionModes);
-    sendBounded(fd, resumeBytes, resumeLength);
+    sendBounded(writeFd, resumeBytes, resumeLength);
     active = 1;
 }
 
@@ -68,7 +68,7 @@ extern "C" void restoreAndEnd(int sig) {
         if (active && inForeground(fd))
             putTerminalBack(fd);
         else if (active)
-            leaveScreen(fd);
+            leaveScreen();
     }
     // Die of the same signal, so the shell sees what ended the program: the signal is
     // blocked while this runs and is delivered with its default action on return.
@@ -139,6 +139,7 @@ void armSignals(const SignalRestore& restore) {
     shown = 0;
     active = 1;
     handlerFd = restore.fd;
+    writeFd = restore.outFd >= 0 ? restore.outFd : restore.fd;
     const bool session = restore.fd >= 0;
 
     // One handler at a time; SIGTTOU held so that a program in the background may still
@@ -191,6 +192,7 @@ void disarmSignals() {
     for (int sig : {SIGTSTP, SIGCONT, SIGWINCH}) sigaddset(&all, sig);
     sigprocmask(SIG_BLOCK, &all, &old);
     handlerFd = -1;
+    writeFd = -1;
     for (size_t i = 0; i < installedCount; ++i) sigaction(installed[i].sig, &installed[i].previous, nullptr);
     installedCount = 0;
     sigprocmask(SIG_SETMASK, maskChanged ? &maskBefore : &old, nullptr);

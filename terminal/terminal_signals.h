@@ -13,7 +13,8 @@
 namespace doduv {
 
 struct SignalRestore {
-    int fd = -1;                // the terminal; -1 for a run without one
+    int fd = -1;                // the terminal, for its modes; -1 for a run without one
+    int outFd = -1;             // where its bytes go, when not fd (standard output, without /dev/tty)
     struct termios before {};   // its modes before the session
     struct termios session {};  // the program's own modes
     std::string restoreBytes;   // back to how the terminal was: attributes, cursor, mouse, screen

@@ -2,6 +2,7 @@
 // but standard input and output are the terminal, so the editor runs on them, its keys act,
 // and the terminal is put back at the end; with neither there is nothing to run in.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <sstream>
 #include <string>
@@ -42,6 +43,24 @@ TEST_F(NoControllingTerminal, RunsOnStandardInputAndOutput) {
     EXPECT_TRUE(waitUntil([&] { return barRow(tmux_->capture()) == 12; })) << tmux_->capture().raw;
     quitWithoutSaving();
     EXPECT_EQ(slurp(file("stderr.txt")), "");
+    expectTerminalRestored();
+}
+
+// Standard input opened for reading only, as a shell's redirection opens it: the terminal is
+// still put back, through standard output, when a signal ends the program.
+TEST_F(NoControllingTerminal, AnEndingSignalPutsTheTerminalBackThroughStandardOutput) {
+    if (shell("command -v setsid").empty()) DODUV_SKIP("setsid is not installed");
+    term_ = "xterm-256color";
+    tmux_->start(paneScript("export TERM=xterm-256color LC_ALL=C.UTF-8", "< \"$(tty)\" 2> stderr.txt",
+                            "stty -g > stty.after; exec sleep 60", "setsid -w"));
+    ASSERT_TRUE(waitForMenu()) << slurp(file("stderr.txt")) << tmux_->capture().raw;
+    ASSERT_EQ(slurp("/proc/" + std::to_string(pid()) + "/comm"), "doduv\n") << "precondition: the pid is doduv's";
+    ASSERT_EQ(shell("ls -l /proc/" + std::to_string(pid()) + "/fd/0 | cut -c2-3"), "r-\n")
+        << "precondition: standard input is read-only";
+    ASSERT_EQ(tmux_->display("#{alternate_on} #{mouse_any_flag}"), "1 1") << "precondition: the session is up";
+    ASSERT_EQ(kill(pid(), SIGTERM), 0);
+    ASSERT_TRUE(waitForStatus());
+    EXPECT_EQ(status(), "143\n");
     expectTerminalRestored();
 }
 
