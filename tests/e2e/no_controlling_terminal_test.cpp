@@ -28,16 +28,23 @@ long controllingTerminal(pid_t pid) {
     return tty;
 }
 
-using NoControllingTerminal = TerminalRun;
+class NoControllingTerminal : public TerminalRun {
+   protected:
+    // doduv under setsid in the pane, its standard streams redirected as given.
+    void startInASessionOfItsOwn(const std::string& redirections) {
+        if (shell("command -v setsid").empty()) DODUV_SKIP("setsid is not installed");
+        term_ = "xterm-256color";
+        tmux_->start(paneScript("export TERM=xterm-256color LC_ALL=C.UTF-8", redirections,
+                                "stty -g > stty.after; exec sleep 60", "setsid -w"));
+        ASSERT_TRUE(waitForMenu()) << slurp(file("stderr.txt")) << tmux_->capture().raw;
+        ASSERT_EQ(slurp("/proc/" + std::to_string(pid()) + "/comm"), "doduv\n") << "precondition: the pid is doduv's";
+        ASSERT_EQ(controllingTerminal(pid()), 0) << "precondition: no controlling terminal";
+    }
+};
 
 TEST_F(NoControllingTerminal, RunsOnStandardInputAndOutput) {
-    if (shell("command -v setsid").empty()) DODUV_SKIP("setsid is not installed");
-    term_ = "xterm-256color";
-    tmux_->start(paneScript("export TERM=xterm-256color LC_ALL=C.UTF-8", "2> stderr.txt",
-                            "stty -g > stty.after; exec sleep 60", "setsid -w"));
-    ASSERT_TRUE(waitForMenu()) << slurp(file("stderr.txt")) << tmux_->capture().raw;
-    ASSERT_EQ(slurp("/proc/" + std::to_string(pid()) + "/comm"), "doduv\n") << "precondition: the pid is doduv's";
-    EXPECT_EQ(controllingTerminal(pid()), 0) << "precondition: no controlling terminal";
+    startInASessionOfItsOwn("2> stderr.txt");
+    if (HasFatalFailure() || IsSkipped()) return;
     EXPECT_EQ(tmux_->capture().text(25, 1, 30), "VX Configuration Program v1.05");
     tmux_->send("\x1b[B");
     EXPECT_TRUE(waitUntil([&] { return barRow(tmux_->capture()) == 12; })) << tmux_->capture().raw;
@@ -49,12 +56,8 @@ TEST_F(NoControllingTerminal, RunsOnStandardInputAndOutput) {
 // Standard input opened for reading only, as a shell's redirection opens it: the terminal is
 // still put back, through standard output, when a signal ends the program.
 TEST_F(NoControllingTerminal, AnEndingSignalPutsTheTerminalBackThroughStandardOutput) {
-    if (shell("command -v setsid").empty()) DODUV_SKIP("setsid is not installed");
-    term_ = "xterm-256color";
-    tmux_->start(paneScript("export TERM=xterm-256color LC_ALL=C.UTF-8", "< \"$(tty)\" 2> stderr.txt",
-                            "stty -g > stty.after; exec sleep 60", "setsid -w"));
-    ASSERT_TRUE(waitForMenu()) << slurp(file("stderr.txt")) << tmux_->capture().raw;
-    ASSERT_EQ(slurp("/proc/" + std::to_string(pid()) + "/comm"), "doduv\n") << "precondition: the pid is doduv's";
+    startInASessionOfItsOwn("< \"$(tty)\" 2> stderr.txt");
+    if (HasFatalFailure() || IsSkipped()) return;
     ASSERT_EQ(shell("ls -l /proc/" + std::to_string(pid()) + "/fd/0 | cut -c2-3"), "r-\n")
         << "precondition: standard input is read-only";
     ASSERT_EQ(tmux_->display("#{alternate_on} #{mouse_any_flag}"), "1 1") << "precondition: the session is up";
