@@ -86,7 +86,7 @@ TerminalCaps terminfoCaps(int fd, int colors) {
     // A line feed is only a move straight down, or down to column 1, if cud1 says it is one.
     if (fixed("cud1") != "\n") c.lineFeed.clear();
     struct termios tio {};
-    if (tcgetattr(fd, &tio) == 0) c.lineFeedReturns = (tio.c_oflag & OPOST) && (tio.c_oflag & ONLCR);
+    if (fd >= 0 && tcgetattr(fd, &tio) == 0) c.lineFeedReturns = (tio.c_oflag & OPOST) && (tio.c_oflag & ONLCR);
     c.clearScreen = fixed("clear");
     c.clearToEnd = fixed("el");
     c.backColorErase = tigetflag(const_cast<char*>("bce")) > 0;
