@@ -81,7 +81,7 @@ int finishOutput() {
 }
 
 // The editor, on the file named or the one the search finds.
-int edit(const std::optional<std::string>& file) {
+int edit(const std::optional<std::string>& file, bool mouse) {
     std::string message;
     int code = 0;
     try {
@@ -89,10 +89,11 @@ int edit(const std::optional<std::string>& file) {
         // reported at once, terminal or not.
         std::optional<doduv::LoadedConfig> named;
         if (file) named = doduv::loadConfigAt(*file);
-        std::setlocale(LC_ALL, "");
+        // The character set alone: keys and glyphs are all the locale decides here.
+        std::setlocale(LC_CTYPE, "");
         // A run killed part-way through a save leaves no half-written copy behind.
         doduv::CursesTerminal::setFatalSignalCleanup(doduv::removeUnfinishedSave);
-        doduv::CursesTerminal terminal;
+        doduv::CursesTerminal terminal(mouse);
         doduv::Program program(terminal);
         program.namedConfig = std::move(named);
         code = doduv::runProgram(program, message);
@@ -148,7 +149,7 @@ int runCommandLine(int argc, char** argv) {
     switch (c->mode) {
         case doduv::Mode::help: printHelp(); return finishOutput();
         case doduv::Mode::version: printVersion(); return finishOutput();
-        case doduv::Mode::edit: return edit(c->file);
+        case doduv::Mode::edit: return edit(c->file, c->mouse);
         case doduv::Mode::print:
         case doduv::Mode::get:
         case doduv::Mode::set:

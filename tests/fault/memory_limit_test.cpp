@@ -24,9 +24,11 @@ constexpr rlim_t kb = 1024;
 constexpr rlim_t lowest = 2600 * kb, highest = 8000 * kb;
 const std::string outOfMemory = "doduv: out of memory (error 12)\n";
 
-// The loader's own failure, before any of the program runs: it has no say in it.
+// The loader's own failure, before any of the program runs: it has no say in it. It fails
+// mapping a library, or setting up the first thread's storage once the libraries fit.
 bool loaderFailed(int status, const std::string& err) {
-    return status == 127 && err.find("error while loading shared libraries") != std::string::npos;
+    return status == 127 && (err.find("error while loading shared libraries") != std::string::npos ||
+                             err == "cannot allocate TLS data structures for initial thread\n");
 }
 
 // Exit 12 with the one line, the work done, or the loader's failure; never anything else.
