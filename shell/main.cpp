@@ -20,7 +20,7 @@
 #include "shell/startup.h"
 #include "shell/title_screen.h"
 #include "storage/config_file.h"
-#include "storage/save_in_progress.h"
+#include "storage/unfinished_file.h"
 #include "terminal/curses_terminal.h"
 
 namespace {
@@ -61,7 +61,7 @@ int edit(const std::optional<std::string>& file) {
         if (file) named = doduv::loadConfigAt(*file);
         std::setlocale(LC_ALL, "");
         // A run killed part-way through a save leaves no half-written copy behind.
-        doduv::CursesTerminal::setFatalSignalCleanup(doduv::removeUnfinishedSave);
+        doduv::CursesTerminal::setFatalSignalCleanup(doduv::removeUnfinishedFile);
         doduv::CursesTerminal terminal;
         doduv::Program program(terminal);
         program.namedConfig = std::move(named);
@@ -87,7 +87,7 @@ int edit(const std::optional<std::string>& file) {
 int settingsCommand(const doduv::CommandLine& c) {
     // Only --set writes: a kill in the middle of its save must not leave its copy behind.
     if (c.mode == doduv::Mode::set) {
-        doduv::CursesTerminal::setFatalSignalCleanup(doduv::removeUnfinishedSave);
+        doduv::CursesTerminal::setFatalSignalCleanup(doduv::removeUnfinishedFile);
         doduv::CursesTerminal::armFatalSignalsWithoutTerminal();
     }
     int code;

@@ -1,6 +1,7 @@
 // The real system calls behind FileLayer.
 #include "storage/file_layer.h"
 
+#include <errno.h>
 #include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -28,6 +29,8 @@ int FileLayer::link(const char* from, const char* to) { return ::link(from, to);
 int FileLayer::unlink(const char* path) { return ::unlink(path); }
 int FileLayer::lstat(const char* path, struct stat* st) { return ::lstat(path, st); }
 ssize_t FileLayer::readlink(const char* path, char* buf, size_t size) { return ::readlink(path, buf, size); }
+
+bool refusedByTheFileSystem(int err) { return err == ENOSYS || err == ENOTSUP || err == EOPNOTSUPP || err == EPERM; }
 
 FileLayer& systemFiles() {
     static FileLayer real;

@@ -34,4 +34,7 @@ class FileLayer {
 // The real calls.
 FileLayer& systemFiles();
 
+// What a file system without owners or permissions answers to fchown or fchmod.
+bool refusedByTheFileSystem(int err);
+
 }  // namespace doduv

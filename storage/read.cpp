@@ -7,7 +7,8 @@
 
 #include "base/program_exit.h"
 #include "settings/config_reader.h"
-#include "storage/open_file.h"
+#include "storage/descriptor.h"
+#include "storage/file_failure.h"
 
 namespace doduv {
 

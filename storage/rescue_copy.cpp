@@ -1,8 +1,7 @@
 #include "storage/rescue_copy.h"
 
-#include "storage/open_file.h"
 #include "storage/path_search.h"
-#include "storage/save_in_progress.h"
+#include "storage/pending_file.h"
 
 namespace doduv {
 
@@ -10,24 +9,13 @@ namespace {
 
 // A copy cut short is removed: it would pass for the user's version.
 bool writeCopy(std::string& path, std::string_view bytes, FileLayer& fs) {
-    int fd;
-    {
-        FatalSignalsHeld held;
-        fd = fs.mkstemp(path.data());
-        if (fd >= 0 && !recordUnfinishedSave(path)) {
-            fs.close(fd);
-            fs.unlink(path.c_str());
-            return false;
-        }
-    }
-    if (fd < 0) return false;
-    OpenFile file(fs, fd);
-    const bool written = writeFully(fs, fd, bytes) && fs.fsync(fd) == 0;
-    const bool whole = file.close() == 0 && written;
-    FatalSignalsHeld held;
-    if (!whole) fs.unlink(path.c_str());
-    forgetUnfinishedSave();
-    return whole;
+    PendingFile copy(fs);
+    if (!copy.create(path)) return false;
+    path = copy.path();
+    const bool written = copy.write(bytes) && copy.sync();
+    if (copy.close() < 0 || !written) return false;
+    copy.keep();
+    return true;
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
-// The copy is named ".doduv-XXXXXX" in the target's own directory, so the rename stays
-// on one file system and is atomic; it is recorded for the signal handler from the
-// moment it exists until it is renamed or removed. The in-place rewrite runs with the
+// The copy is a pending file named ".doduv-XXXXXX" in the target's own directory, so the
+// rename stays on one file system and is atomic. The in-place rewrite runs with the
 // terminating signals held, so a signal lands once the file is whole, old or new.
 #include "storage/save.h"
 
@@ -11,9 +10,12 @@
 #include <cstring>
 
 #include "base/program_exit.h"
-#include "storage/open_file.h"
+#include "storage/descriptor.h"
+#include "storage/file_failure.h"
+#include "storage/path_search.h"
+#include "storage/pending_file.h"
 #include "storage/rescue_copy.h"
-#include "storage/save_in_progress.h"
+#include "storage/unfinished_file.h"
 
 namespace doduv {
 
@@ -33,7 +35,7 @@ bool copyCannotStandIn(int err) {
 class Save {
    public:
     Save(const std::string& path, const FileAsRead& asRead, std::string_view bytes, FileLayer& fs)
-        : path_(path), asRead_(asRead), bytes_(bytes), fs_(fs) {}
+        : path_(path), asRead_(asRead), bytes_(bytes), fs_(fs), copy_(fs) {}
 
     void run() {
         target_ = resolveLinks();
@@ -99,50 +101,25 @@ class Save {
 
     // False when a copy cannot keep the file as it is here; nothing is left behind then.
     bool replaceByCopy(int fd) {
-        copy_ = directoryPart(target_) + temporaryName;
-        int copyFd;
-        int err;
-        {
-            FatalSignalsHeld held;
-            copyFd = fs_.mkstemp(copy_.data());
-            err = errno;
-            copyMade_ = copyFd >= 0 && recordUnfinishedSave(copy_);
-            if (copyFd >= 0 && !copyMade_) {
-                fs_.close(copyFd);
-                fs_.unlink(copy_.c_str());
-                copyFd = -1;
-                err = ENAMETOOLONG;
-            }
+        if (!copy_.create(directoryPart(target_) + temporaryName)) {
+            if (copyCannotStandIn(errno)) return false;
+            fail(errno, "cannot create a new copy beside it");
         }
-        if (copyFd < 0) {
-            if (copyCannotStandIn(err)) return false;
-            fail(err, "cannot create a new copy beside it");
-        }
-        OpenFile copy(fs_, copyFd);
-        if (!writeFully(fs_, copyFd, bytes_)) fail(errno, "cannot write the new copy");
-        if (!keepOwnerAndMode(copyFd)) {
-            abandonCopy();
+        if (!copy_.write(bytes_)) fail(errno, "cannot write the new copy");
+        if (!keepOwnerAndMode(copy_.fd())) {
+            copy_.discard();
             return false;
         }
-        if (fs_.fsync(copyFd) < 0) fail(errno, "cannot flush the new copy to disk");
-        if (copy.close() < 0) fail(errno, "cannot close the new copy");
+        if (!copy_.sync()) fail(errno, "cannot flush the new copy to disk");
+        if (copy_.close() < 0) fail(errno, "cannot close the new copy");
 
         checkStillAsRead(fd);
         struct stat named {};
         if (fs_.lstat(target_.c_str(), &named) < 0 || named.st_dev != st_.st_dev || named.st_ino != st_.st_ino)
             changed("replaced by another file");
-        bool renamed;
-        {
-            FatalSignalsHeld held;
-            renamed = fs_.rename(copy_.c_str(), target_.c_str()) == 0;
-            err = errno;
-            if (!renamed) fs_.unlink(copy_.c_str());
-            forgetUnfinishedSave();
-            copyMade_ = false;
-        }
-        if (!renamed) {
-            if (copyCannotStandIn(err)) return false;
-            fail(err, "cannot put the new copy in its place");
+        if (!copy_.renameOver(target_)) {
+            if (copyCannotStandIn(errno)) return false;
+            fail(errno, "cannot put the new copy in its place");
         }
         syncDirectory(directoryPart(target_), fs_);
         return true;
@@ -180,14 +157,6 @@ class Save {
         }
     }
 
-    void abandonCopy() {
-        if (!copyMade_) return;
-        FatalSignalsHeld held;
-        fs_.unlink(copy_.c_str());
-        forgetUnfinishedSave();
-        copyMade_ = false;
-    }
-
     [[noreturn]] void fail(int err, const std::string& what, const std::string& state = unchanged) {
         stop(err, what + ": " + std::strerror(err), state);
     }
@@ -198,7 +167,7 @@ class Save {
 
     // Every stop of a save ends here: the unfinished copy goes, the user's version is kept elsewhere.
     [[noreturn]] void stop(int code, const std::string& what, const std::string& state) {
-        abandonCopy();
+        copy_.discard();
         const size_t slash = path_.rfind('/');
         const std::string rescue =
             writeRescueCopy(directoryPart(target_.empty() ? path_ : target_),
@@ -215,8 +184,7 @@ class Save {
     std::string_view bytes_;
     FileLayer& fs_;
     std::string target_;
-    std::string copy_;
-    bool copyMade_ = false;
+    PendingFile copy_;
     struct stat st_ {};  // the target as checked last
 };
 

@@ -25,7 +25,7 @@
 #include "settings/config_writer.h"
 #include "storage/create.h"
 #include "storage/read.h"
-#include "storage/save_in_progress.h"
+#include "storage/unfinished_file.h"
 #include "support/config_fixture.h"
 #include "support/harness.h"
 
@@ -679,7 +679,7 @@ TEST_F(ConfigFile, SignalHandlerRemovesOnlyAnUnfinishedFile) {
     files.before = [&](const std::string& op) {
         if (op != "fsync" || !during.empty()) return;
         during = namesIn(dir.path());
-        removeUnfinishedSave();
+        removeUnfinishedFile();
     };
     ProgramExit e = stopOf([&] { save(t, files); });
     EXPECT_EQ(during.size(), 2u);
@@ -691,13 +691,13 @@ TEST_F(ConfigFile, SignalHandlerRemovesOnlyAnUnfinishedFile) {
     TempDir empty;
     FailingFiles creating;
     creating.before = [&](const std::string& op) {
-        if (op == "write") removeUnfinishedSave();
+        if (op == "write") removeUnfinishedFile();
     };
     e = stopOf([&] { createNewFile("VX.CFG", newFileConfig(), creating); });
     EXPECT_EQ(e.code, ENOENT);
     EXPECT_EQ(namesIn(empty.path()), Names{});
     ASSERT_TRUE(createNewFile("VX.CFG", newFileConfig(), systemFiles()));
-    removeUnfinishedSave();
+    removeUnfinishedFile();
     EXPECT_EQ(TempDir::read(empty.file("VX.CFG")), newFileConfig());
 }
 

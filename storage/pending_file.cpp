@@ -1,0 +1,96 @@
+#include "storage/pending_file.h"
+
+#include <errno.h>
+#include <sys/stat.h>
+
+#include <utility>
+
+#include "storage/descriptor.h"
+#include "storage/unfinished_file.h"
+
+namespace doduv {
+
+bool PendingFile::create(std::string pathTemplate) {
+    discard();
+    path_ = std::move(pathTemplate);
+    FatalSignalsHeld held;
+    fd_ = fs_.mkstemp(path_.data());
+    if (fd_ < 0) return false;
+    if (!recordUnfinishedFile(path_)) {
+        fs_.close(std::exchange(fd_, -1));
+        fs_.unlink(path_.c_str());
+        errno = ENAMETOOLONG;
+        return false;
+    }
+    pending_ = true;
+    return true;
+}
+
+bool PendingFile::write(std::string_view bytes) { return writeFully(fs_, fd_, bytes); }
+
+bool PendingFile::sync() { return fs_.fsync(fd_) == 0; }
+
+int PendingFile::close() { return fd_ < 0 ? 0 : fs_.close(std::exchange(fd_, -1)); }
+
+template <typename Step>
+bool PendingFile::finish(Step place) {
+    if (!pending_) {
+        errno = ENOENT;
+        return false;
+    }
+    FatalSignalsHeld held;
+    const bool placed = place() == 0;
+    const int err = errno;
+    if (!placed) fs_.unlink(path_.c_str());
+    forgetUnfinishedFile();
+    pending_ = false;
+    errno = err;
+    return placed;
+}
+
+bool PendingFile::renameOver(const std::string& target) {
+    return finish([&] { return fs_.rename(path_.c_str(), target.c_str()); });
+}
+
+bool PendingFile::placeWithoutReplacing(const std::string& target) {
+    return finish([&] { return placeLinked(target); });
+}
+
+// A link is how a file appears without replacing one; where the file system has no
+// hard links, a rename that refuses to replace does the same. Where it has neither
+// (FAT through FUSE), a plain rename once the name is seen free is the nearest.
+int PendingFile::placeLinked(const std::string& target) {
+    const char* from = path_.c_str();
+    const char* to = target.c_str();
+    if (fs_.link(from, to) == 0) {
+        fs_.unlink(from);
+        return 0;
+    }
+    if (!refusedByTheFileSystem(errno)) return -1;
+    if (fs_.renameNoReplace(from, to) == 0) return 0;
+    if (errno != EINVAL && !refusedByTheFileSystem(errno)) return -1;
+    struct stat st {};
+    if (fs_.lstat(to, &st) == 0) {
+        errno = EEXIST;
+        return -1;
+    }
+    return errno == ENOENT ? fs_.rename(from, to) : -1;
+}
+
+void PendingFile::keep() {
+    if (!pending_) return;
+    FatalSignalsHeld held;
+    forgetUnfinishedFile();
+    pending_ = false;
+}
+
+void PendingFile::discard() {
+    close();
+    if (!pending_) return;
+    FatalSignalsHeld held;
+    fs_.unlink(path_.c_str());
+    forgetUnfinishedFile();
+    pending_ = false;
+}
+
+}  // namespace doduv
