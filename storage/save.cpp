@@ -8,6 +8,7 @@
 #include <limits.h>
 
 #include <cstring>
+#include <optional>
 
 #include "base/program_exit.h"
 #include "storage/descriptor.h"
@@ -27,9 +28,11 @@ constexpr mode_t permissionBits = 07777;
 constexpr const char* unchanged = "it is unchanged";
 
 // Reasons a copy cannot stand in for the file, although the file itself may be writable:
-// a directory that takes no new file, a name too long for one, a mount point, another file system.
+// a directory that takes no new file, a name too long for one, a mount point, another file
+// system, no descriptor left for a second file (the rewrite needs none).
 bool copyCannotStandIn(int err) {
-    return err == EACCES || err == EPERM || err == EROFS || err == ENAMETOOLONG || err == EBUSY || err == EXDEV;
+    return err == EACCES || err == EPERM || err == EROFS || err == ENAMETOOLONG || err == EBUSY || err == EXDEV ||
+           err == EMFILE || err == ENFILE;
 }
 
 class Save {
@@ -39,10 +42,10 @@ class Save {
 
     void run() {
         target_ = resolveLinks();
-        OpenFile file(fs_, openTarget());
-        checkStillAsRead(file.fd());
+        const int fd = file_.emplace(fs_, openTarget()).fd();
+        checkStillAsRead(fd);
         // Another name for the same file would keep the old bytes if a copy replaced this one.
-        if (st_.st_nlink > 1 || !replaceByCopy(file.fd())) rewriteInPlace(file.fd());
+        if (st_.st_nlink > 1 || !replaceByCopy(fd)) rewriteInPlace(fd);
     }
 
    private:
@@ -165,9 +168,11 @@ class Save {
         stop(fileChangedSinceRead, "changed since it was read (" + how + ")", state);
     }
 
-    // Every stop of a save ends here: the unfinished copy goes, the user's version is kept elsewhere.
+    // Every stop of a save ends here: the unfinished copy goes, the user's version is kept
+    // elsewhere. Both descriptors are closed first, so a rescue copy finds one free.
     [[noreturn]] void stop(int code, const std::string& what, const std::string& state) {
         copy_.discard();
+        file_.reset();
         const size_t slash = path_.rfind('/');
         const std::string rescue =
             writeRescueCopy(directoryPart(target_.empty() ? path_ : target_),
@@ -184,6 +189,7 @@ class Save {
     std::string_view bytes_;
     FileLayer& fs_;
     std::string target_;
+    std::optional<OpenFile> file_;  // the target, open for writing
     PendingFile copy_;
     struct stat st_ {};  // the target as checked last
 };

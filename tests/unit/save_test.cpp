@@ -7,8 +7,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "base/program_exit.h"
 #include "settings/config_writer.h"
@@ -122,6 +124,8 @@ TEST_F(Saving, FileIsRewrittenInPlaceWhereACopyCannotStandIn) {
         {"mkstemp", EACCES},        // a directory that takes no new file
         {"mkstemp", EROFS},         //
         {"mkstemp", ENAMETOOLONG},  //
+        {"mkstemp", EMFILE},        // no descriptor left for a second file
+        {"mkstemp", ENFILE},        //
         {"rename", EXDEV},          //
         {"rename", EBUSY},          // a single-file bind mount
         {"rename", EPERM},          // a sticky directory, the file another user's
@@ -279,6 +283,46 @@ TEST_F(Saving, SecondOfTwoSavesFromOneFileIsRefused) {
     EXPECT_EQ(e.code, fileChangedSinceRead);
     EXPECT_EQ(TempDir::read("VX.CFG"), savedFile);
     expectRescue(e.message, "", fileOf(withLine(withLine(defaultLines(), 10, "E"), 27, "<DIR>")));
+}
+
+// Whatever open descriptor of a file beside the target, its own included.
+std::vector<std::string> openFilesIn(const std::string& dir) {
+    std::vector<std::string> out;
+    for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code gone;
+        const std::string target = std::filesystem::read_symlink(e.path(), gone).string();
+        if (!gone && target.rfind(dir + "/", 0) == 0) out.push_back(target);
+    }
+    return out;
+}
+
+// A rescue copy needs one descriptor: the target and the save's copy are closed before it
+// is made, so a run at its descriptor limit still keeps the user's version.
+TEST_F(Saving, TargetAndCopyAreClosedBeforeTheRescueCopy) {
+    struct Case {
+        const char* how;
+        std::vector<FailingFiles::Fault> faults;  // the last mkstemp is the rescue copy's
+    };
+    const Case cases[] = {
+        {"the copy cannot be written", {{"write", ENOSPC}}},
+        {"the rewrite in place fails", {{"mkstemp", EACCES}, {"write", EIO}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        TempDir dir;
+        TestProgram t;
+        loadOldAndEdit(t);
+        FailingFiles files(c.faults);
+        std::vector<std::vector<std::string>> openAtEachCreate;
+        files.before = [&](const std::string& op) {
+            if (op == "mkstemp") openAtEachCreate.push_back(openFilesIn(dir.path()));
+        };
+        const ProgramExit e = stopOf([&] { save(t, files); });
+        EXPECT_NE(e.message.find("; your changes are in VX.CFG.unsaved-"), std::string::npos) << e.message;
+        ASSERT_GE(openAtEachCreate.size(), 2u);
+        EXPECT_EQ(openAtEachCreate.front().size(), 1u) << "the target is open while the copy is made";
+        EXPECT_EQ(openAtEachCreate.back(), std::vector<std::string>{}) << "still open at the rescue copy";
+    }
 }
 
 }  // namespace
