@@ -4,6 +4,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -29,6 +30,14 @@ int FileLayer::link(const char* from, const char* to) { return ::link(from, to);
 int FileLayer::unlink(const char* path) { return ::unlink(path); }
 int FileLayer::lstat(const char* path, struct stat* st) { return ::lstat(path, st); }
 ssize_t FileLayer::readlink(const char* path, char* buf, size_t size) { return ::readlink(path, buf, size); }
+ssize_t FileLayer::flistxattr(int fd, char* list, size_t size) { return ::flistxattr(fd, list, size); }
+ssize_t FileLayer::fgetxattr(int fd, const char* name, void* value, size_t size) {
+    return ::fgetxattr(fd, name, value, size);
+}
+int FileLayer::fsetxattr(int fd, const char* name, const void* value, size_t size) {
+    return ::fsetxattr(fd, name, value, size, 0);
+}
+int FileLayer::fremovexattr(int fd, const char* name) { return ::fremovexattr(fd, name); }
 
 bool refusedByTheFileSystem(int err) { return err == ENOSYS || err == ENOTSUP || err == EOPNOTSUPP || err == EPERM; }
 

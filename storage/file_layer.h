@@ -29,6 +29,11 @@ class FileLayer {
     virtual int unlink(const char* path);
     virtual int lstat(const char* path, struct stat* st);
     virtual ssize_t readlink(const char* path, char* buf, size_t size);
+    // Extended attributes, the POSIX ACL among them (system.posix_acl_access).
+    virtual ssize_t flistxattr(int fd, char* list, size_t size);
+    virtual ssize_t fgetxattr(int fd, const char* name, void* value, size_t size);
+    virtual int fsetxattr(int fd, const char* name, const void* value, size_t size);
+    virtual int fremovexattr(int fd, const char* name);
 };
 
 // The real calls.

@@ -12,6 +12,7 @@
 
 #include "base/program_exit.h"
 #include "storage/descriptor.h"
+#include "storage/extended_attributes.h"
 #include "storage/file_failure.h"
 #include "storage/path_search.h"
 #include "storage/pending_file.h"
@@ -109,7 +110,7 @@ class Save {
             fail(errno, "cannot create a new copy beside it");
         }
         if (!copy_.write(bytes_)) fail(errno, "cannot write the new copy");
-        if (!keepOwnerAndMode(copy_.fd())) {
+        if (!keepWhatTheFileHas(copy_.fd())) {
             copy_.discard();
             return false;
         }
@@ -128,19 +129,25 @@ class Save {
         return true;
     }
 
-    // False when the copy cannot have the file's owner, group or mode.
-    bool keepOwnerAndMode(int copyFd) {
+    // False when the copy cannot have what the file has: its owner and group, its extended
+    // attributes and ACL, and its permission bits exactly.
+    bool keepWhatTheFileHas(int copyFd) {
         struct stat made {};
         if (fs_.fstat(copyFd, &made) < 0) fail(errno, "cannot look at the new copy");
-        const bool owned = made.st_uid == st_.st_uid && made.st_gid == st_.st_gid;
-        if (!owned && fs_.fchown(copyFd, st_.st_uid, st_.st_gid) < 0) return false;
+        if ((made.st_uid != st_.st_uid || made.st_gid != st_.st_gid) && fs_.fchown(copyFd, st_.st_uid, st_.st_gid) < 0)
+            return false;
+        // After the owner, whose change clears file capabilities and the set-id bits; before
+        // the mode, since an ACL set sets the group bits from its mask.
+        ExtendedAttributes attributes;
+        if (!readExtendedAttributes(fs_, file_->fd(), attributes) || !giveExtendedAttributes(fs_, copyFd, attributes))
+            return false;
         const mode_t wanted = st_.st_mode & permissionBits;
-        // A change of owner clears the set-id bits, so the mode is set after it.
-        if (owned && (made.st_mode & permissionBits) == wanted) return true;
-        if (fs_.fchmod(copyFd, wanted) == 0) return true;
-        const int err = errno;
-        if (!refusedByTheFileSystem(err)) fail(err, "cannot give the new copy its permissions");
-        // A file system without permissions may give every file the same mode already.
+        if (fs_.fstat(copyFd, &made) < 0) fail(errno, "cannot look at the new copy");
+        if ((made.st_mode & permissionBits) == wanted) return true;
+        if (fs_.fchmod(copyFd, wanted) < 0 && !refusedByTheFileSystem(errno))
+            fail(errno, "cannot give the new copy its permissions");
+        // The kernel drops a set-group-id bit it would not let this user set; a file system
+        // without permissions may give every file the same mode already.
         return fs_.fstat(copyFd, &made) == 0 && (made.st_mode & permissionBits) == wanted;
     }
 

@@ -71,6 +71,18 @@ class FailingFiles : public FileLayer {
         return fails("renameNoReplace") ? -1 : FileLayer::renameNoReplace(a, b);
     }
     int link(const char* a, const char* b) override { return fails("link") ? -1 : FileLayer::link(a, b); }
+    ssize_t flistxattr(int fd, char* l, size_t n) override {
+        return fails("flistxattr") ? -1 : FileLayer::flistxattr(fd, l, n);
+    }
+    ssize_t fgetxattr(int fd, const char* k, void* v, size_t n) override {
+        return fails("fgetxattr") ? -1 : FileLayer::fgetxattr(fd, k, v, n);
+    }
+    int fsetxattr(int fd, const char* k, const void* v, size_t n) override {
+        return fails("fsetxattr") ? -1 : FileLayer::fsetxattr(fd, k, v, n);
+    }
+    int fremovexattr(int fd, const char* k) override {
+        return fails("fremovexattr") ? -1 : FileLayer::fremovexattr(fd, k);
+    }
 
    private:
     bool fails(const std::string& op) {

@@ -5,6 +5,7 @@
 #include <errno.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -17,6 +18,7 @@
 #include "storage/config_file.h"
 #include "support/config_fixture.h"
 #include "support/harness.h"
+#include "support/skip.h"
 #include "support/storage_files.h"
 
 namespace doduv::test {
@@ -283,6 +285,47 @@ TEST_F(Saving, SecondOfTwoSavesFromOneFileIsRefused) {
     EXPECT_EQ(e.code, fileChangedSinceRead);
     EXPECT_EQ(TempDir::read("VX.CFG"), savedFile);
     expectRescue(e.message, "", fileOf(withLine(withLine(defaultLines(), 10, "E"), 27, "<DIR>")));
+}
+
+// The value of a user attribute, or empty when there is none.
+std::string attributeOf(const std::string& path, const char* name) {
+    char value[256];
+    const ssize_t n = getxattr(path.c_str(), name, value, sizeof value);
+    return n < 0 ? std::string() : std::string(value, size_t(n));
+}
+
+// A copy carries the file's extended attributes, and only those; where one cannot be
+// read or given, the file is rewritten in place and keeps them all.
+TEST_F(Saving, CopyCarriesTheExtendedAttributesElseTheFileIsRewrittenInPlace) {
+    struct Case {
+        const char* how;
+        std::vector<FailingFiles::Fault> faults;
+        bool inPlace;
+    };
+    const Case cases[] = {
+        {"given to the copy", {}, false},
+        {"the file's cannot be listed", {{"flistxattr", EIO}}, true},
+        {"one cannot be read", {{"fgetxattr", EIO, 2}}, true},
+        {"one cannot be given", {{"fsetxattr", EPERM, 2}}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        TempDir dir;
+        TestProgram t;
+        loadOldAndEdit(t);
+        if (setxattr("VX.CFG", "user.first", "1", 1, 0) != 0 || setxattr("VX.CFG", "user.second", "22", 2, 0) != 0)
+            DODUV_SKIP("the file system of " << dir.path() << " takes no user attributes");
+        const ino_t inode = statOf("VX.CFG").st_ino;
+        FailingFiles files(c.faults);
+        save(t, files);
+        EXPECT_EQ(TempDir::read("VX.CFG"), savedFile);
+        EXPECT_EQ(statOf("VX.CFG").st_ino == inode, c.inPlace);
+        EXPECT_EQ(attributeOf("VX.CFG", "user.first"), "1");
+        EXPECT_EQ(attributeOf("VX.CFG", "user.second"), "22");
+        EXPECT_EQ(listxattr("VX.CFG", nullptr, 0), ssize_t(sizeof "user.first" + sizeof "user.second"));
+        EXPECT_EQ(statOf("VX.CFG").st_mode & 07777, 0644u);
+        EXPECT_EQ(nameSet(dir.path()), Names({"VX.CFG"}));
+    }
 }
 
 // Whatever open descriptor of a file beside the target, its own included.
