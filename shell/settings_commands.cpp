@@ -43,7 +43,9 @@ int setValues(const CommandLine& c, std::FILE* err, FileLayer& files) {
             return refusedSetting;
         }
     }
-    LoadedConfig loaded = c.file ? loadConfigAt(*c.file, files) : loadConfig(files);
+    // Held from the read to the end of the save, so that --set runs at the same moment compose.
+    WriteLock lock(files);
+    LoadedConfig loaded = c.file ? loadConfigAt(*c.file, files, &lock) : loadConfig(files, &lock);
     if (loaded.created)
         report(err, std::string("no ") + configFileName +
                         " in the current directory or along PATH: created one here with the default values");
@@ -52,7 +54,7 @@ int setValues(const CommandLine& c, std::FILE* err, FileLayer& files) {
         report(err, outcome.error);
         return refusedSetting;
     }
-    if (outcome.changed) saveConfig(loaded.path, loaded.asRead, loaded.settings, files);
+    if (outcome.changed) saveConfig(loaded.path, loaded.asRead, loaded.settings, files, &lock);
     return 0;
 }
 

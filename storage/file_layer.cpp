@@ -4,6 +4,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -27,6 +28,7 @@ int FileLayer::renameNoReplace(const char* from, const char* to) {
     return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
 }
 int FileLayer::link(const char* from, const char* to) { return ::link(from, to); }
+int FileLayer::flock(int fd, int operation) { return ::flock(fd, operation); }
 int FileLayer::unlink(const char* path) { return ::unlink(path); }
 int FileLayer::lstat(const char* path, struct stat* st) { return ::lstat(path, st); }
 ssize_t FileLayer::readlink(const char* path, char* buf, size_t size) { return ::readlink(path, buf, size); }

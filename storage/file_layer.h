@@ -26,6 +26,8 @@ class FileLayer {
     // rename(2) that fails with EEXIST rather than replace a file (renameat2's RENAME_NOREPLACE).
     virtual int renameNoReplace(const char* from, const char* to);
     virtual int link(const char* from, const char* to);
+    // flock(2): LOCK_EX, LOCK_NB, LOCK_UN.
+    virtual int flock(int fd, int operation);
     virtual int unlink(const char* path);
     virtual int lstat(const char* path, struct stat* st);
     virtual ssize_t readlink(const char* path, char* buf, size_t size);

@@ -6,7 +6,9 @@
 #include <utility>
 
 #include "storage/descriptor.h"
+#include "storage/path_search.h"
 #include "storage/unfinished_file.h"
+#include "storage/write_lock.h"
 
 namespace doduv {
 
@@ -53,28 +55,40 @@ bool PendingFile::renameOver(const std::string& target) {
 }
 
 bool PendingFile::placeWithoutReplacing(const std::string& target) {
-    return finish([&] { return placeLinked(target); });
-}
-
-// A link is how a file appears without replacing one; where the file system has no
-// hard links, a rename that refuses to replace does the same. Where it has neither
-// (FAT through FUSE), a plain rename once the name is seen free is the nearest.
-int PendingFile::placeLinked(const std::string& target) {
+    if (!pending_) {
+        errno = ENOENT;
+        return false;
+    }
     const char* from = path_.c_str();
     const char* to = target.c_str();
-    if (fs_.link(from, to) == 0) {
-        fs_.unlink(from);
-        return 0;
+    {
+        // A link is how a file appears without replacing one; where the file system has no
+        // hard links, a rename that refuses to replace does the same.
+        FatalSignalsHeld held;
+        int placed = fs_.link(from, to);
+        if (placed == 0) fs_.unlink(from);
+        if (placed < 0 && refusedByTheFileSystem(errno)) {
+            placed = fs_.renameNoReplace(from, to);
+            if (placed < 0 && (errno == EINVAL || refusedByTheFileSystem(errno))) placed = 1;
+        }
+        if (placed <= 0) return finish([&] { return placed; });
     }
-    if (!refusedByTheFileSystem(errno)) return -1;
-    if (fs_.renameNoReplace(from, to) == 0) return 0;
-    if (errno != EINVAL && !refusedByTheFileSystem(errno)) return -1;
-    struct stat st {};
-    if (fs_.lstat(to, &st) == 0) {
-        errno = EEXIST;
-        return -1;
-    }
-    return errno == ENOENT ? fs_.rename(from, to) : -1;
+    // Neither (FAT through FUSE): a plain rename once the name is seen free, the nearest,
+    // with the directory locked so that no other creation takes the name in between. The
+    // wait is outside the signals held.
+    DirectoryLock locked(fs_, directoryPart(target));
+    return finish([&] {
+        if (locked.timedOut()) {
+            errno = lockTimedOut;
+            return -1;
+        }
+        struct stat st {};
+        if (fs_.lstat(to, &st) == 0) {
+            errno = EEXIST;
+            return -1;
+        }
+        return errno == ENOENT ? fs_.rename(from, to) : -1;
+    });
 }
 
 void PendingFile::keep() {

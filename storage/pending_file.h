@@ -47,7 +47,6 @@ class PendingFile {
     // failure the file is removed.
     template <typename Step>
     bool finish(Step place);
-    int placeLinked(const std::string& target);
 
     FileLayer& fs_;
     std::string path_;

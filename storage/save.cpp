@@ -18,6 +18,7 @@
 #include "storage/pending_file.h"
 #include "storage/rescue_copy.h"
 #include "storage/unfinished_file.h"
+#include "storage/write_lock.h"
 
 namespace doduv {
 
@@ -38,12 +39,13 @@ bool copyCannotStandIn(int err) {
 
 class Save {
    public:
-    Save(const std::string& path, const FileAsRead& asRead, std::string_view bytes, FileLayer& fs)
-        : path_(path), asRead_(asRead), bytes_(bytes), fs_(fs), copy_(fs) {}
+    Save(const std::string& path, const FileAsRead& asRead, std::string_view bytes, FileLayer& fs, WriteLock* held)
+        : path_(path), asRead_(asRead), bytes_(bytes), fs_(fs), held_(held), copy_(fs) {}
 
     void run() {
         target_ = resolveLinks();
-        const int fd = file_.emplace(fs_, openTarget()).fd();
+        const int fd = targetDescriptor();
+        lockOutOtherWriters(fd);
         checkStillAsRead(fd);
         // Another name for the same file would keep the old bytes if a copy replaced this one.
         if (st_.st_nlink > 1 || !replaceByCopy(fd)) rewriteInPlace(fd);
@@ -59,7 +61,10 @@ class Save {
                 if (errno == ENOENT) changed("removed", "");
                 fail(errno, "cannot look at it");
             }
-            if (S_ISREG(st.st_mode)) return current;
+            if (S_ISREG(st.st_mode)) {
+                named_ = st;
+                return current;
+            }
             if (!S_ISLNK(st.st_mode)) changed("now " + kindOf(st.st_mode));
             char link[PATH_MAX];
             const ssize_t n = fs_.readlink(current.c_str(), link, sizeof link);
@@ -81,26 +86,37 @@ class Save {
         fail(err, "cannot open it for writing");
     }
 
-    void checkStillAsRead(int fd) {
-        struct stat now {};
-        if (fs_.fstat(fd, &now) < 0) fail(errno, "cannot look at it");
-        if (!S_ISREG(now.st_mode)) changed("now " + kindOf(now.st_mode));
-        if (!asRead_.read) changed("never read in this run");
-        if (now.st_dev != asRead_.device || now.st_ino != asRead_.inode) changed("replaced by another file");
-        if (now.st_size != asRead_.size) changed("its size differs");
-        if (fs_.lseek(fd, 0, SEEK_SET) != 0) fail(errno, "cannot read it again");
-        BytesRead bytes;
-        char buf[16384];
-        while (bytes.size() < asRead_.bytes.size()) {
-            const ssize_t n =
-                fs_.read(fd, buf, size_t(std::min<uint64_t>(sizeof buf, asRead_.bytes.size() - bytes.size())));
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) fail(errno, "cannot read it again");
-            if (n == 0) break;
-            bytes.add({buf, size_t(n)});
+    // The descriptor the caller's lock holds where it is on the target, open for writing, so
+    // no second one is needed; else the target opened here.
+    int targetDescriptor() {
+        if (held_ && held_->onWritable(named_)) return held_->fd();
+        return file_.emplace(fs_, openTarget()).fd();
+    }
+
+    // No other writer's save runs from here to the end of the rename or the rewrite. One
+    // that held the lock meanwhile may have renamed its copy over the file waited on.
+    void lockOutOtherWriters(int fd) {
+        struct stat opened {};
+        if (fs_.fstat(fd, &opened) < 0) fail(errno, "cannot look at it");
+        if (!(held_ && held_->covers(opened)) && lockExclusively(fs_, fd) == Lock::timedOut)
+            stop(lockTimedOut, lockTimedOutReport(), unchanged);
+        struct stat named {};
+        if (fs_.lstat(target_.c_str(), &named) < 0) {
+            if (errno == ENOENT) changed("removed", "");
+            fail(errno, "cannot look at it");
         }
-        if (bytes != asRead_.bytes) changed("its content differs");
-        st_ = now;
+        if (named.st_dev != opened.st_dev || named.st_ino != opened.st_ino) changed("replaced by another file");
+    }
+
+    void checkStillAsRead(int fd) {
+        const AsReadCheck c = checkAsRead(fs_, fd, asRead_);
+        switch (c.result) {
+            case AsReadCheck::cannotLook: fail(c.err, "cannot look at it");
+            case AsReadCheck::cannotRead: fail(c.err, "cannot read it again");
+            case AsReadCheck::changed: changed(c.how);
+            case AsReadCheck::same: break;
+        }
+        st_ = c.now;
     }
 
     // False when a copy cannot keep the file as it is here; nothing is left behind then.
@@ -110,7 +126,7 @@ class Save {
             fail(errno, "cannot create a new copy beside it");
         }
         if (!copy_.write(bytes_)) fail(errno, "cannot write the new copy");
-        if (!keepWhatTheFileHas(copy_.fd())) {
+        if (!keepWhatTheFileHas(fd, copy_.fd())) {
             copy_.discard();
             return false;
         }
@@ -131,7 +147,7 @@ class Save {
 
     // False when the copy cannot have what the file has: its owner and group, its extended
     // attributes and ACL, and its permission bits exactly.
-    bool keepWhatTheFileHas(int copyFd) {
+    bool keepWhatTheFileHas(int fd, int copyFd) {
         struct stat made {};
         if (fs_.fstat(copyFd, &made) < 0) fail(errno, "cannot look at the new copy");
         if ((made.st_uid != st_.st_uid || made.st_gid != st_.st_gid) && fs_.fchown(copyFd, st_.st_uid, st_.st_gid) < 0)
@@ -139,7 +155,7 @@ class Save {
         // After the owner, whose change clears file capabilities and the set-id bits; before
         // the mode, since an ACL set sets the group bits from its mask.
         ExtendedAttributes attributes;
-        if (!readExtendedAttributes(fs_, file_->fd(), attributes) || !giveExtendedAttributes(fs_, copyFd, attributes))
+        if (!readExtendedAttributes(fs_, fd, attributes) || !giveExtendedAttributes(fs_, copyFd, attributes))
             return false;
         const mode_t wanted = st_.st_mode & permissionBits;
         if (fs_.fstat(copyFd, &made) < 0) fail(errno, "cannot look at the new copy");
@@ -180,6 +196,7 @@ class Save {
     [[noreturn]] void stop(int code, const std::string& what, const std::string& state) {
         copy_.discard();
         file_.reset();
+        if (held_) held_->release();
         const size_t slash = path_.rfind('/');
         const std::string rescue =
             writeRescueCopy(directoryPart(target_.empty() ? path_ : target_),
@@ -196,15 +213,18 @@ class Save {
     std::string_view bytes_;
     FileLayer& fs_;
     std::string target_;
-    std::optional<OpenFile> file_;  // the target, open for writing
+    WriteLock* held_;               // the caller's, or none
+    struct stat named_ {};          // the target as the walk along the links found it
+    std::optional<OpenFile> file_;  // the target, open for writing, unless held_ holds it
     PendingFile copy_;
     struct stat st_ {};  // the target as checked last
 };
 
 }  // namespace
 
-void saveFile(const std::string& path, const FileAsRead& asRead, std::string_view bytes, FileLayer& fs) {
-    Save(path, asRead, bytes, fs).run();
+void saveFile(const std::string& path, const FileAsRead& asRead, std::string_view bytes, FileLayer& fs,
+              WriteLock* held) {
+    Save(path, asRead, bytes, fs, held).run();
 }
 
 }  // namespace doduv

@@ -1,6 +1,7 @@
 #include "fault/fault_support.h"
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -294,6 +295,29 @@ void FaultRun::expectEnd(const RunEnd& run, const Expected& want) const {
     if (!want.mode.empty()) {
         EXPECT_EQ(modeOf(file), want.mode) << file;
     }
+}
+
+std::unique_ptr<StartedProcess> FaultRun::startSet(const std::vector<std::string>& pairs, const std::string& prefix,
+                                                   const std::string& file) const {
+    std::filesystem::create_directory(setTemporaryDir());
+    chmod(setTemporaryDir().c_str(), 01777);
+    std::vector<std::string> argv;
+    std::istringstream words(prefix);
+    for (std::string w; words >> w;) argv.push_back(w);
+    argv.insert(argv.end(), {DODUV_BINARY, "--set"});
+    argv.insert(argv.end(), pairs.begin(), pairs.end());
+    argv.push_back(file);
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    // LeakSanitizer cannot run under ptrace.
+    const std::string noLeakCheck =
+        std::string("ASAN_OPTIONS=") + (asan ? asan + std::string(":") : "") + "detect_leaks=0";
+    return std::make_unique<StartedProcess>(
+        argv, ProcessOptions{.dir = runDir(), .env = {"PATH=", "TMPDIR=" + setTemporaryDir(), noLeakCheck}});
+}
+
+RunEnd FaultRun::ended(StartedProcess& p) const {
+    const ProcessResult r = p.finish();
+    return {WIFSIGNALED(r.status) ? 128 + WTERMSIG(r.status) : r.exitCode(), r.err, setTemporaryDir()};
 }
 
 std::vector<std::string> FaultRun::rescuesIn(const std::string& dir) {

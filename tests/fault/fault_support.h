@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "support/harness.h"
+#include "support/process_run.h"
 #include "support/tmux_harness.h"
 
 namespace doduv::test {
@@ -138,6 +139,18 @@ class FaultRun : public TerminalRun {
     void expectEnd(const RunEnd& end, const Expected& expected) const;
     // The rescue copies in dir.
     static std::vector<std::string> rescuesIn(const std::string& dir);
+
+    // doduv --set PAIRS FILE started in the run directory, with no terminal, PATH empty and
+    // TMPDIR the case's own, run by prefix's words (strace, setpriv ...).
+    std::unique_ptr<StartedProcess> startSet(const std::vector<std::string>& pairs, const std::string& prefix = "",
+                                             const std::string& file = "VX.CFG") const;
+    RunEnd ended(StartedProcess& p) const;
+    RunEnd runSet(const std::vector<std::string>& pairs, const std::string& prefix = "",
+                  const std::string& file = "VX.CFG") const {
+        return ended(*startSet(pairs, prefix, file));
+    }
+    // The TMPDIR of a --set run.
+    std::string setTemporaryDir() const { return case_ + "/tmp"; }
 
     // Mounts, then unmounts at the end of the test. False when the mount fails.
     bool mount(const std::string& arguments, const std::string& at);

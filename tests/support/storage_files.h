@@ -71,6 +71,7 @@ class FailingFiles : public FileLayer {
         return fails("renameNoReplace") ? -1 : FileLayer::renameNoReplace(a, b);
     }
     int link(const char* a, const char* b) override { return fails("link") ? -1 : FileLayer::link(a, b); }
+    int flock(int fd, int op) override { return fails("flock") ? -1 : FileLayer::flock(fd, op); }
     ssize_t flistxattr(int fd, char* l, size_t n) override {
         return fails("flistxattr") ? -1 : FileLayer::flistxattr(fd, l, n);
     }
