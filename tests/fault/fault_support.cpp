@@ -132,8 +132,8 @@ DoduvPane::DoduvPane(const std::string& recordDir, const std::string& runDir, co
     tmux_.start("cd " + shellQuoted(runDir) + " || exit 1\necho shell-before\nstty -g > " + rec + "stty.before\n" +
                 collect + "sh -c 'echo $$ > \"$0\"; " + o.before + "\nexec \"$@\"' " + rec +
                 "pid env TERM=xterm-256color LANG=C.UTF-8 PATH= TMPDIR=" + rec + "tmp " + o.env + " " + o.prefix + " " +
-                shellQuoted(DODUV_BINARY) + " 2> " + err + "\nrc=$?\nwait\necho $rc > " + rec + "status\nstty -g > " +
-                rec + "stty.after\nexec sleep 60\n");
+                shellQuoted(DODUV_BINARY) + " " + o.arguments + " 2> " + err + "\nrc=$?\nwait\necho $rc > " + rec +
+                "status\nstty -g > " + rec + "stty.after\nexec sleep 60\n");
 }
 
 bool DoduvPane::waitForMenu() const {

@@ -53,14 +53,16 @@ class DoduvPane {
     // Runs the program under strace with these arguments; LeakSanitizer cannot run under ptrace.
     static Options underStrace(const std::string& strace, const std::string& arguments);
     struct Options {
-        std::string prefix;    // words before the binary, each resolved already: strace ..., setpriv ...
-        std::string env;       // more VAR=value words for the program
-        std::string before;    // shell commands in the program's own subshell, for example a ulimit
-        std::string stderrTo;  // default recordDir/err
+        std::string prefix;     // words before the binary, each resolved already: strace ..., setpriv ...
+        std::string env;        // more VAR=value words for the program
+        std::string before;     // shell commands in the program's own subshell, for example a ulimit
+        std::string stderrTo;   // default recordDir/err
+        std::string arguments;  // after the binary, each word quoted already: FILE
         Options& withPrefix(std::string words) { return prefix = std::move(words), *this; }
         Options& withEnv(std::string words) { return env = std::move(words), *this; }
         Options& withBefore(std::string commands) { return before = std::move(commands), *this; }
         Options& withStderr(std::string path) { return stderrTo = std::move(path), *this; }
+        Options& withArguments(std::string words) { return arguments = std::move(words), *this; }
     };
     DoduvPane(const std::string& recordDir, const std::string& runDir, const Options& options);
     DoduvPane(const DoduvPane&) = delete;
