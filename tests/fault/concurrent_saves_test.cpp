@@ -59,14 +59,8 @@ void expectWhole(const std::string& bytes) {
     EXPECT_TRUE(bytes.ends_with("\r\n"));
 }
 
-class ConcurrentSaves : public FaultRun {
+class ConcurrentSaves : public StraceRun {
    protected:
-    void SetUp() override {
-        FaultRun::SetUp();
-        if (IsSkipped() || HasFatalFailure()) return;
-        strace_ = usableStrace();
-        if (strace_.empty()) DODUV_SKIP("strace is not installed or cannot trace here (no ptrace)");
-    }
     // strace's arguments for a run whose first call of the kind is held for three seconds.
     static std::string delaying(const std::string& call) {
         return "-o /dev/null -e trace=" + call + " -e inject=" + call + ":delay_enter=3000000:when=1";
@@ -80,19 +74,6 @@ class ConcurrentSaves : public FaultRun {
     bool waited(const std::string& name) const {
         return slurp(caseFile(name)).find("= -1 EAGAIN") != std::string::npos;
     }
-    // Until a file beside the settings file (a save's copy) holds size bytes.
-    bool copyWritten(size_t size) const {
-        return waitUntil(
-            [&] {
-                std::error_code gone;
-                for (const std::string& name : namesIn(runDir()))
-                    if (name.rfind(".doduv-", 0) == 0 &&
-                        std::filesystem::file_size(runDir() + "/" + name, gone) == size)
-                        return true;
-                return false;
-            },
-            5000ms);
-    }
     // Until the file's first bytes are these: an in-place rewrite written, not yet cut to length.
     bool rewritten(const std::string& bytes) const {
         return waitUntil([&] { return slurp(config()).rfind(bytes, 0) == 0; }, 5000ms);
@@ -101,8 +82,6 @@ class ConcurrentSaves : public FaultRun {
     bool heldAtItsCommit(bool inPlace, const std::string& bytes) const {
         return inPlace ? rewritten(bytes) : copyWritten(bytes.size());
     }
-
-    std::string strace_;
 };
 
 TEST_F(ConcurrentSaves, TwentySetRunsAtOnceAllLandOnTheCopyAndTheInPlacePath) {

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "support/harness.h"
+#include "support/skip.h"
 
 namespace doduv::test {
 
@@ -318,6 +319,25 @@ std::unique_ptr<StartedProcess> FaultRun::startSet(const std::vector<std::string
 RunEnd FaultRun::ended(StartedProcess& p) const {
     const ProcessResult r = p.finish();
     return {WIFSIGNALED(r.status) ? 128 + WTERMSIG(r.status) : r.exitCode(), r.err, setTemporaryDir()};
+}
+
+bool FaultRun::copyWritten(size_t size) const {
+    return waitUntil(
+        [&] {
+            std::error_code gone;
+            for (const std::string& name : namesIn(runDir()))
+                if (name.rfind(".doduv-", 0) == 0 && std::filesystem::file_size(runDir() + "/" + name, gone) == size)
+                    return true;
+            return false;
+        },
+        5000ms);
+}
+
+void StraceRun::SetUp() {
+    FaultRun::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    strace_ = usableStrace();
+    if (strace_.empty()) DODUV_SKIP("strace is not installed or cannot trace here (no ptrace)");
 }
 
 std::vector<std::string> FaultRun::rescuesIn(const std::string& dir) {

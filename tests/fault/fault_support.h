@@ -151,6 +151,8 @@ class FaultRun : public TerminalRun {
                   const std::string& file = "VX.CFG") const {
         return ended(*startSet(pairs, prefix, file));
     }
+    // Until a save's copy beside the settings file holds size bytes, or a few seconds.
+    bool copyWritten(size_t size) const;
     // The TMPDIR of a --set run.
     std::string setTemporaryDir() const { return case_ + "/tmp"; }
 
@@ -170,6 +172,13 @@ class FaultRun : public TerminalRun {
     std::vector<std::string> mounts_;
     bool chattrUsed_ = false;
     static inline int cases_ = 0;
+};
+
+// A fault run that needs strace: skipped (or failed under DODUV_REQUIRE_ALL) without it.
+class StraceRun : public FaultRun {
+   protected:
+    void SetUp() override;
+    std::string strace_;
 };
 
 }  // namespace doduv::test

@@ -61,21 +61,14 @@ TEST_F(Limits, FileSizeLimitAtTheCreationLeavesNoFileAndTheNextRunMakesIt) {
     EXPECT_EQ(namesIn(runDir()), std::vector<std::string>{"VX.CFG"});
 }
 
-class KilledCreation : public FaultRun {
+class KilledCreation : public StraceRun {
    protected:
-    void SetUp() override {
-        FaultRun::SetUp();
-        if (IsSkipped() || HasFatalFailure()) return;
-        strace_ = usableStrace();
-        if (strace_.empty()) DODUV_SKIP("strace is not installed or cannot trace here (no ptrace)");
-    }
     // The creation's first sync held for seconds: the new file is written under its
     // temporary name, not yet linked into place.
     DoduvPane::Options heldAtTheSync() const {
         return DoduvPane::underStrace(strace_,
                                       "-o /dev/null -e trace=fsync -e inject=fsync:delay_enter=3000000:when=1");
     }
-    std::string strace_;
 };
 
 TEST_F(KilledCreation, SigkillInTheMiddleLeavesNoSettingsFile) {

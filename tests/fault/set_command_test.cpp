@@ -27,19 +27,6 @@ class SetCommandFault : public FaultRun {
     static std::string fsyncDelayed(const std::string& strace) {
         return strace + " -f -o /dev/null -e trace=fsync -e inject=fsync:delay_enter=3000000:when=1";
     }
-    // Until the copy beside the file holds all of what the save writes, or a few seconds.
-    bool copyWritten(size_t size) const {
-        return waitUntil(
-            [&] {
-                std::error_code gone;
-                for (const std::string& name : namesIn(runDir()))
-                    if (name.rfind(".doduv-", 0) == 0 &&
-                        std::filesystem::file_size(runDir() + "/" + name, gone) == size)
-                        return true;
-                return false;
-            },
-            5000ms);
-    }
     Expected rescuing(int status, Content left, Rescue where) const {
         Expected want{status, {left}};
         want.rescued = sortKeySet;

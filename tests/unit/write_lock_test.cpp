@@ -49,6 +49,17 @@ int countOf(const std::vector<std::string>& calls, const char* op) {
     return int(std::count(calls.begin(), calls.end(), op));
 }
 
+// The other writer, while the lock is waited for, renames a new file holding bytes over
+// VX.CFG, then lets go of the old one's lock.
+void renameInAtTheSecondTry(FailingFiles& files, HeldLock& other, const std::string& bytes) {
+    files.before = [&files, &other, bytes](const std::string& op) {
+        if (op != "flock" || countOf(files.calls, "flock") != 2) return;
+        TempDir::write("theirs", bytes);
+        std::filesystem::rename("theirs", "VX.CFG");
+        other.release();
+    };
+}
+
 TEST_F(WriteLocks, SaveWaitsForAnotherWritersLockThenLands) {
     TempDir dir;
     TestProgram t;
@@ -72,12 +83,7 @@ TEST_F(WriteLocks, SaveThatWaitedOnAReplacedFileKeepsItsChangesAside) {
     const std::string theirs = fileOf(withLine(defaultLines(), 10, "E"));
     HeldLock other("VX.CFG");
     FailingFiles files;
-    files.before = [&](const std::string& op) {
-        if (op != "flock" || countOf(files.calls, "flock") != 2) return;
-        TempDir::write("theirs", theirs);
-        std::filesystem::rename("theirs", "VX.CFG");
-        other.release();
-    };
+    renameInAtTheSecondTry(files, other, theirs);
     const ProgramExit e = stopOf([&] { save(t, files); });
     EXPECT_EQ(e.code, fileChangedSinceRead);
     EXPECT_EQ(e.message.rfind("doduv: VX.CFG: changed since it was read (replaced by another file)", 0), 0u)
@@ -94,12 +100,7 @@ TEST_F(WriteLocks, SetsLockFollowsARenameAndTheSaveWritesThroughIt) {
     const std::string theirs = fileOf(withLine(defaultLines(), 10, "E"));
     HeldLock other("VX.CFG");
     FailingFiles files;
-    files.before = [&](const std::string& op) {
-        if (op != "flock" || countOf(files.calls, "flock") != 2) return;
-        TempDir::write("theirs", theirs);
-        std::filesystem::rename("theirs", "VX.CFG");
-        other.release();
-    };
+    renameInAtTheSecondTry(files, other, theirs);
     WriteLock lock(files);
     LoadedConfig loaded = loadConfigAt("VX.CFG", files, &lock);
     EXPECT_EQ(loaded.settings.sortKey, 'E');
