@@ -15,6 +15,7 @@
 #include "screen/pc_keys.h"
 #include "shell/main_menu.h"
 #include "shell/title_screen.h"
+#include "support/scripted_terminal.h"
 #include "terminal/screen_writer.h"
 #include "terminal/terminfo_caps.h"
 
@@ -24,15 +25,12 @@ namespace {
 constexpr int passes = 200;  // keys per editor visit, so opening and closing weigh little
 
 // Hands out a script of key bytes over and over; shows nothing.
-class LoopKeys : public Terminal {
-   public:
-    void script(std::string keys) { keys_ = std::move(keys), at_ = 0; }
-    uint8_t readKeyByte(const Console&) override { return uint8_t(keys_[at_++ % keys_.size()]); }
-    void bell(const Console&) override {}
-
-   private:
-    std::string keys_ = "\x1b";
-    size_t at_ = 0;
+struct LoopKeys : test::ScriptedTerminal {
+    LoopKeys() : ScriptedTerminal("\x1b") { repeat(true); }
+    void script(std::string_view keys) {
+        clear();
+        type(keys);
+    }
 };
 
 std::string repeated(const std::string& key, int n) {
@@ -101,29 +99,23 @@ void writerBarMove(benchmark::State& state) {
         return;
     }
     // The menu before Down (first read) and after it (third read, the Escape that leaves).
-    struct Capture : Terminal {
-        CellBuffer frames[2];
-        int reads = 0;
-        uint8_t readKeyByte(const Console& con) override {
-            if (reads == 0 || reads == 2) frames[reads / 2] = con.screenCells;
-            const uint8_t script[] = {0, 80, 0x1b, 'N'};
-            return script[reads++ % 4];
-        }
-        void bell(const Console&) override {}
-    } capture;
+    test::ScriptedTerminal capture(std::string{'\0', 'P', '\x1b', 'N'});
+    CellBuffer frames[2];
+    capture.beforeKey = [&](const Console& con) {
+        if (capture.reads == 0 || capture.reads == 2) frames[capture.reads / 2] = con.screenCells;
+    };
     Program menu(capture);
     drawTitleScreen(menu);
-    capture.reads = 0;
     runMainMenu(menu);
     ScreenWriter w(*caps, true, 16);
     w.place(0, 0, 80, 25);
     std::string out;
-    w.frame(capture.frames[0], false, 1, 1, out);
+    w.frame(frames[0], false, 1, 1, out);
     size_t bytes = 0;
     int n = 0;
     for (auto _ : state) {
         out.clear();
-        w.frame(capture.frames[++n % 2], false, 1, 1, out);
+        w.frame(frames[++n % 2], false, 1, 1, out);
         bytes += out.size();
     }
     state.SetBytesProcessed(int64_t(bytes));

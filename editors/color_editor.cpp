@@ -8,6 +8,7 @@
 #include "editors/help_window.h"
 #include "editors/sample_screen.h"
 #include "screen/boxes.h"
+#include "screen/click_keys.h"
 #include "screen/pc_keys.h"
 #include "screen/screen_text.h"
 
@@ -46,7 +47,20 @@ void stepColor(Settings& s, int16_t Settings::*field, bool up) {
     }
 }
 
+// The item's name stands centred in 21 cells cleared in light grey.
+constexpr int16_t nameRow = 20, nameFirst = 30, nameLast = 50;
+
 }  // namespace
+
+std::string colorsClickKeys(const MouseClick& click) {
+    using Button = MouseClick::Button;
+    if (click.button == Button::wheelUp) return extendedKey(scan::up);
+    if (click.button == Button::wheelDown) return extendedKey(scan::down);
+    if (onHelpHint(click)) return extendedKey(scan::f1);
+    if (click.y != nameRow || click.x < nameFirst || click.x > nameLast) return {};
+    if (click.button == Button::left) return extendedKey(scan::right);
+    return extendedKey(scan::left);
+}
 
 void editColors(Program& p) {
     Console& con = p.console;
@@ -56,12 +70,13 @@ void editColors(Program& p) {
     drawBox(con, doubleFrame, 25, 19, 55, 21, lightCyan, cyan, yellow, "Change Colors", true, true);
 
     size_t item = 0;
+    const ClickKeysScope clicks(con, colorsClickKeys);
     bool done = false;
     while (!done) {
         drawSampleScreen(p);
         con.setBackColor(lightGrey);
         con.setTextColor(black);
-        con.moveTo(1, 20);
+        con.moveTo(1, nameRow);
         writeCentered(con, "                     ");  // 21 blanks wipe a longer name
         writeCentered(con, items[item].name);
 

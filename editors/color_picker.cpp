@@ -4,7 +4,7 @@
 
 #include "base/program_exit.h"
 #include "screen/boxes.h"
-#include "screen/cell_helpers.h"
+#include "screen/click_keys.h"
 #include "screen/pc_keys.h"
 
 namespace doduv {
@@ -15,7 +15,7 @@ constexpr int16_t firstColumn = 12, lastColumn = 68, topRow = 18, bottomRow = 20
 constexpr int16_t swatchWidth = 2;
 constexpr int16_t blinking = 16;
 
-void drawSwatchMarkers(Console& con, GridCell s) { drawMarkers(con, s.column, s.row, swatchWidth, '<', '>'); }
+constexpr GridLayout swatchLayout{swatchGrid, swatchCell, swatchWidth, '<', '>'};
 
 // The swatch of a stored colour; anything not a swatch's colour goes to colour 1's.
 int swatchForColor(int16_t colour) {
@@ -41,6 +41,12 @@ int16_t swatchColor(int swatch) { return int16_t(swatch <= 15 ? swatch : swatch 
 
 GridCell swatchPosition(int16_t colour) { return swatchCell(swatchForColor(colour)); }
 
+std::string pickerClickKeys(int swatch, const MouseClick& click) {
+    if (click.button != MouseClick::Button::left) return {};
+    const int hit = gridItemAt(swatchLayout, click.x, click.y);
+    return hit == 0 ? std::string() : gridKeys(swatchGrid, swatch, hit) + char(keyEnter);
+}
+
 void drawSwatches(Console& con) {
     con.setBackColor(black);
     con.moveTo(firstColumn, con.cursorY());
@@ -62,23 +68,21 @@ void pickColor(Program& p, int16_t entry, const std::string& newExt) {
     drawBox(con, singleFrame, 8, 16, 73, 22, lightBlue, blue, white, "Select Color", false, true);
     con.moveTo(1, topRow);
     drawSwatches(con);
-    int swatch = swatchForColor(p.settings.entry(entry).color);
-    drawSwatchMarkers(con, swatchCell(swatch));
+    GridSelection swatch(con, swatchLayout, swatchForColor(p.settings.entry(entry).color));
+    swatch.drawMarkers();
 
+    const ClickKeysScope clicks(con, [&swatch](const MouseClick& c) { return pickerClickKeys(swatch.item(), c); });
     for (bool done = false; !done;) {
         const uint8_t key = p.readUpperKey();
         if (key == keyEnter) {
             ExtColorEntry& e = p.settings.entry(entry);
             if (entry != 1) e.ext = ext.substr(0, 5);
-            e.color = swatchColor(swatch);
+            e.color = swatchColor(swatch.item());
             done = true;
         } else if (key == keyEscape) {
             done = true;
-        } else if (keyRight(key) || keyLeft(key) || keyDown(key) || keyUp(key)) {
-            const GridCell from = swatchCell(swatch);
-            eraseMarkers(con, from.column, from.row, swatchWidth);
-            swatch = moveInGrid(swatch, swatchGrid, key);
-            drawSwatchMarkers(con, swatchCell(swatch));
+        } else {
+            swatch.move(key);
         }
     }
     // The restored screen replaces the markers.

@@ -7,6 +7,7 @@
 
 #include "app/program.h"
 #include "screen/grid_cursor.h"
+#include "screen/mouse_click.h"
 
 namespace doduv {
 
@@ -25,5 +26,10 @@ void drawSwatches(Console& con);
 
 // Enter stores the colour under the cursor, and newExt unless entry is 1; Escape stores nothing.
 void pickColor(Program& p, int16_t entry, const std::string& newExt);
+
+// What a click stands for with the cursor on swatch: a left click on a swatch's two cells
+// or the marker cells beside them (columns 4k+7 to 4k+10 of rows 18 and 20) Right or Left
+// to it and Enter; anything else nothing.
+std::string pickerClickKeys(int swatch, const MouseClick& click);
 
 }  // namespace doduv

@@ -6,8 +6,9 @@
 #include <string_view>
 
 #include "editors/help_window.h"
+#include "screen/bar_cursor.h"
 #include "screen/boxes.h"
-#include "screen/cell_helpers.h"
+#include "screen/click_keys.h"
 #include "screen/pc_keys.h"
 #include "screen/screen_text.h"
 #include "settings/value_domains.h"
@@ -18,6 +19,8 @@ namespace {
 
 constexpr int16_t firstRow = 9, lastRow = 17, labelColumn = 20, valueColumn = 47, barLast = 60;
 constexpr int16_t sortKeyRow = 13, dirFormatRow = 17;
+constexpr BarLayout valueBar{firstRow, lastRow, 1, valueColumn, barLast, black, cyan};
+constexpr int16_t boxInsideFirst = 17, boxInsideLast = 63;  // the window is columns 16-64
 
 // Yellow label, white dot leader: 26 characters on every row.
 // clang-format off
@@ -111,7 +114,8 @@ void editDefaults(Program& p) {
         writeMarkup(con, labels[size_t(row - firstRow)]);
     }
 
-    int16_t row = firstRow;
+    BarCursor bar(con, valueBar);
+    const ClickKeysScope clicks(con, [&bar](const MouseClick& c) { return defaultsClickKeys(bar.row(), c); });
     bool done = false;
     while (!done) {
         con.setBackColor(cyan);
@@ -122,26 +126,34 @@ void editDefaults(Program& p) {
             con.moveTo(valueColumn, r);
             con.putText(text);
         }
-        highlightBar(con, row, valueColumn, barLast);
+        bar.highlight();
 
         const uint8_t key = p.readUpperKey();
         if (key == keyEnter || key == keyEscape) {
             done = true;
-        } else if (keyUp(key)) {
-            unhighlightBar(con, row, valueColumn, barLast, black, cyan);
-            row = row == firstRow ? lastRow : int16_t(row - 1);
-        } else if (keyDown(key)) {
-            unhighlightBar(con, row, valueColumn, barLast, black, cyan);
-            row = row == lastRow ? firstRow : int16_t(row + 1);
+        } else if (keyUp(key) || keyDown(key)) {
+            bar.move(key);
         } else if (key == ' ' || keyRight(key)) {
-            stepValue(p.settings, row, true);
+            stepValue(p.settings, bar.row(), true);
         } else if (keyLeft(key)) {
-            stepValue(p.settings, row, false);
+            stepValue(p.settings, bar.row(), false);
         } else if (keyHelp(key)) {
             showDefaultsHelp(p);
         }
     }
     p.restoreScreen(p.menuSave, true);
+}
+
+std::string defaultsClickKeys(int16_t barRow, const MouseClick& click) {
+    using Button = MouseClick::Button;
+    if (click.button == Button::wheelUp) return extendedKey(scan::up);
+    if (click.button == Button::wheelDown) return extendedKey(scan::down);
+    if (onHelpHint(click)) return extendedKey(scan::f1);
+    if (!valueBar.holdsRow(click.y) || click.x < boxInsideFirst || click.x > boxInsideLast) return {};
+    const bool onValue = click.y == barRow && click.x >= valueColumn && click.x <= barLast;
+    if (click.button == Button::right) return onValue ? extendedKey(scan::left) : std::string();
+    if (onValue) return extendedKey(scan::right);
+    return barKeys(valueBar, barRow, click.y);
 }
 
 void showDefaultsHelp(Program& p) {

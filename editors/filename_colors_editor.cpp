@@ -8,6 +8,7 @@
 #include "editors/help_window.h"
 #include "screen/boxes.h"
 #include "screen/cell_helpers.h"
+#include "screen/click_keys.h"
 #include "screen/line_field.h"
 #include "screen/pc_keys.h"
 #include "settings/value_domains.h"
@@ -20,9 +21,7 @@ constexpr int16_t entryWidth = 5;
 constexpr uint8_t leftMarker = 17, rightMarker = 16;  // ◄ ►
 inline constexpr const char* emptyEntryMark = "<\xC4>";
 
-void drawGridMarkers(Console& con, GridCell g) {
-    drawMarkers(con, g.column, g.row, entryWidth, leftMarker, rightMarker);
-}
+constexpr GridLayout entryLayout{extensionGrid, extensionCell, entryWidth, leftMarker, rightMarker};
 
 void putAt(Console& con, int16_t x, int16_t y, std::string_view text) {
     con.moveTo(x, y);
@@ -47,26 +46,32 @@ void editFilenameColors(Program& p) {
     p.restoreScreen(p.backgroundSave, false);
     drawFilenameColorsFrame(p);
     drawExtensionGrid(p);
-    int entry = 1;
-    drawGridMarkers(con, extensionCell(entry));
+    GridSelection entry(con, entryLayout, 1);
+    entry.drawMarkers();
 
+    const ClickKeysScope clicks(con,
+                                [&entry](const MouseClick& c) { return filenameColorsClickKeys(entry.item(), c); });
     for (bool done = false; !done;) {
         const uint8_t key = p.readUpperKey();
         if (key == keyEscape) {
             done = true;
-        } else if (keyUp(key) || keyDown(key) || keyRight(key) || keyLeft(key)) {
-            const GridCell from = extensionCell(entry);
-            eraseMarkers(con, from.column, from.row, entryWidth);
-            entry = moveInGrid(entry, extensionGrid, key);
-            drawGridMarkers(con, extensionCell(entry));
         } else if (key == keyEnter || key == 'C') {
-            const GridCell at = extensionCell(entry);
-            editExtEntry(p, at.column, at.row, key == 'C');
+            editExtEntry(p, entry.cell().column, entry.cell().row, key == 'C');
         } else if (keyHelp(key)) {
             showFilenameColorsHelp(p);
+        } else {
+            entry.move(key);
         }
     }
     p.restoreScreen(p.menuSave, true);
+}
+
+std::string filenameColorsClickKeys(int entry, const MouseClick& click) {
+    if (onHelpHint(click)) return extendedKey(scan::f1);
+    if (click.button != MouseClick::Button::left) return {};
+    const int hit = gridItemAt(entryLayout, click.x, click.y);
+    if (hit == 0) return {};
+    return hit == entry ? std::string(1, char(keyEnter)) : gridKeys(extensionGrid, entry, hit);
 }
 
 void drawFilenameColorsFrame(Program& p) {
@@ -132,7 +137,11 @@ void editExtEntry(Program& p, int16_t column, int16_t row, bool clear) {
             con.setTextColor(white);
             showCursor(con);
             con.putText(entry.ext);
-            editText = readField(con, extTypedMax, 49, 14);
+            {
+                // The field waits for typed characters: a click means nothing there.
+                const ClickKeysScope noClicks(con, nullptr);
+                editText = readField(con, extTypedMax, 49, 14);
+            }
             hideCursor(con);
             if (editText.empty()) editText = entry.ext;
             if (isValidExtension(editText)) padText(editText, extStoredWidth, true);
@@ -142,7 +151,7 @@ void editExtEntry(Program& p, int16_t column, int16_t row, bool clear) {
         if (!clear && (n == 1 || isValidExtension(editText))) pickColor(p, int16_t(n), editText);
     }
     drawExtensionGrid(p);
-    drawGridMarkers(con, {column, row});
+    drawItemMarkers(con, entryLayout, {column, row});
 }
 
 void showFilenameColorsHelp(Program& p) {

@@ -3,9 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "app/program.h"
 #include "screen/grid_cursor.h"
+#include "screen/mouse_click.h"
 
 namespace doduv {
 
@@ -20,5 +22,11 @@ void drawExtensionGrid(Program& p);
 // clear: C (empty the entry) rather than Enter (new text, then a colour).
 void editExtEntry(Program& p, int16_t column, int16_t row, bool clear);
 void showFilenameColorsHelp(Program& p);
+
+// What a click stands for with the cursor on entry: a left click on an entry's five cells
+// or the marker cells beside them (columns c-1 to c+5 of its row, c its cursor column)
+// Right or Left to it, or Enter when it is the cursor's entry; the hint on row 25 F1;
+// anything else nothing.
+std::string filenameColorsClickKeys(int entry, const MouseClick& click);
 
 }  // namespace doduv

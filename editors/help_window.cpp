@@ -1,6 +1,8 @@
+// The editors' help windows, and the hint on row 25 a click opens them by.
 #include "editors/help_window.h"
 
 #include "screen/boxes.h"
+#include "screen/click_keys.h"
 #include "screen/screen_text.h"
 
 namespace doduv {
@@ -20,8 +22,13 @@ void showHelpWindow(Program& p, int16_t x1, int16_t y1, int16_t x2, int16_t y2, 
             con.putText(line.text);
         }
     }
+    const ClickKeysScope clicks(con, closingClickKeys);
     p.lastKey = con.readKeyByte();
     p.restoreScreen(p.popupSave, true);
+}
+
+bool onHelpHint(const MouseClick& click) {
+    return click.button == MouseClick::Button::left && click.y == 25 && click.x >= 32 && click.x <= 48;
 }
 
 }  // namespace doduv

@@ -3,7 +3,9 @@
 // settings invariants checked before every key the program reads.
 //
 // Input: FILE "#KEYS#" KEYS writes FILE as VX.CFG and types KEYS; without the
-// separator there is no file (the default one is made) and all of it is keys.
+// separator there is no file (the default one is made) and all of it is keys. In KEYS,
+// byte 255 and three more, B X Y, are a click of button B mod 4 (left, right, wheel up,
+// wheel down) on column X mod 80 + 1, row Y mod 25 + 1; 255 255 is the key byte 255.
 // The target makes a scratch directory current, so give libFuzzer absolute paths.
 #include <stdlib.h>
 #include <unistd.h>
@@ -24,6 +26,7 @@
 #include "settings/config_reader.h"
 #include "settings/config_writer.h"
 #include "shell/startup.h"
+#include "support/scripted_terminal.h"
 
 namespace doduv::fuzz {
 namespace {
@@ -32,9 +35,6 @@ constexpr std::string_view keysSeparator = "#KEYS#";
 constexpr uint8_t barAttr = uint8_t(black | (lightGrey << 4));
 constexpr uint8_t markerLeft = 17, markerRight = 16;  // '◄' and '►' beside the filename grid's cursor
 constexpr int pickerTitleRow = 16;
-
-// The input ran out: the run ends here, like a user who stops typing.
-struct KeysDone {};
 
 enum class Opened { nothing, defaultsEditor, colorEditor, filenameEditor, quitPrompt, help, entryEdit };
 
@@ -76,11 +76,29 @@ int entryUnderCursor(const CellBuffer& cells) {
     return pairs == 1 ? found : 0;
 }
 
-// Feeds the input's key bytes and, before handing out each one, checks what the
-// program has done with the previous one.
-class CheckingTerminal : public Terminal {
+constexpr uint8_t clickLead = 255;
+
+// The input's keys and clicks as the script the terminal plays.
+void scriptFrom(std::string_view keys, test::ScriptedTerminal& terminal) {
+    for (size_t i = 0; i < keys.size(); ++i) {
+        if (uint8_t(keys[i]) != clickLead) {
+            terminal.type(keys.substr(i, 1));
+        } else if (i + 1 < keys.size() && uint8_t(keys[i + 1]) == clickLead) {
+            terminal.type(keys.substr(++i, 1));
+        } else if (i + 3 < keys.size()) {
+            terminal.click({MouseClick::Button(uint8_t(keys[i + 1]) % 4), int16_t(uint8_t(keys[i + 2]) % 80 + 1),
+                            int16_t(uint8_t(keys[i + 3]) % 25 + 1)});
+            i += 3;
+        } else {
+            break;  // a click cut short by the end of the input
+        }
+    }
+}
+
+// Plays the input's script and, before handing out each key byte, checks what the
+// program has done with the previous one; checks too what each click stands for.
+class CheckingTerminal : public test::ScriptedTerminal {
    public:
-    CheckingTerminal(std::string_view keys) : keys_(keys) {}
     void watch(Program& p) { p_ = &p; }
 
     uint8_t readKeyByte(const Console& con) override {
@@ -94,16 +112,30 @@ class CheckingTerminal : public Terminal {
         settingsAt_[size_t(depth)] = p_->settings;
         depth_ = depth;
         ++reads_;
-        if (next_ == keys_.size()) throw KeysDone{};
-        lastKey_ = uint8_t(keys_[next_++]);
-        return lastKey_;
+        return ScriptedTerminal::readKeyByte(con);
     }
-    void bell(const Console&) override {}
-    uint8_t lastKey() const { return lastKey_; }
+
+   protected:
+    // A click stands only for keys the screens already take, and for none where the
+    // screen waits for Y or N or for typed characters; a help window takes one Escape.
+    std::string clickKeys(const Console& con, const MouseClick& click) override {
+        const std::string keys = ScriptedTerminal::clickKeys(con, click);
+        for (const char c : keys)
+            require(std::string_view("\0HPKM;\r\x1b", 8).find(c) != std::string_view::npos,
+                    "a click stood for a key no screen takes from it");
+        const Opened open = opened_[size_t(depth_)];
+        if (depth_ == 2 && open == Opened::quitPrompt)
+            require(keys.empty(), "a click stood for keys at \"Save Changes?\"");
+        if (depth_ == 3 && open == Opened::entryEdit && rowHas(con.screenCells, 14, "Enter New Extension: "))
+            require(keys.empty(), "a click stood for keys in the edit field");
+        if (depth_ == 3 && open == Opened::help)
+            require(keys.empty() || keys == "\x1b", "a click on a help window stood for more than one Escape");
+        return keys;
+    }
 
    private:
     void checkStep(const Console& con, int depth) {
-        const uint8_t key = Console::upperCase(lastKey_);
+        const uint8_t key = Console::upperCase(lastByte());
         if (depth > depth_) {
             require(depth == depth_ + 1, "one key opened more than one window");
             opened_[size_t(depth)] = opening(key, depth);
@@ -144,7 +176,7 @@ class CheckingTerminal : public Terminal {
             require(p_->settings == settingsAt_[size_t(depth)], "a help window changed a setting");
         if (what != Opened::entryEdit) return;
         const Settings& before = settingsAt_[size_t(depth)];
-        if (pickerSeen_ && lastKey_ == keyEnter) {
+        if (pickerSeen_ && lastByte() == keyEnter) {
             int changed = 0;
             for (int n = 1; n <= extColorCount; ++n)
                 if (p_->settings.entry(n) != before.entry(n)) {
@@ -162,11 +194,8 @@ class CheckingTerminal : public Terminal {
         }
     }
 
-    std::string_view keys_;
-    size_t next_ = 0;
     Program* p_ = nullptr;
     int reads_ = 0, depth_ = 0;
-    uint8_t lastKey_ = 0;
     bool pickerSeen_ = false;
     std::array<Opened, 4> opened_{};
     std::array<CellBuffer, 4> shot_{};  // the screen at the last key read at each depth
@@ -210,15 +239,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         keys = input.substr(cut + keysSeparator.size());
     }
 
-    CheckingTerminal terminal(keys);
+    CheckingTerminal terminal;
+    scriptFrom(keys, terminal);
     Program p(terminal);
     terminal.watch(p);
     p.console.fixRandomSeed(uint32_t(size));
     std::string message;
     try {
         const int code = runProgram(p, message);
-        checkEnd(p, code, terminal.lastKey(), original);
-    } catch (const KeysDone&) {
+        checkEnd(p, code, terminal.lastByte(), original);
+    } catch (const test::ScriptExhausted&) {
+        // The input ran out: the run ends here, like a user who stops typing.
     }
     requireOnlyConfigLeft();
     return 0;

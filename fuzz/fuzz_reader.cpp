@@ -1,5 +1,6 @@
-// Reader fuzz target: any bytes as VX.CFG either fill a record or stop with 106,
-// and a record read, written and read again is the same record in the same bytes.
+// Reader fuzz target: any bytes as VX.CFG, read by the line end a file of them is read
+// by, either fill a record or stop with 106, and a record read, written (CR LF) and read
+// again is the same record in the same bytes.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -28,8 +29,10 @@ Settings readBack(std::string_view bytes) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     Settings first;
+    LineEndScan scan;  // as a file is read: by its LFs when it holds no CR
+    scan.add(bytes);
     try {
-        first = parseConfig(bytes, fuzz::configName);
+        first = parseConfig(bytes, fuzz::configName, scan.lineEnd());
     } catch (const ProgramExit& e) {
         require(e.code == malformedNumber, "the reader stopped with a code other than 106");
         require(e.message.find("106") != std::string::npos, "the report of a malformed number lacks its code");

@@ -110,6 +110,7 @@ class Console {
     // that waits sets the map; the terminal asks it and hands the bytes on as keys.
     using ClickKeys = std::function<std::string(const MouseClick&)>;
     void setClickKeys(ClickKeys keys) { clickKeys_ = std::move(keys); }
+    const ClickKeys& clickKeys() const { return clickKeys_; }
     std::string keysForClick(const MouseClick& click) const { return clickKeys_ ? clickKeys_(click) : std::string(); }
     Terminal& terminal() { return *terminal_; }
     static uint8_t upperCase(uint8_t b) { return (b >= 'a' && b <= 'z') ? uint8_t(b - 32) : b; }

@@ -1,6 +1,7 @@
-// The reading primitives treat the file as one stream: only CR ends a line, Ctrl-Z
-// acts as the end of data (except to the character primitive, which returns it),
-// and a file that ends early reads every missing value as at the end of data.
+// The reading primitives treat the file as one stream: only the line end byte (CR, or
+// LF in a file without CRs) ends a line, Ctrl-Z acts as the end of data (except to the
+// character primitive, which returns it), and a file that ends early reads every
+// missing value as at the end of data.
 #include "settings/config_reader.h"
 
 #include <algorithm>
@@ -19,21 +20,23 @@ constexpr size_t numberRunMax = 32;  // only this much of a number's run counts
 
 class ConfigStream {
    public:
-    ConfigStream(ByteSource& source, const std::string& fileName) : source_(source), fileName_(fileName) {}
+    ConfigStream(ByteSource& source, const std::string& fileName, LineEnd lineEnd)
+        : source_(source), fileName_(fileName), eol_(lineEnd == LineEnd::lf ? '\n' : '\r') {}
 
     // What was consumed of the piece at hand; call once, when reading is done.
     void finish() { source_.consumed(piece_.substr(0, pos_)); }
 
+    // Past the line end; after a CR, the LF that follows it too.
     void skipLine() {
-        consumeWhile([](uint8_t c) { return c != '\r' && c != ctrlZ; });
-        if (peek() != '\r') return;
+        consumeWhile([eol = eol_](uint8_t c) { return c != eol && c != ctrlZ; });
+        if (peek() != eol_) return;
         take();
-        if (peek() == '\n') take();
+        if (eol_ == '\r' && peek() == '\n') take();
     }
 
     std::string text() {
         std::string out;
-        while (out.size() < textMax && !atEnd() && peek() != '\r') out += char(take());
+        while (out.size() < textMax && !atEnd() && peek() != eol_) out += char(take());
         return out;
     }
 
@@ -45,13 +48,13 @@ class ConfigStream {
     int16_t number() {
         consumeWhile([](uint8_t c) { return c <= 32 && c != ctrlZ; });
         if (atEnd()) return 0;
-        const int64_t line = lineEnds_ + 1;  // lines as a reader of the file counts them: each CR ends one
+        const int64_t line = lineEnds_ + 1;  // lines as a reader of the file counts them: each line end ends one
         std::string run;
         consumeWhile([](uint8_t c) { return c > 32; }, &run, numberRunMax);
         int64_t value = 0;
         if (!parseNumber(run, value))
             failWithCode(malformedNumber,
-                         fileName_ + " line " + std::to_string(line) + ": invalid number \"" + run + "\"");
+                         fileName_ + ": line " + std::to_string(line) + ": invalid number \"" + run + "\"");
         return int16_t(uint16_t(uint64_t(value) & 0xFFFF));
     }
 
@@ -63,7 +66,7 @@ class ConfigStream {
     }
     uint8_t take() {
         const auto c = uint8_t(piece_[pos_++]);
-        if (c == '\r') ++lineEnds_;
+        if (c == eol_) ++lineEnds_;
         return c;
     }
     bool atEnd() {
@@ -88,7 +91,7 @@ class ConfigStream {
             const auto stop = std::find_if_not(from, piece_.end(), [&](char c) { return match(uint8_t(c)); });
             if (kept && kept->size() < keepMax)
                 kept->append(from, from + std::min(stop - from, std::ptrdiff_t(keepMax - kept->size())));
-            lineEnds_ += std::count(from, stop, '\r');
+            lineEnds_ += std::count(from, stop, eol_);
             pos_ = size_t(stop - piece_.begin());
             if (stop != piece_.end()) return;
         }
@@ -124,6 +127,7 @@ class ConfigStream {
 
     ByteSource& source_;
     const std::string& fileName_;
+    const char eol_;
     std::string_view piece_;
     size_t pos_ = 0;
     bool ended_ = false;
@@ -141,13 +145,13 @@ class WholeText : public ByteSource {
 
 }  // namespace
 
-Settings parseConfig(std::string_view bytes, const std::string& fileName) {
+Settings parseConfig(std::string_view bytes, const std::string& fileName, LineEnd lineEnd) {
     WholeText source(bytes);
-    return parseConfig(source, fileName);
+    return parseConfig(source, fileName, lineEnd);
 }
 
-Settings parseConfig(ByteSource& source, const std::string& fileName) {
-    ConfigStream in(source, fileName);
+Settings parseConfig(ByteSource& source, const std::string& fileName, LineEnd lineEnd) {
+    ConfigStream in(source, fileName, lineEnd);
     Settings s;
     auto number = [&in] {
         const int16_t n = in.number();

@@ -5,8 +5,9 @@
 #include "editors/color_editor.h"
 #include "editors/default_settings_editor.h"
 #include "editors/filename_colors_editor.h"
+#include "screen/bar_cursor.h"
 #include "screen/boxes.h"
-#include "screen/cell_helpers.h"
+#include "screen/click_keys.h"
 #include "screen/pc_keys.h"
 #include "screen/screen_text.h"
 #include "shell/quit_prompt.h"
@@ -14,7 +15,19 @@
 namespace doduv {
 
 namespace {
-constexpr int16_t firstRow = 10, lastRow = 16, barFirst = 27, barLast = 53;
+constexpr BarLayout menuBar{10, 16, 2, 27, 53, black, magenta};
+constexpr int16_t boxInsideFirst = 26, boxInsideLast = 54;  // the box is columns 25-55
+}  // namespace
+
+std::string mainMenuClickKeys(int16_t barRow, const MouseClick& click) {
+    switch (click.button) {
+        case MouseClick::Button::wheelUp: return extendedKey(scan::up);
+        case MouseClick::Button::wheelDown: return extendedKey(scan::down);
+        case MouseClick::Button::right: return {};
+        case MouseClick::Button::left: break;
+    }
+    if (click.x < boxInsideFirst || click.x > boxInsideLast || !menuBar.holdsRow(click.y)) return {};
+    return barKeys(menuBar, barRow, click.y) + char(keyEnter);
 }
 
 void runMainMenu(Program& p) {
@@ -31,16 +44,17 @@ void runMainMenu(Program& p) {
         writeCentered(con, e.text);
     }
 
-    int16_t row = firstRow;
+    BarCursor bar(con, menuBar);
+    const ClickKeysScope clicks(con, [&bar](const MouseClick& c) { return mainMenuClickKeys(bar.row(), c); });
     bool done = false;
     while (!done) {
-        highlightBar(con, row, barFirst, barLast);
+        bar.highlight();
         const uint8_t key = p.readUpperKey();
         if (key == keyEscape || key == 'Q') {
             askSaveOnQuit(p);
             done = true;
         } else if (key == keyEnter) {
-            switch (row) {
+            switch (bar.row()) {
                 case 10: editDefaults(p); break;
                 case 12: editColors(p); break;
                 case 14: editFilenameColors(p); break;
@@ -49,12 +63,8 @@ void runMainMenu(Program& p) {
                     done = true;
                     break;
             }
-        } else if (keyUp(key)) {
-            unhighlightBar(con, row, barFirst, barLast, black, magenta);
-            row = row == firstRow ? lastRow : int16_t(row - 2);
-        } else if (keyDown(key)) {
-            unhighlightBar(con, row, barFirst, barLast, black, magenta);
-            row = row == lastRow ? firstRow : int16_t(row + 2);
+        } else {
+            bar.move(key);
         }
     }
 }

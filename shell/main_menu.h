@@ -1,10 +1,20 @@
+// The main menu, and what a click on it stands for.
 #pragma once
 
+#include <cstdint>
+#include <string>
+
 #include "app/program.h"
+#include "screen/mouse_click.h"
 
 namespace doduv {
 
 // Returns once the quit prompt has been answered.
 void runMainMenu(Program& p);
+
+// What a click stands for on the main menu with the bar on barRow: on an entry's row
+// inside the box (columns 26-54 of rows 10, 12, 14, 16), the arrows to it and Enter;
+// the wheel anywhere, Up or Down; anything else nothing.
+std::string mainMenuClickKeys(int16_t barRow, const MouseClick& click);
 
 }  // namespace doduv

@@ -1,6 +1,8 @@
+// The quit prompt, "Save Changes?", which only Y or N answers.
 #include "shell/quit_prompt.h"
 
 #include "screen/boxes.h"
+#include "screen/click_keys.h"
 #include "storage/config_file.h"
 
 namespace doduv {
@@ -18,6 +20,8 @@ void askSaveOnQuit(Program& p) {
 }
 
 bool askYesNo(Program& p) {
+    // Saving needs a key: no click answers the prompt.
+    const ClickKeysScope noClicks(p.console, nullptr);
     for (;;) {
         const uint8_t key = Console::upperCase(p.console.readKeyByte());
         if (key == 'Y') return true;

@@ -1,3 +1,4 @@
+// The quit prompt over the main menu.
 #pragma once
 
 #include "app/program.h"
@@ -6,7 +7,8 @@ namespace doduv {
 
 // "Save Changes?": Y writes the settings, N does not; either answer ends the menu.
 void askSaveOnQuit(Program& p);
-// Reads until Y or N (either case); every other key is ignored. lastKey is left alone.
+// Reads until Y or N (either case); every other key is ignored, and no click stands for
+// any key here. lastKey is left alone.
 bool askYesNo(Program& p);
 
 }  // namespace doduv

@@ -60,9 +60,12 @@ int setValues(const CommandLine& c, std::FILE* err, FileLayer& files) {
 
 int checkFile(const CommandLine& c, std::FILE* err, FileLayer& files) {
     const LoadedConfig loaded = loadForReading(c, files);
+    // The lister reads only CR LF line ends, which the next save puts back: say so until then.
+    const bool lfOnly = loaded.lineEnd == LineEnd::lf;
+    if (lfOnly) report(err, loaded.path + ": line ends are LF only; a save writes CR LF");
     const std::vector<DomainProblem> problems = checkSettings(loaded.settings);
     for (const DomainProblem& p : problems) report(err, loaded.path + ": " + p.report());
-    return problems.empty() ? 0 : valuesOutsideDomains;
+    return problems.empty() && !lfOnly ? 0 : valuesOutsideDomains;
 }
 
 }  // namespace

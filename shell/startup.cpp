@@ -1,8 +1,11 @@
+// The start-up and shut-down sequence of one run, with the notice about a new default
+// file and the key that closes it.
 #include "shell/startup.h"
 
 #include "base/program_exit.h"
 #include "editors/sample_screen.h"
 #include "screen/cell_helpers.h"
+#include "screen/click_keys.h"
 #include "screen/screen_text.h"
 #include "shell/main_menu.h"
 #include "shell/title_screen.h"
@@ -33,6 +36,7 @@ void loadSettings(Program& p) {
     p.namedConfig.reset();
     if (loaded.created) {
         showNewFileNotice(p.console);
+        const ClickKeysScope clicks(p.console, closingClickKeys);
         p.lastKey = p.console.readKeyByte();
     }
     p.configPath = std::move(loaded.path);

@@ -32,7 +32,7 @@ LoadedConfig readLoaded(const std::string& path, bool created, FileLayer& files,
                          path + ": changed each time it was read, by a writer that takes no lock; it is left as it is");
         read = readConfigFile(path, files);
     }
-    return {path, read.settings, created, std::move(read.asRead)};
+    return {path, read.settings, created, std::move(read.asRead), read.lineEnd};
 }
 
 }  // namespace

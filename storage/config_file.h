@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "settings/config_reader.h"
 #include "settings/settings.h"
 #include "storage/file_as_read.h"
 #include "storage/file_layer.h"
@@ -23,6 +24,7 @@ struct LoadedConfig {
     Settings settings;
     bool created = false;
     FileAsRead asRead;  // what the save must find still there
+    LineEnd lineEnd = LineEnd::crLf;
 };
 
 // A file named that is not there, or no VX.CFG found where none may be made: the code

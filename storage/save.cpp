@@ -16,6 +16,7 @@
 #include "storage/file_failure.h"
 #include "storage/path_search.h"
 #include "storage/pending_file.h"
+#include "storage/planted_link.h"
 #include "storage/rescue_copy.h"
 #include "storage/unfinished_file.h"
 #include "storage/write_lock.h"
@@ -54,6 +55,8 @@ class Save {
    private:
     // The file a save must replace: path itself, or the end of its chain of links.
     std::string resolveLinks() {
+        if (const std::optional<PlantedLink> planted = plantedLinkOn(path_, fs_))
+            stop(EACCES, planted->report(), unchanged);
         std::string current = path_;
         for (int hop = 0; hop <= maxLinkHops; ++hop) {
             struct stat st {};

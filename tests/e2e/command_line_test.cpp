@@ -1,5 +1,6 @@
 // The real binary from outside, without a terminal: -h/--help, -V/--version, bad
-// arguments, no terminal at all, the man page and what cmake --install puts where.
+// arguments, no terminal at all, the man page, the README's command line run as it
+// stands, and what cmake --install puts where.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -11,14 +12,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "settings/config_writer.h"
 #include "settings/setting_fields.h"
 #include "shell/title_screen.h"
 #include "support/harness.h"
 #include "support/process_run.h"
+#include "support/setting_records.h"
 #include "support/skip.h"
+#include "support/tmux_harness.h"
 
 namespace doduv {
 namespace {
@@ -195,8 +201,8 @@ TEST(ManPage, RendersWithoutWarnings) {
     unsetenv("MANWIDTH");
     ASSERT_EQ(r.exitCode(), 0) << r.err;
     EXPECT_EQ(r.err, "");
-    for (const char* section :
-         {"NAME", "SYNOPSIS", "OPTIONS", "SETTINGS", "FILES", "KEYS", "EXIT STATUS", "ENVIRONMENT", "EXAMPLES", "BUGS"})
+    for (const char* section : {"NAME", "SYNOPSIS", "OPTIONS", "SETTINGS", "FILES", "KEYS", "MOUSE", "EXIT STATUS",
+                                "ENVIRONMENT", "EXAMPLES", "BUGS"})
         EXPECT_NE(r.out.find("\n" + std::string(section) + "\n"), std::string::npos) << section;
     for (const char* word :
          {"VX.CFG", "PATH", "ESCDELAY", "TERMINFO", "LC_ALL", "Save Changes?", "Select Color", "Main menu", "LICENSE"})
@@ -212,17 +218,52 @@ TEST(ManPage, RendersWithoutWarnings) {
         EXPECT_NE(examples.find(mode), std::string::npos) << "no example of " << mode;
 }
 
-// What a user reads under "## Command line" says every mode and names every setting.
-TEST(Readme, CommandLineSectionShowsEveryModeAndNamesEverySetting) {
+// The README's "## Command line": its synopsis names every option, and its examples,
+// run in bash as shown (with ~ a home of their own), print what the README shows them
+// printing, and the copy example gives the new file every setting of the old, even an
+// extension with a blank between two characters.
+TEST(Readme, CommandLineNamesEveryOptionAndItsExamplesDoWhatItShows) {
     const std::string readme = sourceFile("README.md");
     const size_t from = readme.find("\n## Command line\n");
     ASSERT_NE(from, std::string::npos);
     const std::string section = readme.substr(from, readme.find("\n## ", from + 1) - from);
     const std::vector<std::string> named = optionsIn(section), every = sorted(everyOption);
     EXPECT_TRUE(std::includes(named.begin(), named.end(), every.begin(), every.end()));
-    for (const std::string& name : settingNames()) EXPECT_NE(section.find(name), std::string::npos) << name;
-    for (const char* mode : {"$ doduv --print ", "$ doduv --get ", "$ doduv --set ", "$ doduv --check ", "--json"})
-        EXPECT_NE(section.find(mode), std::string::npos) << "no example of " << mode;
+
+    // Each "    $ command" with the indented lines after it: what it prints.
+    std::vector<std::pair<std::string, std::string>> examples;
+    std::stringstream lines(section);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("    $ ", 0) == 0)
+            examples.push_back({line.substr(6), ""});
+        else if (examples.empty() || line.empty())
+            continue;
+        else if (line.rfind("    ", 0) == 0)
+            examples.back().second += line.substr(4) + "\n";
+        else
+            break;  // the text after the block
+    }
+    ASSERT_GE(examples.size(), 3u) << section;
+    const auto copy = std::find_if(examples.begin(), examples.end(),
+                                   [](const auto& e) { return e.first.find("new/VX.CFG") != std::string::npos; });
+    ASSERT_NE(copy, examples.end()) << "no copy example";
+
+    test::TempDir home;
+    const Settings old = test::recordsOfEveryValue()[0];
+    ASSERT_NE(formatConfig(old).find("A B"), std::string::npos) << "the old file needs an inner blank";
+    for (const char* dir : {"/dos/vx", "/old", "/new"}) std::filesystem::create_directories(home.path() + dir);
+    test::TempDir::write(home.path() + "/dos/vx/VX.CFG", test::defaultConfig());
+    test::TempDir::write(home.path() + "/new/VX.CFG", test::defaultConfig());
+    test::TempDir::write(home.path() + "/old/VX.CFG", formatConfig(old));
+    const std::string bin = std::filesystem::path(DODUV_BINARY).parent_path();
+    for (const auto& [command, prints] : examples) {
+        const Outcome r =
+            test::runProcess({"/bin/bash", "-c", "cd \"$HOME\" && " + command},
+                             {.dir = "", .env = {"HOME=" + home.path(), "PATH=" + bin + ":/usr/bin:/bin"}});
+        EXPECT_EQ(r.exitCode(), 0) << command << "\n" << r.err;
+        EXPECT_EQ(r.out, prints) << command;
+    }
+    EXPECT_EQ(test::TempDir::read(home.path() + "/new/VX.CFG"), formatConfig(old)) << copy->first;
 }
 
 // The page's header carries the program's version and the date of the release the

@@ -77,7 +77,7 @@ TEST_F(SettingsFile, MalformedNumberStopsWithItsLineAndCode106) {
     start("echo shell-before");
     ASSERT_TRUE(waitForStatus());
     EXPECT_EQ(status(), "106\n");
-    EXPECT_EQ(slurp(file("stderr.txt")), "doduv: VX.CFG line 4: invalid number \"12x\" (error 106)\n");
+    EXPECT_EQ(slurp(file("stderr.txt")), "doduv: VX.CFG: line 4: invalid number \"12x\" (error 106)\n");
     EXPECT_EQ(slurp(file("VX.CFG")), bad);
     expectTerminalRestored();
     // Nothing was drawn: the shell's screen is as it left it.

@@ -1,8 +1,9 @@
 // The limits a run meets: a file-size limit at the save and at the creation of the
 // default file (EFBIG, 27, through the ordinary failure path), a kill in the middle of
 // the creation and a second run started meanwhile (the file appears whole or not at
-// all), a 1 GB settings file (read no further than line 86, in bounded memory), a
-// descriptor limit of 4 to 7, and a file name too long for its rescue copy's ending.
+// all), a 1 GB settings file (read no further than line 86, in bounded memory), one
+// whose first MiB holds neither line 86 nor its end (refused with 27 before any screen),
+// a descriptor limit of 4 to 7, and a file name too long for its rescue copy's ending.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -138,34 +139,20 @@ TEST_F(Limits, HugeSparseFileIsReadOnlyToLine86InBoundedMemory) {
         const char* what;
         std::string head;  // the bytes before the hole
         off_t hole;        // then this many zero bytes (a sparse hole)
-        std::string tail;
     };
     const std::string old = oldConfig();
-    const size_t line29 = [&] {
-        size_t at = 0;
-        for (int i = 1; i < 29; ++i) at = old.find("\r\n", at) + 2;
-        return at;
-    }();
+    std::string lf = old;
+    std::erase(lf, '\r');
+    // A line of 256 MB no longer streams past: reading stops after the first MiB, below.
     const Case cases[] = {
-        {"86 short lines, then 1 GB", old, off_t(1) << 30, ""},
-        // A line of 256 MB streams past: entry 2's text reads as its first five (zero) bytes.
-        {"a line of 256 MB", old.substr(0, line29), off_t(256) << 20, old.substr(line29)},
+        {"86 short lines, then 1 GB", old, off_t(1) << 30},
+        // The search for a CR reads the first MiB, and holds none of it.
+        {"86 LF lines, then 1 GB", lf, off_t(1) << 30},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         newCase(false);
-        {
-            const int fd = open(config().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            ASSERT_GE(fd, 0);
-            ASSERT_EQ(write(fd, c.head.data(), c.head.size()), ssize_t(c.head.size()));
-            ASSERT_EQ(lseek(fd, c.hole, SEEK_CUR), off_t(c.head.size()) + c.hole);
-            if (c.tail.empty()) {
-                ASSERT_EQ(ftruncate(fd, off_t(c.head.size()) + c.hole), 0);
-            } else {
-                ASSERT_EQ(write(fd, c.tail.data(), c.tail.size()), ssize_t(c.tail.size()));
-            }
-            close(fd);
-        }
+        ASSERT_TRUE(writeSparse(config(), c.head, off_t(c.head.size()) + c.hole));
         const auto run = start(runDir());
         const long peak = peakAtTheMenu(*run);
         EXPECT_EQ(run->status(), 0) << run->err();
@@ -176,7 +163,42 @@ TEST_F(Limits, HugeSparseFileIsReadOnlyToLine86InBoundedMemory) {
         EXPECT_LT(peak, 10 * 1024) << "kB at peak";
 #endif
         // Saved, the file is the 86 lines again.
-        EXPECT_EQ(slurp(config()), c.tail.empty() ? savedConfig() : savedWith(29, std::string(5, '\0')));
+        EXPECT_EQ(slurp(config()), savedConfig());
+    }
+}
+
+// The editor refuses such a file before its first screen: the report, the terminal and
+// the shell's screen back, the file as it was.
+TEST_F(Limits, FileWithoutLine86InItsFirstMiBIsRefusedBeforeAnyScreen) {
+    const std::string old = oldConfig();
+    const size_t line29 = [&] {
+        size_t at = 0;
+        for (int i = 1; i < 29; ++i) at = old.find("\r\n", at) + 2;
+        return at;
+    }();
+    struct Case {
+        const char* what;
+        std::string head;  // then zeros up to size
+        off_t size;
+    };
+    const Case cases[] = {
+        {"a line of 256 MB", old.substr(0, line29), off_t(256) << 20},
+        {"1 TiB of zeros", "", off_t(1) << 40},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        newCase(false);
+        ASSERT_TRUE(writeSparse(config(), c.head, c.size));
+        const auto run = start(runDir());
+        ASSERT_TRUE(run->waitForEnd());
+        EXPECT_EQ(run->status(), fileTooLarge);
+        EXPECT_EQ(run->err(),
+                  "doduv: VX.CFG: cannot read it: File too large: neither line 86 nor the end of the file comes "
+                  "within its first 1 MiB (error 27)\n");
+        EXPECT_TRUE(run->terminalRestored());
+        EXPECT_TRUE(run->shellScreenBack()) << run->screen().raw;
+        EXPECT_EQ(std::filesystem::file_size(config()), uintmax_t(c.size));
+        EXPECT_EQ(namesIn(runDir()), std::vector<std::string>{"VX.CFG"});
     }
 }
 

@@ -7,17 +7,21 @@
 
 namespace doduv::test {
 
+void startScreens(Program& p, const Settings& start) {
+    p.settings = start;
+    hideCursor(p.console);
+    p.console.fixRandomSeed(20240601);
+    drawTitleScreen(p);
+    sampleSizes(p);
+}
+
 EditorRun::EditorRun(const std::string& menuKeys, const std::string& editorKeys, const Settings& start,
                      const std::function<void(Program&)>& beforeMenu)
     : t(menuKeys + key::enter + editorKeys + key::escape + "N"),
       editorStart(menuKeys.size() + 1),
       editorKeyCount(editorKeys.size()) {
     Program& p = t.program;
-    p.settings = start;
-    hideCursor(p.console);
-    p.console.fixRandomSeed(20240601);
-    drawTitleScreen(p);
-    sampleSizes(p);
+    startScreens(p, start);
     if (beforeMenu) beforeMenu(p);
     runMainMenu(p);
     // Keys left over, or a save other than the title screen's, mean the editor was left early or late.

@@ -13,6 +13,10 @@
 
 namespace doduv::test {
 
+// What start-up leaves before the main menu runs: the record given, the cursor hidden,
+// the title screen and the sample sizes, made on a fixed seed.
+void startScreens(Program& p, const Settings& start = Settings{});
+
 struct EditorRun {
     // beforeMenu runs once the sample sizes are made, to fix them or the generator's seed.
     EditorRun(const std::string& menuKeys, const std::string& editorKeys, const Settings& start = Settings{},

@@ -1,5 +1,6 @@
 #include "support/harness.h"
 
+#include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,15 +11,6 @@
 #include <sstream>
 
 namespace doduv::test {
-
-uint8_t ScriptedTerminal::readKeyByte(const Console& screen) {
-    if (keys_.empty()) throw KeysExhausted();
-    if (beforeKey) beforeKey(screen);
-    ++reads;
-    uint8_t b = keys_.front();
-    keys_.pop_front();
-    return b;
-}
 
 std::string textAt(const Console& con, int x, int y, int length) {
     std::string s;
@@ -65,6 +57,13 @@ std::vector<std::string> namesIn(const std::string& dir) {
 ino_t inodeOf(const std::string& path) {
     struct stat st {};
     return stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+bool writeSparse(const std::string& path, std::string_view head, off_t size) {
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    const bool written = write(fd, head.data(), head.size()) == ssize_t(head.size()) && ftruncate(fd, size) == 0;
+    return close(fd) == 0 && written;
 }
 
 TempDir::TempDir() {

@@ -1,9 +1,7 @@
-// In-process test harness: a scripted keyboard in place of the terminal, a fresh
-// Program around it, the key bytes as the console delivers them, and a scratch directory.
+// In-process test harness: a fresh Program around a scripted terminal, the key bytes
+// as the console delivers them, and a scratch directory.
 #pragma once
 
-#include <deque>
-#include <functional>
 #include <ostream>
 #include <stdexcept>
 #include <string>
@@ -14,6 +12,7 @@
 #include "base/program_exit.h"
 #include "screen/console.h"
 #include "screen/pc_keys.h"
+#include "support/scripted_terminal.h"
 
 namespace doduv {
 // gtest's printer for cells, so a failing comparison reads as character and attribute.
@@ -26,27 +25,7 @@ inline void PrintTo(const Cell& c, std::ostream* os) {
 namespace doduv::test {
 
 // Running out of keys is a test failure, never a hang.
-struct KeysExhausted : std::runtime_error {
-    KeysExhausted() : std::runtime_error("the scripted keyboard ran out of keys") {}
-};
-
-class ScriptedTerminal : public Terminal {
-   public:
-    ScriptedTerminal() = default;
-    explicit ScriptedTerminal(std::string_view keys) { type(keys); }
-    void type(std::string_view keys) { keys_.insert(keys_.end(), keys.begin(), keys.end()); }
-    uint8_t readKeyByte(const Console& screen) override;
-    void bell(const Console&) override { ++bells; }
-    size_t keysLeft() const { return keys_.size(); }
-
-    int bells = 0;
-    int reads = 0;
-    // Called before each key is handed out, with the screen as the user would see it.
-    std::function<void(const Console&)> beforeKey;
-
-   private:
-    std::deque<uint8_t> keys_;
-};
+using KeysExhausted = ScriptExhausted;
 
 // Key bytes as the console delivers them.
 namespace key {
@@ -80,6 +59,8 @@ std::string temporaryFile(const std::string& prefix);
 std::vector<std::string> namesIn(const std::string& dir);
 // 0 when there is no such file.
 ino_t inodeOf(const std::string& path);
+// Writes a file of size bytes: head, then a hole that reads as zeros. False when it cannot.
+bool writeSparse(const std::string& path, std::string_view head, off_t size);
 
 class TempDir {
    public:

@@ -1,6 +1,7 @@
 #include "support/screen_recorder.h"
 
 #include <cstdio>
+#include <stdexcept>
 
 namespace doduv::test {
 
@@ -21,8 +22,14 @@ std::string Screenshot::text(int x, int y, int length) const {
 ScreenRecorder::ScreenRecorder(TestProgram& t) {
     t.terminal.beforeKey = [this, &t](const Console& c) {
         shots_.push_back(Screenshot{c.screenCells, c.cursorVisible(), c.cursorX(), c.cursorY(), t.program.lastKey,
-                                    t.program.saves.held(), c.writeCounts});
+                                    t.program.saves.held(), c.writeCounts, t.terminal.step()});
     };
+}
+
+const Screenshot& ScreenRecorder::beforeStep(size_t i) const {
+    for (const Screenshot& s : shots_)
+        if (s.step >= i) return s;
+    throw std::out_of_range("no key byte was read from script step " + std::to_string(i) + " on");
 }
 
 testing::AssertionResult shows(const Screenshot& s, int x, int y, std::string_view text, uint8_t attribute) {

@@ -20,6 +20,7 @@ struct Screenshot {
     uint8_t lastKey;  // as the key before this one left it
     size_t savesHeld;
     Console::WriteCounts counts;
+    size_t step;  // the script step the byte about to be read comes from
 
     const Cell& at(int x, int y) const { return cells[size_t((y - 1) * screenWidth + (x - 1))]; }
     std::string text(int x, int y, int length) const;
@@ -34,6 +35,9 @@ class ScreenRecorder {
 
     // The screen just before key byte i (0-based) was read.
     const Screenshot& beforeKey(size_t i) const { return shots_.at(i); }
+    // The screen just before the first byte of script step i or a later one was read: the
+    // screen a click's keys left, for the step after the click.
+    const Screenshot& beforeStep(size_t i) const;
     const Screenshot& last() const { return shots_.at(shots_.size() - 1); }
     size_t size() const { return shots_.size(); }
     const std::vector<Screenshot>& all() const { return shots_; }

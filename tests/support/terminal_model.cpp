@@ -1,6 +1,6 @@
 // The terminal model: autowrap with a pending wrap at the last column (am, xenl) or at once
 // (am alone), erase in the current background when bce, insert mode and ICH, the DEC
-// line-drawing set through G0 or G1.
+// line-drawing set through G0 or G1, SGR with the 16 colours and the 256 of 38;5 and 48;5.
 #include "support/terminal_model.h"
 
 #include <algorithm>
@@ -51,8 +51,11 @@ void appendUtf8(std::string& s, char32_t c) {
         s += char(c);
     } else if (c < 0x800) {
         s += char(0xC0 | (c >> 6)), s += char(0x80 | (c & 0x3F));
-    } else {
+    } else if (c < 0x10000) {
         s += char(0xE0 | (c >> 12)), s += char(0x80 | ((c >> 6) & 0x3F)), s += char(0x80 | (c & 0x3F));
+    } else {
+        s += char(0xF0 | (c >> 18)), s += char(0x80 | ((c >> 12) & 0x3F)), s += char(0x80 | ((c >> 6) & 0x3F)),
+            s += char(0x80 | (c & 0x3F));
     }
 }
 
@@ -81,7 +84,7 @@ void TerminalModel::feed(std::string_view bytes) {
             continue;
         }
         if (state_ == 2) {
-            if ((b >= '0' && b <= '9') || b == ';' || b == '?') {
+            if (u >= 0x20 && u <= 0x3F) {  // parameter and intermediate bytes, up to the final one
                 seq_ += b;
             } else {
                 const bool priv = !seq_.empty() && seq_[0] == '?';
@@ -102,19 +105,23 @@ void TerminalModel::feed(std::string_view bytes) {
             state_ = 1;
         } else if (u < 0x20) {
             control(b);
+        } else if (u >= 0xF0) {
+            utf_ = u & 0x07, utfLeft_ = 3;
         } else if (u >= 0xE0) {
             utf_ = u & 0x0F, utfLeft_ = 2;
         } else if (u >= 0xC0) {
             utf_ = u & 0x1F, utfLeft_ = 1;
         } else if (u >= 0x80) {
             ++unknown;
+        } else if (charset_[active_] == '0') {
+            print(decLineDrawing(b), b);
         } else {
-            print(charset_[active_] == '0' ? decLineDrawing(b) : char32_t(u));
+            print(char32_t(u));
         }
     }
 }
 
-void TerminalModel::print(char32_t c) {
+void TerminalModel::print(char32_t c, char lineDrawing) {
     if (pending_) {
         pending_ = false, col_ = 0;
         if (row_ == rows_ - 1)
@@ -126,6 +133,7 @@ void TerminalModel::print(char32_t c) {
     ModelCell& cell = at(row_, col_);
     cell = pen_;
     cell.ch = c;
+    cell.lineDrawing = lineDrawing;
     if (col_ < cols_ - 1) {
         ++col_;
     } else if (deferredWrap_) {
@@ -182,6 +190,10 @@ void TerminalModel::scrollUp() {
 }
 
 void TerminalModel::csi(char final, const std::string& params, bool privateMode) {
+    if (params.find_first_not_of("0123456789;") != std::string::npos) {
+        ++unknown;  // sub-parameters, intermediates or another private marker: none is modelled
+        return;
+    }
     const std::vector<int> n = numbers(params);
     auto arg = [&](size_t i, int def) { return i < n.size() && n[i] != 0 ? n[i] : def; };
     if (!privateMode && (final == 'h' || final == 'l') && params == "4") {
@@ -215,43 +227,48 @@ void TerminalModel::csi(char final, const std::string& params, bool privateMode)
             if (arg(0, 0) != 2) ++unknown;
             for (int r = 0; r < rows_; ++r) erase(r, 0, cols_);
             break;
-        case 'm':
-            if (n.empty()) pen_ = ModelCell{};
-            for (int v : n) {
-                if (v == 0)
-                    pen_ = ModelCell{};
-                else if (v == 1)
-                    pen_.bold = true;
-                else if (v == 5)
-                    pen_.blink = true;
-                else if (v == 7)
-                    pen_.reverse = true;
-                else if (v == 22)
-                    pen_.bold = false;
-                else if (v == 25)
-                    pen_.blink = false;
-                else if (v == 27)
-                    pen_.reverse = false;
-                else if (v >= 30 && v <= 37)
-                    pen_.fg = v - 30;
-                else if (v == 39)
-                    pen_.fg = -1;
-                else if (v >= 40 && v <= 47)
-                    pen_.bg = v - 40;
-                else if (v == 49)
-                    pen_.bg = -1;
-                else if (v >= 90 && v <= 97)
-                    pen_.fg = v - 90 + 8;
-                else if (v >= 100 && v <= 107)
-                    pen_.bg = v - 100 + 8;
-                else
-                    ++unknown;
-            }
-            break;
+        case 'm': sgr(n); break;
         default: ++unknown; break;
     }
     row_ = std::min(std::max(row_, 0), rows_ - 1);
     col_ = std::min(std::max(col_, 0), cols_ - 1);
+}
+
+void TerminalModel::sgr(const std::vector<int>& n) {
+    if (n.empty()) pen_ = ModelCell{};
+    for (size_t i = 0; i < n.size(); ++i) {
+        const int v = n[i];
+        if (v == 0)
+            pen_ = ModelCell{};
+        else if (v == 1)
+            pen_.bold = true;
+        else if (v == 5)
+            pen_.blink = true;
+        else if (v == 7)
+            pen_.reverse = true;
+        else if (v == 22)
+            pen_.bold = false;
+        else if (v == 25)
+            pen_.blink = false;
+        else if (v == 27)
+            pen_.reverse = false;
+        else if (v >= 30 && v <= 37)
+            pen_.fg = v - 30;
+        else if (v == 39)
+            pen_.fg = -1;
+        else if (v >= 40 && v <= 47)
+            pen_.bg = v - 40;
+        else if (v == 49)
+            pen_.bg = -1;
+        else if (v >= 90 && v <= 97)
+            pen_.fg = v - 90 + 8;
+        else if (v >= 100 && v <= 107)
+            pen_.bg = v - 100 + 8;
+        else if ((v == 38 || v == 48) && i + 2 < n.size() && n[i + 1] == 5 && n[i + 2] <= 255)
+            (v == 38 ? pen_.fg : pen_.bg) = n[i + 2], i += 2;
+        else
+            ++unknown;
+    }
 }
 
 }  // namespace doduv::test

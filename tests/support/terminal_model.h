@@ -1,6 +1,7 @@
-// A small model of a VT100/xterm-style terminal for the screen writer's tests: it replays
-// the bytes the writer sends and keeps the cells a user would see, the cursor and its state.
-// Its margins wrap either with a pending wrap (xterm) or at once (ANSI.SYS and the like).
+// A small model of a VT100/xterm-style terminal, the one SGR interpreter of the tests: it
+// replays the bytes the writer sends, and tmux's capture-pane -e text, into the cells a
+// user would see, the cursor and its state. Its margins wrap either with a pending wrap
+// (xterm) or at once (ANSI.SYS and the like).
 #pragma once
 
 #include <cstdint>
@@ -15,8 +16,9 @@ char32_t decLineDrawing(char c);
 
 struct ModelCell {
     char32_t ch = U' ';
-    int fg = -1, bg = -1;  // ANSI colour numbers, -1 the default
+    int fg = -1, bg = -1;  // ANSI colour numbers (0-255), -1 the default
     bool bold = false, blink = false, reverse = false;
+    char lineDrawing = 0;  // the letter sent while the line-drawing set was on (ch shows it), else 0
 };
 
 class TerminalModel {
@@ -39,7 +41,8 @@ class TerminalModel {
     int unknown = 0;  // sequences the model does not know: the writer should send none
 
    private:
-    void print(char32_t c);
+    void print(char32_t c, char lineDrawing = 0);
+    void sgr(const std::vector<int>& n);
     void control(char c);
     void csi(char final, const std::string& params, bool privateMode);
     void erase(int row, int from, int to);

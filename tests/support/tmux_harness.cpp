@@ -1,5 +1,6 @@
-// The shared tmux harness: running tmux, parsing capture-pane -e -p into cells, and
-// the TerminalRun fixture's directory, settings file and ways to end a run.
+// The shared tmux harness: running tmux, reading capture-pane -e -p into cells through
+// the terminal model, and the TerminalRun fixture's directory, settings file and ways to
+// end a run.
 #include "support/tmux_harness.h"
 
 #include <locale.h>
@@ -10,10 +11,12 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 #include <thread>
 
 #include "support/harness.h"
 #include "support/skip.h"
+#include "support/terminal_model.h"
 
 namespace doduv::test {
 
@@ -95,81 +98,36 @@ std::string firstDifference(const Capture& a, const Capture& b, int skipRow) {
     return "";
 }
 
-namespace {
-
-void applySgr(TermCell& pen, const std::string& params) {
-    std::vector<int> p;
-    std::stringstream ss(params);
-    for (std::string item; std::getline(ss, item, ';');) p.push_back(item.empty() ? 0 : std::stoi(item));
-    if (p.empty()) p.push_back(0);
-    for (size_t i = 0; i < p.size(); ++i) {
-        const int v = p[i];
-        if (v == 0) {
-            const std::string g = pen.glyph;
-            const bool acs = pen.acs;
-            pen = TermCell{};
-            pen.glyph = g, pen.acs = acs;
-        } else if (v == 1)
-            pen.bold = true;
-        else if (v == 5)
-            pen.blink = true;
-        else if (v == 7)
-            pen.reverse = true;
-        else if (v == 22)
-            pen.bold = false;
-        else if (v == 25)
-            pen.blink = false;
-        else if (v == 27)
-            pen.reverse = false;
-        else if (v >= 30 && v <= 37)
-            pen.fg = v - 30;
-        else if (v >= 40 && v <= 47)
-            pen.bg = v - 40;
-        else if (v >= 90 && v <= 97)
-            pen.fg = v - 90 + 8;
-        else if (v >= 100 && v <= 107)
-            pen.bg = v - 100 + 8;
-        else if (v == 39)
-            pen.fg = -1;
-        else if (v == 49)
-            pen.bg = -1;
-        else if ((v == 38 || v == 48) && i + 2 < p.size() && p[i + 1] == 5) {
-            (v == 38 ? pen.fg : pen.bg) = p[i + 2];
-            i += 2;
-        }
-    }
-}
-
-}  // namespace
-
-// capture-pane -e carries the pen from cell to cell and line to line; SO and SI
-// bracket cells of the line-drawing set.
+// capture-pane -e writes each row as its glyphs with SGR before every change of pen (the
+// pen carried from cell to cell and row to row) and SO and SI around cells of the
+// line-drawing set. The terminal model reads that as a terminal would, each row placed at
+// its start and SO shifting to G1, the line-drawing set.
 Capture parseCapture(const std::string& raw) {
+    std::vector<std::string_view> lines;
+    for (size_t from = 0; from < raw.size();) {
+        const size_t end = std::min(raw.find('\n', from), raw.size());
+        lines.push_back(std::string_view(raw).substr(from, end - from));
+        from = end + 1;
+    }
+    size_t widest = 1;  // in bytes, so no row is cut: a glyph takes at least one
+    for (std::string_view line : lines) widest = std::max(widest, line.size());
+    TerminalModel model(int(widest), std::max(1, int(lines.size())), false);
+    model.feed("\x1b)0");
+    for (size_t r = 0; r < lines.size(); ++r) {
+        model.feed("\x1b[" + std::to_string(r + 1) + "H");
+        model.feed(lines[r]);
+    }
     Capture c;
     c.raw = raw;
-    c.rows.emplace_back();
-    TermCell pen;
-    for (size_t i = 0; i < raw.size();) {
-        const unsigned char b = uint8_t(raw[i]);
-        if (b == 0x1b && i + 1 < raw.size() && raw[i + 1] == '[') {
-            size_t j = i + 2;
-            while (j < raw.size() && !(raw[j] >= 0x40 && raw[j] <= 0x7e)) ++j;
-            if (j < raw.size() && raw[j] == 'm') applySgr(pen, raw.substr(i + 2, j - i - 2));
-            i = j + 1;
-        } else if (b == 0x1b) {
-            i += 2;
-        } else if (b == 0x0e || b == 0x0f) {
-            pen.acs = b == 0x0e;
-            ++i;
-        } else if (b == '\n') {
-            c.rows.emplace_back();
-            ++i;
-        } else {
-            const size_t len = b < 0x80 ? 1 : b < 0xe0 ? 2 : b < 0xf0 ? 3 : 4;
-            TermCell cell = pen;
-            cell.glyph = raw.substr(i, len);
-            c.rows.back().push_back(cell);
-            i += len;
+    for (size_t r = 0; r < lines.size(); ++r) {
+        std::vector<TermCell>& row = c.rows.emplace_back();
+        for (size_t col = 0; col < widest; ++col) {
+            const ModelCell& m = model.at(int(r), int(col));
+            TermCell& cell = row.emplace_back();
+            cell.acs = m.lineDrawing != 0;
+            cell.glyph = cell.acs ? std::string(1, m.lineDrawing) : model.text(int(r), int(col), 1);
+            cell.fg = m.fg, cell.bg = m.bg;
+            cell.bold = m.bold, cell.blink = m.blink, cell.reverse = m.reverse;
         }
     }
     return c;

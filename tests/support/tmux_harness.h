@@ -1,6 +1,6 @@
 // The real binary in a real terminal, shared by the tmux tests: a tmux server on a
-// private socket, keys sent as raw bytes, and capture-pane -e read back into cells
-// with glyph and colours, 1-based (x, y) as on the PC screen.
+// private socket, keys sent as raw bytes, and capture-pane -e read back into cells by the
+// terminal model, with glyph and colours, 1-based (x, y) as on the PC screen.
 #pragma once
 
 #include <gtest/gtest.h>

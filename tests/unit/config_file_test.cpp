@@ -122,7 +122,7 @@ TEST_F(ConfigFile, ReportsAreOneLineWithControlBytesAndBadUtf8Escaped) {
     unsetenv("PATH");
     TempDir::write("VX.CFG", fileOf(withLine(defaultLines(), 4, "12\x7f\x80\xe2\x82")));
     e = stopOf([&] { load(t); });
-    EXPECT_EQ(e.message, "doduv: VX.CFG line 4: invalid number \"12\\x7f\\x80\\xe2\\x82\" (error 106)");
+    EXPECT_EQ(e.message, "doduv: VX.CFG: line 4: invalid number \"12\\x7f\\x80\\xe2\\x82\" (error 106)");
 
     const struct {
         std::string raw, shown;

@@ -154,7 +154,7 @@ TEST(ConfigProgram, BadNumberStopsBeforeAnythingIsDrawn) {
     TestProgram t;
     std::string message;
     EXPECT_EQ(runProgram(t.program, message), 106);
-    EXPECT_EQ(message, "doduv: VX.CFG line 4: invalid number \"12x\" (error 106)");
+    EXPECT_EQ(message, "doduv: VX.CFG: line 4: invalid number \"12x\" (error 106)");
     EXPECT_EQ(t.console().writeCounts.direct + t.console().writeCounts.videoService, 0u);
 }
 

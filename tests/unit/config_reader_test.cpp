@@ -138,7 +138,7 @@ TEST(ConfigReader, MalformedNumbersStopWith106AndTheLine) {
         SCOPED_TRACE(c.text);
         const ProgramExit e = stopOf([&] { parseConfig(fileOf(withLine(d, c.line, c.text)), "VX.CFG"); });
         EXPECT_EQ(e.code, 106);
-        EXPECT_EQ(e.message, "doduv: VX.CFG line " + std::to_string(c.line) + ": invalid number \"" + c.reported +
+        EXPECT_EQ(e.message, "doduv: VX.CFG: line " + std::to_string(c.line) + ": invalid number \"" + c.reported +
                                  "\" (error 106)");
     }
 }
@@ -148,7 +148,7 @@ TEST(ConfigReader, MalformedNumberNamesTheWholePathAndThePhysicalLine) {
     auto lines = withLine(defaultLines(), 3, "");
     const ProgramExit e = stopOf([&] { parseConfig(fileOf(lines), "/some/dir/VX.CFG"); });
     EXPECT_EQ(e.code, 106);
-    EXPECT_EQ(e.message, "doduv: /some/dir/VX.CFG line 10: invalid number \"N\" (error 106)");
+    EXPECT_EQ(e.message, "doduv: /some/dir/VX.CFG: line 10: invalid number \"N\" (error 106)");
 }
 
 }  // namespace

@@ -112,7 +112,7 @@ TEST_F(Reading, ReadingInPiecesGivesTheSameRecordAndStopsAtLine86) {
     // A malformed number found in pieces names its line as a whole read does.
     PieceSource source(fileOf(withLine(withLine(d, 3, ""), 40, "x")), 3);
     const ProgramExit e = stopOf([&] { parseConfig(source, "VX.CFG"); });
-    EXPECT_EQ(e.message, "doduv: VX.CFG line 10: invalid number \"N\" (error 106)");
+    EXPECT_EQ(e.message, "doduv: VX.CFG: line 10: invalid number \"N\" (error 106)");
 }
 
 TEST_F(Reading, LongLinesStreamPastWithoutBeingHeld) {
