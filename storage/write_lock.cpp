@@ -24,8 +24,9 @@ void pause(std::chrono::milliseconds how) {
 
 }  // namespace
 
-Lock lockExclusively(FileLayer& fs, int fd) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(lockWaitSeconds);
+LockDeadline lockDeadline() { return std::chrono::steady_clock::now() + std::chrono::seconds(lockWaitSeconds); }
+
+Lock lockExclusively(FileLayer& fs, int fd, LockDeadline until) {
     // Short pauses at first, where another save takes milliseconds; never a blocking wait,
     // which nothing but a signal could cut short.
     std::chrono::milliseconds step(1);
@@ -33,7 +34,7 @@ Lock lockExclusively(FileLayer& fs, int fd) {
         if (fs.flock(fd, LOCK_EX | LOCK_NB) == 0) return Lock::taken;
         if (errno == EINTR) continue;
         if (errno != EWOULDBLOCK) return Lock::refused;
-        if (std::chrono::steady_clock::now() >= deadline) return Lock::timedOut;
+        if (std::chrono::steady_clock::now() >= until) return Lock::timedOut;
         pause(step);
         step = std::min(step * 2, std::chrono::milliseconds(50));
     }
@@ -53,9 +54,13 @@ DirectoryLock::~DirectoryLock() {
 }
 
 void WriteLock::take(const std::string& path) {
-    for (;;) {
+    const LockDeadline until = lockDeadline();
+    const auto timedOut = [&] { failWithCode(lockTimedOut, path + ": " + lockTimedOutReport() + "; it is unchanged"); };
+    for (bool first = true;; first = false) {
         struct stat named {};
         if (fd_ >= 0 && ::stat(path.c_str(), &named) == 0 && sameFile(named, st_)) return;
+        // Renamed over again and again by a writer that takes no lock: the wait runs out too.
+        if (!first && std::chrono::steady_clock::now() >= until) timedOut();
         release();
         // Opened for writing where it may be, so the save can write through this descriptor
         // and need no second one.
@@ -67,9 +72,8 @@ void WriteLock::take(const std::string& path) {
         }
         if (fd_ < 0) fileFailure(errno, path, "cannot open it");
         if (fs_.fstat(fd_, &st_) < 0) fileFailure(errno, path, "cannot look at it");
-        const Lock lock = lockExclusively(fs_, fd_);
-        if (lock == Lock::timedOut)
-            failWithCode(lockTimedOut, path + ": " + lockTimedOutReport() + "; it is unchanged");
+        const Lock lock = lockExclusively(fs_, fd_, until);
+        if (lock == Lock::timedOut) timedOut();
         locked_ = lock == Lock::taken;
         if (!locked_) return;
     }

@@ -8,6 +8,7 @@
 #include <errno.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <string>
 
 #include "storage/file_layer.h"
@@ -19,11 +20,15 @@ inline constexpr int lockWaitSeconds = 10;
 // The code of that giving up: the errno flock(2) answers while the lock is held.
 inline constexpr int lockTimedOut = EAGAIN;
 
+using LockDeadline = std::chrono::steady_clock::time_point;
+// lockWaitSeconds from now.
+LockDeadline lockDeadline();
+
 enum class Lock { taken, refused, timedOut };
-// Locks the open file fd, trying again until lockWaitSeconds have passed. refused: the
-// file system keeps no locks (ENOLCK on some network mounts, EOPNOTSUPP on some FUSE
-// ones); the writer then goes on without, guarded only by its look at the file.
-Lock lockExclusively(FileLayer& fs, int fd);
+// Locks the open file fd, trying again until the deadline. refused: the file system
+// keeps no locks (ENOLCK on some network mounts, EOPNOTSUPP on some FUSE ones); the
+// writer then goes on without, guarded only by its look at the file.
+Lock lockExclusively(FileLayer& fs, int fd, LockDeadline until = lockDeadline());
 // "cannot lock it: still locked by another writer after 10 seconds".
 std::string lockTimedOutReport();
 
@@ -52,9 +57,9 @@ class WriteLock {
     WriteLock& operator=(const WriteLock&) = delete;
 
     // Locks the file path names, links followed; when the path names another file once
-    // the lock is had (a writer renamed its copy over the one waited on), that one.
-    // Nothing to do while the lock held is on the file path names. Stops the program
-    // when the file cannot be opened or the wait runs out.
+    // the lock is had (a writer renamed its copy over the one waited on), that one, all
+    // within one wait. Nothing to do while the lock held is on the file path names.
+    // Stops the program when the file cannot be opened or the wait runs out.
     void take(const std::string& path);
     // The lock is on that file, open for writing: a save may write through fd().
     bool onWritable(const struct stat& file) const;
