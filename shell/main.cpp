@@ -25,7 +25,7 @@
 #include "shell/startup.h"
 #include "shell/title_screen.h"
 #include "storage/config_file.h"
-#include "storage/save_in_progress.h"
+#include "storage/unfinished_file.h"
 #include "terminal/curses_terminal.h"
 
 namespace {
@@ -92,7 +92,7 @@ int edit(const std::optional<std::string>& file, bool mouse) {
         // The character set alone: keys and glyphs are all the locale decides here.
         std::setlocale(LC_CTYPE, "");
         // A run killed part-way through a save leaves no half-written copy behind.
-        doduv::CursesTerminal::setFatalSignalCleanup(doduv::removeUnfinishedSave);
+        doduv::CursesTerminal::setFatalSignalCleanup(doduv::removeUnfinishedFile);
         doduv::CursesTerminal terminal(mouse);
         doduv::Program program(terminal);
         program.namedConfig = std::move(named);
@@ -121,7 +121,7 @@ int edit(const std::optional<std::string>& file, bool mouse) {
 int settingsCommand(const doduv::CommandLine& c) {
     // Only --set writes: a kill in the middle of its save must not leave its copy behind.
     if (c.mode == doduv::Mode::set) {
-        doduv::CursesTerminal::setFatalSignalCleanup(doduv::removeUnfinishedSave);
+        doduv::CursesTerminal::setFatalSignalCleanup(doduv::removeUnfinishedFile);
         doduv::CursesTerminal::armFatalSignalsWithoutTerminal();
     }
     int code;
@@ -162,7 +162,7 @@ int runCommandLine(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     // First of all, so that even the arguments' copy finds its failure handled.
-    doduv::armOutOfMemoryStop(doduv::removeUnfinishedSave);
+    doduv::armOutOfMemoryStop(doduv::removeUnfinishedFile);
     // A write beyond the file-size limit then fails with EFBIG, and goes the way of any failed write.
     std::signal(SIGXFSZ, SIG_IGN);
     try {
