@@ -9,7 +9,7 @@
 namespace doduv {
 
 const char* const usageText =
-    "Usage: doduv [FILE]\n"
+    "Usage: doduv [--no-mouse] [FILE]\n"
     "       doduv --print [--json] [FILE]\n"
     "       doduv --get NAME [FILE]\n"
     "       doduv --set NAME=VALUE... [--] [FILE]\n"
@@ -33,6 +33,8 @@ const char* const helpText =
     "                  as given write nothing\n"
     "  --check         list each value no editor would have made, with its line, and\n"
     "                  exit 1; exit 0 when there is none\n"
+    "  --no-mouse      the editor leaves mouse clicks to the terminal (its own text\n"
+    "                  selection); DODUV_MOUSE=0 in the environment does the same\n"
     "  --              what follows is FILE, even holding '=' or starting with '-'\n"
     "  -h, --help      print this help and exit\n"
     "  -V, --version   print the version and exit\n"
@@ -96,6 +98,11 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
             optionsEnded = true;
             continue;
         }
+        if (arg == "--no-mouse") {
+            if (!c.mouse) return fail(quotedForReport(arg) + " given twice");
+            c.mouse = false;
+            continue;
+        }
         const Option* o = std::find_if(std::begin(options), std::end(options), [&](const Option& x) {
             return arg == x.longName || (x.shortName && arg == x.shortName);
         });
@@ -119,6 +126,7 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
         }
     }
     if (c.json && c.mode != Mode::print) return fail("--json goes with --print only");
+    if (!c.mouse && c.mode != Mode::edit) return fail("--no-mouse goes with the editor only");
     std::vector<std::string> files;
     for (const Operand& o : operands) {
         if (c.mode == Mode::help || c.mode == Mode::version)

@@ -25,7 +25,7 @@
 #include "shell/startup.h"
 #include "shell/title_screen.h"
 #include "storage/config_file.h"
-#include "storage/save_in_progress.h"
+#include "storage/unfinished_file.h"
 #include "terminal/curses_terminal.h"
 
 namespace {
@@ -81,7 +81,7 @@ int finishOutput() {
 }
 
 // The editor, on the file named or the one the search finds.
-int edit(const std::optional<std::string>& file) {
+int edit(const std::optional<std::string>& file, bool mouse) {
     std::string message;
     int code = 0;
     try {
@@ -89,10 +89,11 @@ int edit(const std::optional<std::string>& file) {
         // reported at once, terminal or not.
         std::optional<doduv::LoadedConfig> named;
         if (file) named = doduv::loadConfigAt(*file);
-        std::setlocale(LC_ALL, "");
+        // The character set alone: keys and glyphs are all the locale decides here.
+        std::setlocale(LC_CTYPE, "");
         // A run killed part-way through a save leaves no half-written copy behind.
-        doduv::CursesTerminal::setFatalSignalCleanup(doduv::removeUnfinishedSave);
-        doduv::CursesTerminal terminal;
+        doduv::CursesTerminal::setFatalSignalCleanup(doduv::removeUnfinishedFile);
+        doduv::CursesTerminal terminal(mouse);
         doduv::Program program(terminal);
         program.namedConfig = std::move(named);
         code = doduv::runProgram(program, message);
@@ -120,7 +121,7 @@ int edit(const std::optional<std::string>& file) {
 int settingsCommand(const doduv::CommandLine& c) {
     // Only --set writes: a kill in the middle of its save must not leave its copy behind.
     if (c.mode == doduv::Mode::set) {
-        doduv::CursesTerminal::setFatalSignalCleanup(doduv::removeUnfinishedSave);
+        doduv::CursesTerminal::setFatalSignalCleanup(doduv::removeUnfinishedFile);
         doduv::CursesTerminal::armFatalSignalsWithoutTerminal();
     }
     int code;
@@ -148,7 +149,7 @@ int runCommandLine(int argc, char** argv) {
     switch (c->mode) {
         case doduv::Mode::help: printHelp(); return finishOutput();
         case doduv::Mode::version: printVersion(); return finishOutput();
-        case doduv::Mode::edit: return edit(c->file);
+        case doduv::Mode::edit: return edit(c->file, c->mouse);
         case doduv::Mode::print:
         case doduv::Mode::get:
         case doduv::Mode::set:
@@ -161,7 +162,7 @@ int runCommandLine(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     // First of all, so that even the arguments' copy finds its failure handled.
-    doduv::armOutOfMemoryStop(doduv::removeUnfinishedSave);
+    doduv::armOutOfMemoryStop(doduv::removeUnfinishedFile);
     // A write beyond the file-size limit then fails with EFBIG, and goes the way of any failed write.
     std::signal(SIGXFSZ, SIG_IGN);
     try {

@@ -45,7 +45,9 @@ int setValues(const CommandLine& c, std::FILE* err, FileLayer& files) {
             return refusedSetting;
         }
     }
-    LoadedConfig loaded = c.file ? loadConfigAt(*c.file, files) : loadConfig(files);
+    // Held from the read to the end of the save, so that --set runs at the same moment compose.
+    WriteLock lock(files);
+    LoadedConfig loaded = c.file ? loadConfigAt(*c.file, files, &lock) : loadConfig(files, &lock);
     if (loaded.created)
         report(err, std::string("no ") + configFileName +
                         " in the current directory or along PATH: created one here with the default values");
@@ -54,7 +56,7 @@ int setValues(const CommandLine& c, std::FILE* err, FileLayer& files) {
         report(err, changed.reason());
         return refusedSetting;
     }
-    if (*changed) saveConfig(loaded.path, loaded.asRead, loaded.settings, files);
+    if (*changed) saveConfig(loaded.path, loaded.asRead, loaded.settings, files, &lock);
     return 0;
 }
 

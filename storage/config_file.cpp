@@ -17,14 +17,27 @@ namespace doduv {
 
 namespace {
 
-LoadedConfig readLoaded(const std::string& path, bool created, FileLayer& files) {
+// Reads counted while --set takes its lock: a read that a writer overtook before the lock
+// was had is read again under it, and only a writer that takes no lock can overtake that.
+constexpr int readsUnderTheLock = 3;
+
+LoadedConfig readLoaded(const std::string& path, bool created, FileLayer& files, WriteLock* lock) {
+    // Read before the lock is taken, so the lock opens only what the read has accepted.
     ConfigRead read = readConfigFile(path, files);
+    for (int reads = 1; lock; ++reads) {
+        lock->take(path);
+        if (checkAsRead(files, lock->fd(), read.asRead).result == AsReadCheck::same) break;
+        if (reads == readsUnderTheLock)
+            failWithCode(fileChangedSinceRead,
+                         path + ": changed each time it was read, by a writer that takes no lock; it is left as it is");
+        read = readConfigFile(path, files);
+    }
     return {path, read.settings, created, std::move(read.asRead), read.lineEnd};
 }
 
 }  // namespace
 
-LoadedConfig loadConfig(FileLayer& files) {
+LoadedConfig loadConfig(FileLayer& files, WriteLock* lock) {
     std::string path;
     bool created = false, foundInTheWay = false;
     for (;;) {
@@ -43,12 +56,12 @@ LoadedConfig loadConfig(FileLayer& files) {
                                      ": cannot create it: something that is not a regular file has that name");
         foundInTheWay = true;
     }
-    return readLoaded(path, created, files);
+    return readLoaded(path, created, files, lock);
 }
 
-LoadedConfig loadConfigAt(const std::string& path, FileLayer& files) {
+LoadedConfig loadConfigAt(const std::string& path, FileLayer& files, WriteLock* lock) {
     requireExisting(path);
-    return readLoaded(path, false, files);
+    return readLoaded(path, false, files, lock);
 }
 
 std::string findConfig() { return findOnPath(configFileName, envValue("PATH")); }
@@ -64,9 +77,10 @@ void failNoConfigFound() {
                  std::string("no ") + configFileName + " in the current directory or along PATH; nothing was created");
 }
 
-void saveConfig(const std::string& path, const FileAsRead& asRead, const Settings& settings, FileLayer& files) {
+void saveConfig(const std::string& path, const FileAsRead& asRead, const Settings& settings, FileLayer& files,
+                WriteLock* held) {
     if (path.empty()) failWithCode(ENOENT, "there is no settings file to save to");
-    saveFile(path, asRead, formatConfig(settings), files);
+    saveFile(path, asRead, formatConfig(settings), files, held);
 }
 
 }  // namespace doduv

@@ -11,6 +11,7 @@
 #include "storage/file_as_read.h"
 #include "storage/file_layer.h"
 #include "storage/save.h"
+#include "storage/write_lock.h"
 
 namespace doduv {
 
@@ -31,9 +32,11 @@ struct LoadedConfig {
 constexpr int configMissing = ENOENT;
 
 // Every failure stops the program with its error code; files lets a test fail any call.
-LoadedConfig loadConfig(FileLayer& files = systemFiles());
+// With lock, the file read is locked against other writers until the lock is released,
+// and what was read is what the file holds under it.
+LoadedConfig loadConfig(FileLayer& files = systemFiles(), WriteLock* lock = nullptr);
 // Exactly the file at path, never searched for and never created.
-LoadedConfig loadConfigAt(const std::string& path, FileLayer& files = systemFiles());
+LoadedConfig loadConfigAt(const std::string& path, FileLayer& files = systemFiles(), WriteLock* lock = nullptr);
 // The file loadConfig would read, or empty when the search finds none.
 std::string findConfig();
 // Stops the program with configMissing unless path names something that exists.
@@ -42,7 +45,8 @@ void requireExisting(const std::string& path);
 [[noreturn]] void failNoConfigFound();
 // Writes over the file at path only while it is the one asRead describes; a save that
 // cannot land leaves the user's version in a rescue copy (fileChangedSinceRead, or the errno).
+// held: the lock a load took, or none.
 void saveConfig(const std::string& path, const FileAsRead& asRead, const Settings& settings,
-                FileLayer& files = systemFiles());
+                FileLayer& files = systemFiles(), WriteLock* held = nullptr);
 
 }  // namespace doduv

@@ -3,11 +3,14 @@
 // its size, and every byte the reader consumed.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "storage/file_layer.h"
 
 namespace doduv {
 
@@ -33,5 +36,15 @@ struct FileAsRead {
     off_t size = 0;
     BytesRead bytes;
 };
+
+// An open file held against what a load saw: still that file holding those bytes, or how
+// it changed, or (err set) a look or a read of it that failed.
+struct AsReadCheck {
+    enum Result { same, changed, cannotLook, cannotRead } result;
+    std::string how;     // for changed: "its size differs", "now a FIFO", ...
+    int err = 0;         // for cannotLook and cannotRead
+    struct stat now {};  // the file as looked at
+};
+AsReadCheck checkAsRead(FileLayer& fs, int fd, const FileAsRead& asRead);
 
 }  // namespace doduv

@@ -1,8 +1,11 @@
 // The real system calls behind FileLayer.
 #include "storage/file_layer.h"
 
+#include <errno.h>
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/file.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -25,9 +28,20 @@ int FileLayer::renameNoReplace(const char* from, const char* to) {
     return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
 }
 int FileLayer::link(const char* from, const char* to) { return ::link(from, to); }
+int FileLayer::flock(int fd, int operation) { return ::flock(fd, operation); }
 int FileLayer::unlink(const char* path) { return ::unlink(path); }
 int FileLayer::lstat(const char* path, struct stat* st) { return ::lstat(path, st); }
 ssize_t FileLayer::readlink(const char* path, char* buf, size_t size) { return ::readlink(path, buf, size); }
+ssize_t FileLayer::flistxattr(int fd, char* list, size_t size) { return ::flistxattr(fd, list, size); }
+ssize_t FileLayer::fgetxattr(int fd, const char* name, void* value, size_t size) {
+    return ::fgetxattr(fd, name, value, size);
+}
+int FileLayer::fsetxattr(int fd, const char* name, const void* value, size_t size) {
+    return ::fsetxattr(fd, name, value, size, 0);
+}
+int FileLayer::fremovexattr(int fd, const char* name) { return ::fremovexattr(fd, name); }
+
+bool refusedByTheFileSystem(int err) { return err == ENOSYS || err == ENOTSUP || err == EOPNOTSUPP || err == EPERM; }
 
 FileLayer& systemFiles() {
     static FileLayer real;

@@ -26,12 +26,22 @@ class FileLayer {
     // rename(2) that fails with EEXIST rather than replace a file (renameat2's RENAME_NOREPLACE).
     virtual int renameNoReplace(const char* from, const char* to);
     virtual int link(const char* from, const char* to);
+    // flock(2): LOCK_EX, LOCK_NB, LOCK_UN.
+    virtual int flock(int fd, int operation);
     virtual int unlink(const char* path);
     virtual int lstat(const char* path, struct stat* st);
     virtual ssize_t readlink(const char* path, char* buf, size_t size);
+    // Extended attributes, the POSIX ACL among them (system.posix_acl_access).
+    virtual ssize_t flistxattr(int fd, char* list, size_t size);
+    virtual ssize_t fgetxattr(int fd, const char* name, void* value, size_t size);
+    virtual int fsetxattr(int fd, const char* name, const void* value, size_t size);
+    virtual int fremovexattr(int fd, const char* name);
 };
 
 // The real calls.
 FileLayer& systemFiles();
+
+// What a file system without owners or permissions answers to fchown or fchmod.
+bool refusedByTheFileSystem(int err);
 
 }  // namespace doduv

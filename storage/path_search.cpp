@@ -12,6 +12,11 @@ std::string envValue(const char* name) {
     return value ? std::string(value) : std::string();
 }
 
+std::string directoryPart(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
 namespace {
 
 std::string joinDos(std::string_view dir, std::string_view fileName) {

@@ -1,4 +1,4 @@
-// What the program asks of the operating system besides files: environment values
+// Paths and where they come from: environment values, the directory part of a path,
 // and the search for a file along a list of directories, in the host's path style
 // (':' and '/') or in the DOS style (';' and '\') the lister's own search uses.
 #pragma once
@@ -13,6 +13,9 @@ enum class PathStyle { host, dos };
 
 // The variable's text, or empty when it is not set.
 std::string envValue(const char* name);
+
+// The directory part of a path, empty or ending in '/'.
+std::string directoryPart(const std::string& path);
 
 // The names tried, in order: fileName itself, then fileName in each directory of list.
 std::vector<std::string> pathCandidates(std::string_view fileName, std::string_view list, PathStyle style);

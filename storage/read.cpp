@@ -13,7 +13,8 @@
 #include <utility>
 
 #include "base/program_exit.h"
-#include "storage/open_file.h"
+#include "storage/descriptor.h"
+#include "storage/file_failure.h"
 #include "storage/planted_link.h"
 
 namespace doduv {

@@ -1,6 +1,7 @@
-// Where the user's version goes when a save cannot put it in place: a new file that
-// clashes with nothing, beside the target if its directory takes one, else in $TMPDIR
-// (or /tmp when that is not set).
+// Where the user's version goes when a save cannot put it in place: a new file,
+// NAME.unsaved-XXXXXX, that clashes with nothing, beside the target if its directory
+// takes one, else in $TMPDIR (or /tmp when that is not set); NAME is cut short where the
+// whole would pass the directory's limit on a name.
 #pragma once
 
 #include <string>

@@ -1,6 +1,5 @@
-// The copy is named ".doduv-XXXXXX" in the target's own directory, so the rename stays
-// on one file system and is atomic; it is recorded for the signal handler from the
-// moment it exists until it is renamed or removed. The in-place rewrite runs with the
+// The copy is a pending file named ".doduv-XXXXXX" in the target's own directory, so the
+// rename stays on one file system and is atomic. The in-place rewrite runs with the
 // terminating signals held, so a signal lands once the file is whole, old or new.
 #include "storage/save.h"
 
@@ -12,10 +11,15 @@
 #include <optional>
 
 #include "base/program_exit.h"
-#include "storage/open_file.h"
+#include "storage/descriptor.h"
+#include "storage/extended_attributes.h"
+#include "storage/file_failure.h"
+#include "storage/path_search.h"
+#include "storage/pending_file.h"
 #include "storage/planted_link.h"
 #include "storage/rescue_copy.h"
-#include "storage/save_in_progress.h"
+#include "storage/unfinished_file.h"
+#include "storage/write_lock.h"
 
 namespace doduv {
 
@@ -27,22 +31,25 @@ constexpr mode_t permissionBits = 07777;
 constexpr const char* unchanged = "it is unchanged";
 
 // Reasons a copy cannot stand in for the file, although the file itself may be writable:
-// a directory that takes no new file, a name too long for one, a mount point, another file system.
+// a directory that takes no new file, a name too long for one, a mount point, another file
+// system, no descriptor left for a second file (the rewrite needs none).
 bool copyCannotStandIn(int err) {
-    return err == EACCES || err == EPERM || err == EROFS || err == ENAMETOOLONG || err == EBUSY || err == EXDEV;
+    return err == EACCES || err == EPERM || err == EROFS || err == ENAMETOOLONG || err == EBUSY || err == EXDEV ||
+           err == EMFILE || err == ENFILE;
 }
 
 class Save {
    public:
-    Save(const std::string& path, const FileAsRead& asRead, std::string_view bytes, FileLayer& fs)
-        : path_(path), asRead_(asRead), bytes_(bytes), fs_(fs) {}
+    Save(const std::string& path, const FileAsRead& asRead, std::string_view bytes, FileLayer& fs, WriteLock* held)
+        : path_(path), asRead_(asRead), bytes_(bytes), fs_(fs), held_(held), copy_(fs) {}
 
     void run() {
         target_ = resolveLinks();
-        OpenFile file(fs_, openTarget());
-        checkStillAsRead(file.fd());
+        const int fd = targetDescriptor();
+        lockOutOtherWriters(fd);
+        checkStillAsRead(fd);
         // Another name for the same file would keep the old bytes if a copy replaced this one.
-        if (st_.st_nlink > 1 || !replaceByCopy(file.fd())) rewriteInPlace(file.fd());
+        if (st_.st_nlink > 1 || !replaceByCopy(fd)) rewriteInPlace(fd);
     }
 
    private:
@@ -57,7 +64,10 @@ class Save {
                 if (errno == ENOENT) changed("removed", "");
                 fail(errno, "cannot look at it");
             }
-            if (S_ISREG(st.st_mode)) return current;
+            if (S_ISREG(st.st_mode)) {
+                named_ = st;
+                return current;
+            }
             if (!S_ISLNK(st.st_mode)) changed("now " + kindOf(st.st_mode));
             char link[PATH_MAX];
             const ssize_t n = fs_.readlink(current.c_str(), link, sizeof link);
@@ -79,92 +89,84 @@ class Save {
         fail(err, "cannot open it for writing");
     }
 
-    void checkStillAsRead(int fd) {
-        struct stat now {};
-        if (fs_.fstat(fd, &now) < 0) fail(errno, "cannot look at it");
-        if (!S_ISREG(now.st_mode)) changed("now " + kindOf(now.st_mode));
-        if (!asRead_.read) changed("never read in this run");
-        if (now.st_dev != asRead_.device || now.st_ino != asRead_.inode) changed("replaced by another file");
-        if (now.st_size != asRead_.size) changed("its size differs");
-        if (fs_.lseek(fd, 0, SEEK_SET) != 0) fail(errno, "cannot read it again");
-        BytesRead bytes;
-        char buf[16384];
-        while (bytes.size() < asRead_.bytes.size()) {
-            const ssize_t n =
-                fs_.read(fd, buf, size_t(std::min<uint64_t>(sizeof buf, asRead_.bytes.size() - bytes.size())));
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) fail(errno, "cannot read it again");
-            if (n == 0) break;
-            bytes.add({buf, size_t(n)});
+    // The descriptor the caller's lock holds where it is on the target, open for writing, so
+    // no second one is needed; else the target opened here.
+    int targetDescriptor() {
+        if (held_ && held_->onWritable(named_)) return held_->fd();
+        return file_.emplace(fs_, openTarget()).fd();
+    }
+
+    // No other writer's save runs from here to the end of the rename or the rewrite. One
+    // that held the lock meanwhile may have renamed its copy over the file waited on.
+    void lockOutOtherWriters(int fd) {
+        struct stat opened {};
+        if (fs_.fstat(fd, &opened) < 0) fail(errno, "cannot look at it");
+        if (!(held_ && held_->covers(opened)) && lockExclusively(fs_, fd) == Lock::timedOut)
+            stop(lockTimedOut, lockTimedOutReport(), unchanged);
+        struct stat named {};
+        if (fs_.lstat(target_.c_str(), &named) < 0) {
+            if (errno == ENOENT) changed("removed", "");
+            fail(errno, "cannot look at it");
         }
-        if (bytes != asRead_.bytes) changed("its content differs");
-        st_ = now;
+        if (named.st_dev != opened.st_dev || named.st_ino != opened.st_ino) changed("replaced by another file");
+    }
+
+    void checkStillAsRead(int fd) {
+        const AsReadCheck c = checkAsRead(fs_, fd, asRead_);
+        switch (c.result) {
+            case AsReadCheck::cannotLook: fail(c.err, "cannot look at it");
+            case AsReadCheck::cannotRead: fail(c.err, "cannot read it again");
+            case AsReadCheck::changed: changed(c.how);
+            case AsReadCheck::same: break;
+        }
+        st_ = c.now;
     }
 
     // False when a copy cannot keep the file as it is here; nothing is left behind then.
     bool replaceByCopy(int fd) {
-        copy_ = directoryPart(target_) + temporaryName;
-        int copyFd;
-        int err;
-        {
-            FatalSignalsHeld held;
-            copyFd = fs_.mkstemp(copy_.data());
-            err = errno;
-            copyMade_ = copyFd >= 0 && recordUnfinishedSave(copy_);
-            if (copyFd >= 0 && !copyMade_) {
-                fs_.close(copyFd);
-                fs_.unlink(copy_.c_str());
-                copyFd = -1;
-                err = ENAMETOOLONG;
-            }
+        if (!copy_.create(directoryPart(target_) + temporaryName)) {
+            if (copyCannotStandIn(errno)) return false;
+            fail(errno, "cannot create a new copy beside it");
         }
-        if (copyFd < 0) {
-            if (copyCannotStandIn(err)) return false;
-            fail(err, "cannot create a new copy beside it");
-        }
-        OpenFile copy(fs_, copyFd);
-        if (!writeFully(fs_, copyFd, bytes_)) fail(errno, "cannot write the new copy");
-        if (!keepOwnerAndMode(copyFd)) {
-            abandonCopy();
+        if (!copy_.write(bytes_)) fail(errno, "cannot write the new copy");
+        if (!keepWhatTheFileHas(fd, copy_.fd())) {
+            copy_.discard();
             return false;
         }
-        if (fs_.fsync(copyFd) < 0) fail(errno, "cannot flush the new copy to disk");
-        if (copy.close() < 0) fail(errno, "cannot close the new copy");
+        if (!copy_.sync()) fail(errno, "cannot flush the new copy to disk");
+        if (copy_.close() < 0) fail(errno, "cannot close the new copy");
 
         checkStillAsRead(fd);
         struct stat named {};
         if (fs_.lstat(target_.c_str(), &named) < 0 || named.st_dev != st_.st_dev || named.st_ino != st_.st_ino)
             changed("replaced by another file");
-        bool renamed;
-        {
-            FatalSignalsHeld held;
-            renamed = fs_.rename(copy_.c_str(), target_.c_str()) == 0;
-            err = errno;
-            if (!renamed) fs_.unlink(copy_.c_str());
-            forgetUnfinishedSave();
-            copyMade_ = false;
-        }
-        if (!renamed) {
-            if (copyCannotStandIn(err)) return false;
-            fail(err, "cannot put the new copy in its place");
+        if (!copy_.renameOver(target_)) {
+            if (copyCannotStandIn(errno)) return false;
+            fail(errno, "cannot put the new copy in its place");
         }
         syncDirectory(directoryPart(target_), fs_);
         return true;
     }
 
-    // False when the copy cannot have the file's owner, group or mode.
-    bool keepOwnerAndMode(int copyFd) {
+    // False when the copy cannot have what the file has: its owner and group, its extended
+    // attributes and ACL, and its permission bits exactly.
+    bool keepWhatTheFileHas(int fd, int copyFd) {
         struct stat made {};
         if (fs_.fstat(copyFd, &made) < 0) fail(errno, "cannot look at the new copy");
-        const bool owned = made.st_uid == st_.st_uid && made.st_gid == st_.st_gid;
-        if (!owned && fs_.fchown(copyFd, st_.st_uid, st_.st_gid) < 0) return false;
+        if ((made.st_uid != st_.st_uid || made.st_gid != st_.st_gid) && fs_.fchown(copyFd, st_.st_uid, st_.st_gid) < 0)
+            return false;
+        // After the owner, whose change clears file capabilities and the set-id bits; before
+        // the mode, since an ACL set sets the group bits from its mask.
+        ExtendedAttributes attributes;
+        if (!readExtendedAttributes(fs_, fd, attributes) || !giveExtendedAttributes(fs_, copyFd, attributes))
+            return false;
         const mode_t wanted = st_.st_mode & permissionBits;
-        // A change of owner clears the set-id bits, so the mode is set after it.
-        if (owned && (made.st_mode & permissionBits) == wanted) return true;
-        if (fs_.fchmod(copyFd, wanted) == 0) return true;
-        const int err = errno;
-        if (!refusedByTheFileSystem(err)) fail(err, "cannot give the new copy its permissions");
-        // A file system without permissions may give every file the same mode already.
+        if (fs_.fstat(copyFd, &made) < 0) fail(errno, "cannot look at the new copy");
+        if ((made.st_mode & permissionBits) == wanted) return true;
+        if (fs_.fchmod(copyFd, wanted) < 0 && !refusedByTheFileSystem(errno))
+            fail(errno, "cannot give the new copy its permissions");
+        // The kernel drops a set-group-id bit it would not let this user set; a file system
+        // without permissions may give every file the same mode already.
         return fs_.fstat(copyFd, &made) == 0 && (made.st_mode & permissionBits) == wanted;
     }
 
@@ -184,14 +186,6 @@ class Save {
         }
     }
 
-    void abandonCopy() {
-        if (!copyMade_) return;
-        FatalSignalsHeld held;
-        fs_.unlink(copy_.c_str());
-        forgetUnfinishedSave();
-        copyMade_ = false;
-    }
-
     [[noreturn]] void fail(int err, const std::string& what, const std::string& state = unchanged) {
         stop(err, what + ": " + std::strerror(err), state);
     }
@@ -200,9 +194,12 @@ class Save {
         stop(fileChangedSinceRead, "changed since it was read (" + how + ")", state);
     }
 
-    // Every stop of a save ends here: the unfinished copy goes, the user's version is kept elsewhere.
+    // Every stop of a save ends here: the unfinished copy goes, the user's version is kept
+    // elsewhere. Both descriptors are closed first, so a rescue copy finds one free.
     [[noreturn]] void stop(int code, const std::string& what, const std::string& state) {
-        abandonCopy();
+        copy_.discard();
+        file_.reset();
+        if (held_) held_->release();
         const size_t slash = path_.rfind('/');
         const std::string rescue =
             writeRescueCopy(directoryPart(target_.empty() ? path_ : target_),
@@ -219,15 +216,18 @@ class Save {
     std::string_view bytes_;
     FileLayer& fs_;
     std::string target_;
-    std::string copy_;
-    bool copyMade_ = false;
+    WriteLock* held_;               // the caller's, or none
+    struct stat named_ {};          // the target as the walk along the links found it
+    std::optional<OpenFile> file_;  // the target, open for writing, unless held_ holds it
+    PendingFile copy_;
     struct stat st_ {};  // the target as checked last
 };
 
 }  // namespace
 
-void saveFile(const std::string& path, const FileAsRead& asRead, std::string_view bytes, FileLayer& fs) {
-    Save(path, asRead, bytes, fs).run();
+void saveFile(const std::string& path, const FileAsRead& asRead, std::string_view bytes, FileLayer& fs,
+              WriteLock* held) {
+    Save(path, asRead, bytes, fs, held).run();
 }
 
 }  // namespace doduv

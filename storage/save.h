@@ -1,7 +1,9 @@
 // Saving over the settings file, and only over the file that was read, still holding
 // the bytes that were read: by a synced copy renamed over it where the copy keeps its
-// owner, group, mode and links, else by rewriting the file itself in place. A save that
-// cannot land puts the user's version in a rescue copy and stops with a report naming it.
+// owner, group, mode, attributes, ACL and links, else by rewriting the file itself in
+// place, with the file locked against other writers from the look at it to the end. A
+// save that cannot land puts the user's version in a rescue copy and stops with a report
+// naming it.
 #pragma once
 
 #include <string>
@@ -9,6 +11,7 @@
 
 #include "storage/file_as_read.h"
 #include "storage/file_layer.h"
+#include "storage/write_lock.h"
 
 namespace doduv {
 
@@ -16,6 +19,8 @@ namespace doduv {
 // Linux, so it cannot be mistaken for a failure of the file system.
 constexpr int fileChangedSinceRead = 41;
 
-void saveFile(const std::string& path, const FileAsRead& asRead, std::string_view bytes, FileLayer& fs);
+// held: the caller's lock, already on the file (--set's), or none.
+void saveFile(const std::string& path, const FileAsRead& asRead, std::string_view bytes, FileLayer& fs,
+              WriteLock* held = nullptr);
 
 }  // namespace doduv

@@ -1,31 +1,17 @@
-// The real terminal, through ncursesw: shows the console's cells and turns terminal
-// keys into PC key bytes. The one owner of the terminal session: its destructor, and
-// the handlers of the signals that end or stop the program, put the terminal back as
-// it was; a continue after a stop brings the screen back whole.
+// The real terminal, driven through terminfo (ncurses' terminfo layer, not its screens):
+// shows the console's cells and turns terminal keys and mouse clicks into PC key bytes.
+// The one owner of the terminal session: its destructor, and the handlers of the signals
+// that end or stop the program, put the terminal back as it was; a continue after a stop
+// brings the screen back whole.
 #pragma once
 
-#include <deque>
 #include <functional>
 #include <memory>
-#include <stdexcept>
-#include <string>
 
 #include "screen/console.h"
-#include "terminal/key_decoder.h"
+#include "terminal/terminal_device.h"
 
 namespace doduv {
-
-struct TerminalError : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
-// The fewest rows the screen shows in: a 24-row terminal shows all of it but one row,
-// which on every screen holds only the title screen's shade.
-constexpr int smallestRows = 24, leftOutRow = 24;
-
-// The one line shown while the terminal is smaller than that, always shorter than cols:
-// how to go on and how to leave, or (confirming) that leaving loses unsaved changes.
-std::string tooSmallMessage(int cols, int rows, bool confirming);
 
 class CursesTerminal final : public Terminal {
    public:
@@ -35,7 +21,9 @@ class CursesTerminal final : public Terminal {
     // then ends the program as it would have.
     static void armFatalSignalsWithoutTerminal();
 
-    CursesTerminal();  // throws TerminalError when there is no usable terminal
+    // mouse: report clicks where the terminal can, unless DODUV_MOUSE=0 says otherwise.
+    // Throws TerminalError when there is no usable terminal.
+    explicit CursesTerminal(bool mouse = true);
     ~CursesTerminal() override;
     CursesTerminal(const CursesTerminal&) = delete;
     CursesTerminal& operator=(const CursesTerminal&) = delete;
@@ -43,15 +31,13 @@ class CursesTerminal final : public Terminal {
     uint8_t readKeyByte(const Console& screen) override;
     void bell(const Console& screen) override;
     void watchUnsavedChanges(std::function<bool()> unsaved) override;
-    // Shows the screen once more before the session ends (the cleared screen of a normal end).
-    void showFinal(const Console& screen) { show(screen); }
+    // The screen of an ordinary end: a console cleared in the start-up colours is shown as
+    // one erase in the terminal's own colours as the session ends; any other is drawn.
+    void showFinal(const Console& screen);
 
    private:
     struct Impl;
-    void show(const Console& screen);
     std::unique_ptr<Impl> impl_;
-    KeyDecoder decoder_;
-    std::deque<uint8_t> queued_;
 };
 
 }  // namespace doduv

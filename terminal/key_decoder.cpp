@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <iterator>
+#include <utility>
 
 #include "screen/pc_keys.h"
 #include "terminal/glyphs.h"
@@ -81,6 +84,12 @@ EscapeResult decodeEscape(std::string_view s) {
     }
     if (s[0] != '[') return {EscapeMatch::none, {}, 0};
     if (s.size() < 2) return {EscapeMatch::incomplete, {}, 0};
+    // X10 mouse: three raw bytes after ESC [ M, whatever their values.
+    if (s[1] == 'M') {
+        if (s.size() < 5) return {EscapeMatch::incomplete, {}, 0};
+        if (auto r = x10Report(s.substr(2, 3))) return {EscapeMatch::mouse, {}, 5, *r};
+        return {EscapeMatch::none, {}, 5};
+    }
     // The Linux console's F1-F5: ESC [ [ A to ESC [ [ E.
     if (s[1] == '[') {
         if (s.size() < 3) return {EscapeMatch::incomplete, {}, 0};
@@ -96,6 +105,10 @@ EscapeResult decodeEscape(std::string_view s) {
     if (i == s.size()) return {EscapeMatch::incomplete, {}, 0};
     const char final = s[i];
     if (final < 0x40 || final > 0x7E) return {EscapeMatch::none, {}, i};
+    if (s[1] == '<') {  // SGR mouse
+        if (auto r = sgrReport(s.substr(2, paramsEnd - 2), final)) return {EscapeMatch::mouse, {}, i + 1, *r};
+        return {EscapeMatch::none, {}, i + 1};
+    }
     // Only plain digit parameters (and ';' modifiers) name a key; ESC [ ? 5 ~ is no Del.
     bool plain = paramsEnd == i;
     for (size_t j = 1; j < paramsEnd; ++j) plain = plain && ((s[j] >= '0' && s[j] <= '9') || s[j] == ';');
@@ -183,8 +196,17 @@ std::optional<char32_t> KeyDecoder::localeChar(uint8_t b) {
     return alone ? std::nullopt : localeChar(b);
 }
 
+KeyDecoder::KeyDecoder(TextEncoding encoding, KeyStrings keys) : encoding_(encoding), keys_(std::move(keys)) {
+    std::sort(keys_.begin(), keys_.end());
+}
+
 std::string KeyDecoder::feedByte(uint8_t b) {
     std::string out;
+    // An X10 mouse report's bytes are raw values, never characters.
+    if (inX10Report()) {
+        pending_ += char(b);
+        return resolve(false);
+    }
     if (inEscape_) {
         if (b < 0x80) return feedChar(b);
         out = flushEscape();  // no sequence holds such a byte: the Escape was a key of its own
@@ -216,12 +238,27 @@ std::string KeyDecoder::feedChar(char32_t c) {
     return resolve(pending_.size() > maxSequence);
 }
 
+// The terminal's own key strings first: exactly one, and no longer one it could still
+// become, is that key; the start of one waits for the rest until the escape delay ends.
+std::optional<EscapeResult> KeyDecoder::matchKeyString(bool final) const {
+    auto it = std::lower_bound(keys_.begin(), keys_.end(), pending_,
+                               [](const auto& k, const std::string& p) { return k.first < p; });
+    const bool exact = it != keys_.end() && it->first == pending_;
+    const auto next = exact ? std::next(it) : it;
+    const bool longer = next != keys_.end() && next->first.compare(0, pending_.size(), pending_) == 0;
+    if (exact && (!longer || final)) return EscapeResult{EscapeMatch::key, it->second, pending_.size()};
+    if (longer && !final) return EscapeResult{EscapeMatch::incomplete, {}, 0};
+    return std::nullopt;
+}
+
 std::string KeyDecoder::resolve(bool final) {
-    const EscapeResult r = decodeEscape(pending_);
+    const std::optional<EscapeResult> own = matchKeyString(final);
+    const EscapeResult r = own ? *own : decodeEscape(pending_);
     if (r.match == EscapeMatch::incomplete && !final) return {};
     std::string out, rest;
-    if (r.match == EscapeMatch::key) {
+    if (r.match == EscapeMatch::key || r.match == EscapeMatch::mouse) {
         out = r.keyBytes;
+        if (r.match == EscapeMatch::mouse) mouse_ = r.mouse;
         rest = pending_.substr(r.used);
     } else if (r.match == EscapeMatch::none && r.used > 0) {
         // A sequence this program has no key for: swallowed rather than delivered as garbage.
@@ -246,62 +283,42 @@ std::string KeyDecoder::flushEscape() {
     return resolve(true);
 }
 
-std::string KeyDecoder::feedCursesKey(int code, std::string_view name) {
-    dropPartialChar();
-    std::string out = flushEscape();
-    return out + decodeCursesKey(code, name);
-}
-
-std::string decodeCursesKey(int code, std::string_view name) {
-    using namespace cursesKey;
+std::string keyOfCapability(const std::string& name) {
     // clang-format off
-    switch (code) {
-        case down: return extendedKey(scan::down);
-        case up: return extendedKey(scan::up);
-        case left: return extendedKey(scan::left);
-        case right: return extendedKey(scan::right);
-        // Shifted keys ncurses names of its own act as the plain key, as on the PC.
-        case sr: return extendedKey(scan::up);
-        case sf: return extendedKey(scan::down);
-        case sLeft: return extendedKey(scan::left);
-        case sRight: return extendedKey(scan::right);
-        case home: case sHome: return extendedKey(scan::home);
-        case end: case sEnd: return extendedKey(scan::end);
-        case pPage: case sPrevious: return extendedKey(scan::pgUp);
-        case nPage: case sNext: return extendedKey(scan::pgDn);
-        // The keypad in application mode gives what it is labelled with, as ESC O p..y do.
-        case a1: return std::string("7");
-        case a3: return std::string("9");
-        case c1: return std::string("1");
-        case c3: return std::string("3");
-        case ic: case sIc: return extendedKey(scan::ins);
-        case dc: case sDc: return extendedKey(scan::del);
-        case backspace: return std::string(1, char(keyBackspace));
-        case enter: return std::string(1, char(keyEnter));
-        case b2: return std::string("5");  // the keypad centre
-        default: break;
-    }
+    // Shifted keys with names of their own act as the plain key, as on the PC.
+    static const struct { const char* name; uint8_t scan; } extended[] = {
+        {"kcuu1", scan::up}, {"kri", scan::up}, {"kcud1", scan::down}, {"kind", scan::down},
+        {"kcub1", scan::left}, {"kLFT", scan::left}, {"kcuf1", scan::right}, {"kRIT", scan::right},
+        {"khome", scan::home}, {"kHOM", scan::home}, {"kend", scan::end}, {"kEND", scan::end},
+        {"kpp", scan::pgUp}, {"kPRV", scan::pgUp}, {"knp", scan::pgDn}, {"kNXT", scan::pgDn},
+        {"kich1", scan::ins}, {"kIC", scan::ins}, {"kdch1", scan::del}, {"kDC", scan::del},
+    };
+    // So do keys with modifiers, named by the key and a digit 2-8: kUP5, kLFT3...
+    static const struct { const char* prefix; uint8_t scan; } modified[] = {
+        {"kUP", scan::up}, {"kDN", scan::down}, {"kLFT", scan::left}, {"kRIT", scan::right},
+        {"kHOM", scan::home}, {"kEND", scan::end}, {"kPRV", scan::pgUp}, {"kNXT", scan::pgDn},
+        {"kIC", scan::ins}, {"kDC", scan::del},
+    };
+    // The keypad in application mode gives what it is labelled with.
+    static const struct { const char* name; char key; } keypad[] = {
+        {"ka1", '7'}, {"ka2", '8'}, {"ka3", '9'}, {"kb1", '4'}, {"kb2", '5'}, {"kb3", '6'}, {"kc1", '1'},
+        {"kc2", '2'}, {"kc3", '3'}, {"kpZRO", '0'}, {"kpDOT", '.'}, {"kpADD", '+'}, {"kpSUB", '-'},
+        {"kpMUL", '*'}, {"kpDIV", '/'}, {"kpCMA", ','}, {"kent", char(keyEnter)}, {"kbs", char(keyBackspace)},
+    };
     // clang-format on
-    if (code >= f0 + 1 && code <= f0 + 10) return extendedKey(uint8_t(scan::f1 + (code - f0 - 1)));
-    // The rest of the keypad, which ncurses numbers past KEY_MAX, known by terminfo names.
-    static constexpr struct {
-        const char* name;
-        char key;
-    } keypad[] = {{"ka2", '8'},   {"kb1", '4'},   {"kb3", '6'},   {"kc2", '2'},   {"kpZRO", '0'}, {"kpDOT", '.'},
-                  {"kpADD", '+'}, {"kpSUB", '-'}, {"kpMUL", '*'}, {"kpDIV", '/'}, {"kpCMA", ','}};
+    for (const auto& k : extended)
+        if (name == k.name) return extendedKey(k.scan);
     for (const auto& k : keypad)
         if (name == k.name) return std::string(1, k.key);
-    // Modified cursor keys, also past KEY_MAX.
-    static constexpr struct {
-        const char* prefix;
-        uint8_t scan;
-    } modified[] = {{"kUP", scan::up},    {"kDN", scan::down}, {"kLFT", scan::left}, {"kRIT", scan::right},
-                    {"kHOM", scan::home}, {"kEND", scan::end}, {"kPRV", scan::pgUp}, {"kNXT", scan::pgDn},
-                    {"kIC", scan::ins},   {"kDC", scan::del}};
     for (const auto& m : modified) {
-        size_t len = std::strlen(m.prefix);
-        if (name.size() > len && name.substr(0, len) == m.prefix && name[len] >= '2' && name[len] <= '8')
+        const size_t len = std::strlen(m.prefix);
+        if (name.size() == len + 1 && name.compare(0, len, m.prefix) == 0 && name[len] >= '2' && name[len] <= '8')
             return extendedKey(m.scan);
+    }
+    if (name.size() >= 3 && name.compare(0, 2, "kf") == 0 &&
+        name.find_first_not_of("0123456789", 2) == std::string::npos) {
+        const int n = std::atoi(name.c_str() + 2);
+        if (n >= 1 && n <= 10) return extendedKey(uint8_t(scan::f1 + n - 1));
     }
     return {};
 }

@@ -1,36 +1,37 @@
 // Terminal keys to PC key bytes: plain keys are one byte, extended keys 0 then the
-// scan code. Pure: bytes and ncurses key codes in, key bytes out, so it can be tested
-// without a terminal.
+// scan code; and the terminal's mouse reports, set apart from the keys. Pure: bytes in,
+// key bytes and reports out, so it can be tested without a terminal.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
+
+#include "terminal/mouse_report.h"
 
 namespace doduv {
 
-// ncurses' numbers for its named keys; the backend checks them against curses.h.
-namespace cursesKey {
-constexpr int down = 0402, up = 0403, left = 0404, right = 0405, home = 0406, backspace = 0407, f0 = 0410, dc = 0512,
-              ic = 0513, nPage = 0522, pPage = 0523, enter = 0527, a1 = 0534, a3 = 0535, b2 = 0536, c1 = 0537,
-              c3 = 0540, end = 0550, resize = 0632, sf = 0520, sr = 0521, sDc = 0577, sEnd = 0602, sHome = 0607,
-              sIc = 0610, sLeft = 0611, sNext = 0614, sPrevious = 0616, sRight = 0622;
-}
-
 // What the bytes after an Escape mean, as far as they go.
-enum class EscapeMatch { incomplete, key, none };
+enum class EscapeMatch { incomplete, key, mouse, none };
 struct EscapeResult {
     EscapeMatch match;
     std::string keyBytes;  // for a key: the PC bytes it gives
     size_t used = 0;       // bytes after the Escape that belong to it
+    MouseReport mouse{};   // for a mouse report
 };
-// Knows the CSI and SS3 forms of xterm, VT220, the Linux console and PuTTY.
+// Knows the CSI and SS3 forms of xterm, VT220, the Linux console and PuTTY, and xterm's
+// mouse reports (SGR and X10).
 EscapeResult decodeEscape(std::string_view afterEsc);
 
-// An ncurses key code (KEY_UP and so on, or beyond KEY_MAX with its terminfo name)
-// as PC bytes; empty when the key has no PC equivalent and is to be ignored.
-std::string decodeCursesKey(int code, std::string_view name);
+// The key strings of the terminal in use, each without its Escape, and the PC bytes it
+// stands for (empty: a key to ignore). They are matched before the forms decodeEscape knows.
+using KeyStrings = std::vector<std::pair<std::string, std::string>>;
+// The PC key bytes of a terminfo key capability (kcuu1, kf1, kUP5...): empty for a key
+// with no PC equivalent.
+std::string keyOfCapability(const std::string& name);
 
 // A typed character: ASCII control keys as the PC gives them, others by code page 437.
 std::string decodeChar(char32_t c);
@@ -50,20 +51,24 @@ enum class TextEncoding { utf8, locale };
 // showed it starts afresh, so the keys after a stray byte act as usual.
 class KeyDecoder {
    public:
-    explicit KeyDecoder(TextEncoding encoding = TextEncoding::utf8) : encoding_(encoding) {}
+    explicit KeyDecoder(TextEncoding encoding = TextEncoding::utf8, KeyStrings keys = {});
     // A byte as the terminal sent it; returns the key bytes it completes.
     std::string feedByte(uint8_t b);
     // A whole character; returns the key bytes it completes.
     std::string feedChar(char32_t c);
-    std::string feedCursesKey(int code, std::string_view name);
     // The escape delay ran out: a lone Escape, and whatever followed it as plain keys.
     std::string flushEscape();
     bool waitingAfterEscape() const { return inEscape_; }
     // An Escape with nothing after it yet.
     bool escapeAlone() const { return inEscape_ && pending_.empty(); }
+    // The mouse report the last byte completed, once; the key bytes of that byte, if any,
+    // came before it.
+    std::optional<MouseReport> takeMouseReport() { return std::exchange(mouse_, std::nullopt); }
 
    private:
     std::string resolve(bool final);
+    std::optional<EscapeResult> matchKeyString(bool final) const;
+    bool inX10Report() const { return inEscape_ && pending_.size() >= 2 && pending_.compare(0, 2, "[M") == 0; }
     std::optional<char32_t> utf8Char(uint8_t b);
     std::optional<char32_t> localeChar(uint8_t b);
     void dropPartialChar();
@@ -76,6 +81,8 @@ class KeyDecoder {
     int utf8Left_ = 0;
     char32_t utf8Value_ = 0, utf8Min_ = 0;
     std::string localeBytes_;
+    KeyStrings keys_;  // sorted by sequence
+    std::optional<MouseReport> mouse_;
 };
 
 }  // namespace doduv

@@ -4,70 +4,58 @@
 #include "terminal/terminal_signals.h"
 
 #include <errno.h>
-#include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
-#include <vector>
 
 #include "base/ending_signals.h"
+#include "terminal/terminal_device.h"
 
 namespace doduv {
 
 namespace {
 
-// A terminal that takes nothing for this long is left as it is: the way out matters more.
-constexpr long restoreWaitMs = 200;
-
-volatile sig_atomic_t handlerFd = -1;
+volatile sig_atomic_t handlerFd = -1, writeFd = -1;
 struct termios beforeModes, sessionModes;
 char restoreBytes[512], resumeBytes[256];
 size_t restoreLength = 0, resumeLength = 0;
-volatile sig_atomic_t continued = 0;
+volatile sig_atomic_t continued = 0, resized = 0;
+// The terminal is in the program's modes: cleared by a stop, which gives it back to the
+// shell, and set again only by a continue in the foreground. A signal that ends the
+// program while the shell has the terminal (stopped, or sent on with bg) leaves it alone.
+volatile sig_atomic_t active = 0;
+// Nothing was shown yet: there is no screen to leave, only the modes to put back.
+volatile sig_atomic_t shown = 0;
+// The stop's own handler gave the modes back as it went on: the continue need not again.
+volatile sig_atomic_t resumedByStop = 0;
 void (*volatile endingCleanup)() noexcept = nullptr;
 struct sigaction stopAction;
 
-struct Recorded {
+struct Installed {
     int sig;
     struct sigaction previous;
-    bool installed;
 };
-std::vector<Recorded> recorded;  // sized before any handler is installed, never in one
+std::array<Installed, 64> installed;
+size_t installedCount = 0;
+sigset_t maskBefore, keyWaitMask;
+bool maskChanged = false;
 
-long msSince(const timespec& start) {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
-}
-
-// All of the bytes, unless the terminal takes none of them for restoreWaitMs.
-void writeBounded(int fd, const char* bytes, size_t length) {
-    const int flags = fcntl(fd, F_GETFL);
-    if (flags >= 0) fcntl(fd, F_SETFL, flags | O_NONBLOCK);
-    timespec start{};
-    clock_gettime(CLOCK_MONOTONIC, &start);
-    while (length > 0) {
-        const ssize_t n = write(fd, bytes, length);
-        if (n > 0) {
-            bytes += n, length -= size_t(n);
-            continue;
-        }
-        if (n < 0 && errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) break;
-        const long waited = msSince(start);
-        if (waited >= restoreWaitMs) break;
-        pollfd p{fd, POLLOUT, 0};
-        poll(&p, 1, int(restoreWaitMs - waited));
-    }
-    if (flags >= 0) fcntl(fd, F_SETFL, flags);
+void leaveScreen() {
+    if (shown) sendBounded(writeFd, restoreBytes, restoreLength);
 }
 
 void putTerminalBack(int fd) {
-    writeBounded(fd, restoreBytes, restoreLength);
+    leaveScreen();
     tcsetattr(fd, TCSANOW, &beforeModes);
+}
+
+void resumeSession(int fd) {
+    tcsetattr(fd, TCSANOW, &sessionModes);
+    sendBounded(writeFd, resumeBytes, resumeLength);
+    active = 1;
 }
 
 extern "C" void restoreAndEnd(int sig) {
@@ -75,7 +63,12 @@ extern "C" void restoreAndEnd(int sig) {
     const int fd = handlerFd;
     if (fd >= 0) {
         handlerFd = -1;
-        putTerminalBack(fd);
+        // In the background the modes are the shell's; only a SIGSTOP, which no handler
+        // sees, can have left the program's screen up there.
+        if (active && inForeground(fd))
+            putTerminalBack(fd);
+        else if (active)
+            leaveScreen();
     }
     // Die of the same signal, so the shell sees what ended the program: the signal is
     // blocked while this runs and is delivered with its default action on return.
@@ -85,28 +78,41 @@ extern "C" void restoreAndEnd(int sig) {
 
 extern "C" void restoreAndStop(int) {
     const int savedErrno = errno;
-    if (handlerFd >= 0) putTerminalBack(handlerFd);
+    const int fd = handlerFd;
+    if (fd >= 0 && active) putTerminalBack(fd);
+    active = 0;
     signal(SIGTSTP, SIG_DFL);
     sigset_t stop;
     sigemptyset(&stop);
     sigaddset(&stop, SIGTSTP);
     sigprocmask(SIG_UNBLOCK, &stop, nullptr);
-    raise(SIGTSTP);  // the process stops here; SIGCONT's handler runs once this one returns
+    raise(SIGTSTP);  // the process stops here
     sigaction(SIGTSTP, &stopAction, nullptr);
+    // Going on in the foreground: the modes now, before the frame this stop may have cut
+    // short goes on. The continue's own handler runs once this one has returned.
+    if (fd >= 0 && inForeground(fd)) {
+        resumeSession(fd);
+        resumedByStop = 1;
+    }
+    continued = 1;
     errno = savedErrno;
 }
 
 extern "C" void resumeOnContinue(int) {
     const int savedErrno = errno;
     const int fd = handlerFd;
-    // In the background the terminal is the shell's: the modes wait for the next continue.
-    if (fd >= 0 && inForeground(fd)) {
-        tcsetattr(fd, TCSANOW, &sessionModes);
-        writeBounded(fd, resumeBytes, resumeLength);
-    }
+    // The session's modes every time but after the stop's own handler: after a SIGSTOP,
+    // which no handler sees, the shell has put its own back. In the background the
+    // terminal is the shell's: the modes wait for the continue that fg sends.
+    if (resumedByStop)
+        resumedByStop = 0;
+    else if (fd >= 0 && inForeground(fd))
+        resumeSession(fd);
     continued = 1;
     errno = savedErrno;
 }
+
+extern "C" void noteResize(int) { resized = 1; }
 
 void copyBytes(const std::string& from, char* to, size_t room, size_t& length) {
     length = std::min(from.size(), room);
@@ -118,23 +124,9 @@ bool isFault(int sig) {
     return std::find(faults.begin(), faults.end(), sig) != faults.end();
 }
 
-void putBack(Recorded& r) {
-    if (r.installed) sigaction(r.sig, &r.previous, nullptr);
-    r.installed = false;
-}
-
 }  // namespace
 
 void setEndingSignalCleanup(void (*cleanup)() noexcept) { endingCleanup = cleanup; }
-
-void recordSignalActions() {
-    recorded.clear();
-    for (const std::vector<int>* list : {&outsideEndingSignals(), &faultSignals()})
-        for (int sig : *list) recorded.push_back({sig, {}, false});
-    recorded.push_back({SIGTSTP, {}, false});
-    recorded.push_back({SIGCONT, {}, false});
-    for (Recorded& r : recorded) sigaction(r.sig, nullptr, &r.previous);
-}
 
 void armSignals(const SignalRestore& restore) {
     beforeModes = restore.before;
@@ -142,35 +134,69 @@ void armSignals(const SignalRestore& restore) {
     copyBytes(restore.restoreBytes, restoreBytes, sizeof restoreBytes, restoreLength);
     copyBytes(restore.resumeBytes, resumeBytes, sizeof resumeBytes, resumeLength);
     continued = 0;
+    resized = 0;
+    resumedByStop = 0;
+    shown = 0;
+    active = 1;
     handlerFd = restore.fd;
+    writeFd = restore.outFd >= 0 ? restore.outFd : restore.fd;
+    const bool session = restore.fd >= 0;
 
     // One handler at a time; SIGTTOU held so that a program in the background may still
     // put the terminal back instead of stopping half-way.
     sigset_t mask = outsideEndingSignalSet();
-    for (int sig : {SIGTSTP, SIGCONT, SIGTTOU}) sigaddset(&mask, sig);
-    // No SA_RESTART: a key read interrupted by SIGCONT returns, so the repaint is not
-    // left until the next key.
-    for (Recorded& r : recorded) {
-        if (!isFault(r.sig) && r.previous.sa_handler == SIG_IGN) continue;  // as under nohup
+    for (int sig : {SIGTSTP, SIGCONT, SIGTTOU, SIGWINCH}) sigaddset(&mask, sig);
+    // Held while arming, so that a signal ignored before never meets the handler that
+    // replaces its old disposition for a moment.
+    sigset_t old;
+    sigprocmask(SIG_BLOCK, &mask, &old);
+    installedCount = 0;
+    auto install = [&](int sig, void (*handler)(int)) {
         struct sigaction sa {};
-        sa.sa_handler = r.sig == SIGTSTP ? restoreAndStop : r.sig == SIGCONT ? resumeOnContinue : restoreAndEnd;
-        sa.sa_mask = mask;
-        if (r.sig == SIGTSTP) stopAction = sa;
-        r.installed = sigaction(r.sig, &sa, nullptr) == 0;
+        sa.sa_handler = handler;
+        sa.sa_mask = mask;  // no SA_RESTART: a key wait interrupted by SIGCONT returns
+        if (sig == SIGTSTP) stopAction = sa;
+        Installed& r = installed[installedCount];
+        if (sigaction(sig, &sa, &r.previous) != 0) return;
+        r.sig = sig;
+        ++installedCount;
+        // Ignored when the program started, as under nohup: it stays so.
+        if (r.previous.sa_handler == SIG_IGN && !isFault(sig)) {
+            sigaction(sig, &r.previous, nullptr);
+            --installedCount;
+        }
+    };
+    for (int sig : outsideEndingSignals()) install(sig, restoreAndEnd);
+    for (int sig : faultSignals()) install(sig, restoreAndEnd);
+    if (session) {
+        install(SIGTSTP, restoreAndStop);
+        install(SIGCONT, resumeOnContinue);
+        install(SIGWINCH, noteResize);
     }
+    maskBefore = old;
+    keyWaitMask = old;
+    maskChanged = session;
+    if (session) {
+        sigdelset(&keyWaitMask, SIGCONT);
+        sigdelset(&keyWaitMask, SIGWINCH);
+        sigaddset(&old, SIGCONT);
+        sigaddset(&old, SIGWINCH);
+    }
+    sigprocmask(SIG_SETMASK, &old, nullptr);
 }
 
-void disarmJobControl() {
-    for (Recorded& r : recorded)
-        if (r.sig == SIGTSTP || r.sig == SIGCONT) putBack(r);
-}
+const sigset_t& waitMask() { return keyWaitMask; }
 
 void disarmSignals() {
     sigset_t all = outsideEndingSignalSet(), old;
+    for (int sig : {SIGTSTP, SIGCONT, SIGWINCH}) sigaddset(&all, sig);
     sigprocmask(SIG_BLOCK, &all, &old);
     handlerFd = -1;
-    for (Recorded& r : recorded) putBack(r);
-    sigprocmask(SIG_SETMASK, &old, nullptr);
+    writeFd = -1;
+    for (size_t i = 0; i < installedCount; ++i) sigaction(installed[i].sig, &installed[i].previous, nullptr);
+    installedCount = 0;
+    sigprocmask(SIG_SETMASK, maskChanged ? &maskBefore : &old, nullptr);
+    maskChanged = false;
 }
 
 bool takeContinued() {
@@ -179,6 +205,29 @@ bool takeContinued() {
     return true;
 }
 
-bool inForeground(int fd) { return tcgetpgrp(fd) == getpgrp(); }
+bool takeResized() {
+    if (!resized) return false;
+    resized = 0;
+    return true;
+}
+
+void noteScreenShown() { shown = 1; }
+
+bool sessionActive() { return active != 0; }
+
+bool inForeground(int fd) {
+    const pid_t group = tcgetpgrp(fd);
+    return group == getpgrp() || (group < 0 && errno == ENOTTY);
+}
+
+void waitForForeground(int fd) {
+    while (!inForeground(fd)) {
+        // As a read from the background would: stopped until fg.
+        raise(SIGTTIN);
+        // Still in the background where a stop is not possible (SIGTTIN ignored, or no shell
+        // left to continue it): look again now and then.
+        if (!inForeground(fd)) poll(nullptr, 0, 250);
+    }
+}
 
 }  // namespace doduv

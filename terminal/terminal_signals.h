@@ -1,10 +1,11 @@
 // Signals during a terminal session: every signal that ends the process puts the
 // terminal back first (and removes an unfinished save), a stop from outside restores it
-// before stopping, and a continue gives the program its modes back. The handlers only
-// write prepared bytes, never waiting long for a terminal that does not read, call
-// tcsetattr and set a flag; the repaint is the key loop's.
+// before stopping, a continue in the foreground gives the program its modes back, and a
+// resize is noted. The handlers only write prepared bytes, never waiting long for a
+// terminal that does not read, call tcsetattr and set flags; the repaint is the key loop's.
 #pragma once
 
+#include <signal.h>
 #include <termios.h>
 
 #include <string>
@@ -12,29 +13,39 @@
 namespace doduv {
 
 struct SignalRestore {
-    int fd = -1;                // the terminal
+    int fd = -1;                // the terminal, for its modes; -1 for a run without one
+    int outFd = -1;             // where its bytes go, when not fd (standard output, without /dev/tty)
     struct termios before {};   // its modes before the session
     struct termios session {};  // the program's own modes
-    std::string restoreBytes;   // back to how the terminal was: attributes, cursor, screen
-    std::string resumeBytes;    // into the program's screen again: alternate screen, keypad
+    std::string restoreBytes;   // back to how the terminal was: attributes, cursor, mouse, screen
+    std::string resumeBytes;    // into the program's screen again: alternate screen, keypad, mouse
 };
 
-// How signals were handled before the session; to be called before ncurses installs
-// handlers of its own.
-void recordSignalActions();
-// Installs the handlers: a signal ignored when the program started stays ignored,
-// except a fault of the program's own.
+// Installs the handlers, reading each signal's old disposition as it sets the new one: a
+// signal ignored when the program started stays ignored, except a fault of the program's
+// own. With a terminal, resize and continue are held outside waitMask(), so that they
+// interrupt only the wait for a key and none is missed just before it.
 void armSignals(const SignalRestore& restore);
-// The stop and continue handlers give way to what was there before; a stop or continue
-// arriving from now on finds the terminal as ncurses leaves it. Before ncurses ends.
-void disarmJobControl();
-// All the rest, once the terminal is back as it was.
+// The mask to wait for keys under (ppoll): the program's own, resize and continue let through.
+const sigset_t& waitMask();
+// Puts every disposition and the mask back, once the terminal is back as it was.
 void disarmSignals();
 // Run first by every ending signal's handler; it must be async-signal-safe.
 void setEndingSignalCleanup(void (*cleanup)() noexcept);
 // True once after each SIGCONT: the terminal shows something else and must be repainted.
 bool takeContinued();
-// Whether the program's process group owns the terminal, so it may draw there.
+// True once after each SIGWINCH: the terminal's size must be read again.
+bool takeResized();
+// The first frame has been sent: from now on an end has a screen to leave.
+void noteScreenShown();
+// The terminal is in the program's modes: false from a stop until the continue in the
+// foreground that gives them back. Frames wait while it is false.
+bool sessionActive();
+// Whether the program's process group owns the terminal, so it may draw there (always, on
+// a terminal that is no process's controlling one).
 bool inForeground(int fd);
+// Continued in the background (bg): stops again, as a read there would, until the shell
+// gives the terminal back with fg.
+void waitForForeground(int fd);
 
 }  // namespace doduv

@@ -1,14 +1,11 @@
 // terminfo strings for the screen writer: each capability expanded with tiparm and passed
-// through tputs, so padding is resolved the way ncurses itself would resolve it.
+// through tputs, so padding is resolved the way terminfo says.
 #include "terminal/terminfo_caps.h"
 
-#include <curses.h>
 #include <term.h>
 #undef bell  // a terminfo capability macro, and a field of TerminalCaps
 #include <termios.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -45,6 +42,9 @@ const char* numericCap(const char* name, int count) {
 }
 
 }  // namespace
+
+std::string terminfoString(const char* name) { return fixed(name); }
+std::string withPadding(const char* s) { return padded(s); }
 
 bool takesOnlyNumbers(std::string_view s, int count) {
     for (size_t i = 0; i < s.size(); ++i) {
@@ -87,7 +87,7 @@ TerminalCaps terminfoCaps(int fd, int colors) {
     // A line feed is only a move straight down, or down to column 1, if cud1 says it is one.
     if (fixed("cud1") != "\n") c.lineFeed.clear();
     struct termios tio {};
-    if (tcgetattr(fd, &tio) == 0) c.lineFeedReturns = (tio.c_oflag & OPOST) && (tio.c_oflag & ONLCR);
+    if (fd >= 0 && tcgetattr(fd, &tio) == 0) c.lineFeedReturns = (tio.c_oflag & OPOST) && (tio.c_oflag & ONLCR);
     c.clearScreen = fixed("clear");
     c.clearToEnd = fixed("el");
     c.backColorErase = tigetflag(const_cast<char*>("bce")) > 0;
@@ -123,19 +123,9 @@ TerminalCaps terminfoCaps(int fd, int colors) {
 
 std::optional<TerminalCaps> terminfoCapsFor(const std::string& term, int colors) {
     int err = 0;
-    if (setupterm(term.c_str(), -1, &err) != OK) return std::nullopt;
+    if (setupterm(term.c_str(), -1, &err) != 0) return std::nullopt;
     // The caps' parameterised strings point into this entry, so it stays loaded.
     return terminfoCaps(-1, colors);
-}
-
-void sendToTerminal(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) continue;
-        // A terminal that takes nothing is gone; the next key read reports it.
-        if (n <= 0) return;
-        bytes.remove_prefix(size_t(n));
-    }
 }
 
 }  // namespace doduv

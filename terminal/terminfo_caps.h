@@ -1,5 +1,5 @@
 // The terminal's own strings for the screen writer, read from terminfo once the curses
-// session is set up, and the one write() that sends a frame.
+// session is set up.
 #pragma once
 
 #include <optional>
@@ -17,15 +17,16 @@ bool takesOnlyNumbers(std::string_view cap, int count);
 // The current terminal has the named capability, and it takes count numbers.
 bool hasNumericCap(const char* name, int count);
 
+// The current entry's named string with its padding resolved; empty when it has none.
+std::string terminfoString(const char* name);
+// A string made from the entry's (tiparm's result) with its padding resolved.
+std::string withPadding(const char* s);
+
 // Reads the current terminal's capabilities; fd is the terminal, for its output flags.
 TerminalCaps terminfoCaps(int fd, int colors);
 
 // The strings of a named terminal type, outside any curses session (for measurements);
 // empty when terminfo has no such entry.
 std::optional<TerminalCaps> terminfoCapsFor(const std::string& term, int colors);
-
-// Sends all of bytes in as few write() calls as the kernel allows (one, in practice).
-// Never reports: a terminal that takes nothing is gone, and the next key read says so.
-void sendToTerminal(int fd, std::string_view bytes);
 
 }  // namespace doduv

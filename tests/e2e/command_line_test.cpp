@@ -46,10 +46,10 @@ std::string sourceFile(const std::string& name) {
 
 // Every option the program takes, in both spellings; the usage must name them all.
 const std::vector<std::string> everyOption = {"-h",     "--help", "-V",    "--version", "--print",
-                                              "--json", "--get",  "--set", "--check"};
+                                              "--json", "--get",  "--set", "--check",   "--no-mouse"};
 
 const std::string usage =
-    "Usage: doduv [FILE]\n"
+    "Usage: doduv [--no-mouse] [FILE]\n"
     "       doduv --print [--json] [FILE]\n"
     "       doduv --get NAME [FILE]\n"
     "       doduv --set NAME=VALUE... [--] [FILE]\n"
@@ -161,6 +161,8 @@ TEST(CommandLine, BadArgumentsGiveUsageOnStandardErrorAndExitTwo) {
         {{"--get"}, "doduv: --get needs the NAME of a setting"},
         {{"--get", "--print"}, "doduv: --get needs the NAME of a setting"},
         {{"--json"}, "doduv: --json goes with --print only"},
+        {{"--no-mouse", "--no-mouse"}, "doduv: \"--no-mouse\" given twice"},
+        {{"--print", "--no-mouse"}, "doduv: --no-mouse goes with the editor only"},
         {{"--get", "sortKey", "--json"}, "doduv: --json goes with --print only"},
         {{"--set"}, "doduv: --set needs at least one NAME=VALUE"},
         {{"--set", "--", "borderColor=9"}, "doduv: --set needs at least one NAME=VALUE"},

@@ -16,49 +16,63 @@ namespace {
 
 using namespace test;
 
-// The first cell of rows 1-23 that looks different, as "(x,y)", or empty.
-std::string differenceAbove24(const Capture& a, const Capture& b) {
+// The first cell of rows 1-23 that looks different, as "(x,y)", or empty; b shows the
+// screen from column 1 + offset.
+std::string differenceAbove24(const Capture& a, const Capture& b, int offset = 0) {
     for (int y = 1; y <= 23; ++y)
         for (int x = 1; x <= 80; ++x)
-            if (!sameLook(a.at(x, y), b.at(x, y))) return "(" + std::to_string(x) + "," + std::to_string(y) + ")";
+            if (!sameLook(a.at(x, y), b.at(x + offset, y)))
+                return "(" + std::to_string(x) + "," + std::to_string(y) + ")";
     return "";
 }
 
 class Display24Rows : public TerminalRun {
    protected:
-    // The same screen at 80x24 as at 80x25 less row 24, then back at 80x25 exactly.
+    // The same screen at width x 24 as at 80x25 less row 24, centred, then back at 80x25 exactly.
     // Row 24 must hold nothing but rowGlyph: the title screen's shade, or the blanks under the notice.
-    void expectSameWithout24(const std::string& screen, const std::string& rowGlyph = shade) {
-        SCOPED_TRACE(screen);
+    void expectSameWithout24(const std::string& screen, const std::string& rowGlyph = shade, int width = 80) {
+        SCOPED_TRACE(screen + " at " + std::to_string(width) + "x24");
+        const int offset = (width - 80) / 2;
         const Capture full = tmux_->settledCapture();
         const std::string cursor = tmux_->display("#{cursor_x} #{cursor_y} #{cursor_flag}");
         for (int x = 1; x <= 80; ++x)
             ASSERT_EQ(full.at(x, 24).glyph, rowGlyph) << "row 24 holds more than it should, column " << x;
-        tmux_->resize(80, 24);
-        // Rows 1-23 as they are; row 25 shows on the terminal's row 24.
+        tmux_->resize(width, 24);
+        // Rows 1-23 as they are; row 25 shows on the terminal's row 24; nothing beside them.
         auto row25On24 = [&](const Capture& c) {
             for (int x = 1; x <= 80; ++x)
-                if (!sameLook(c.at(x, 24), full.at(x, 25))) return false;
+                if (!sameLook(c.at(x + offset, 24), full.at(x, 25))) return false;
+            return true;
+        };
+        auto marginsBlank = [&](const Capture& c) {
+            for (int y = 1; y <= 24; ++y)
+                if (c.text(1, y, offset) + c.text(81 + offset, y, width - 80 - offset) !=
+                    std::string(size_t(width - 80), ' '))
+                    return false;
             return true;
         };
         EXPECT_TRUE(waitUntil([&] {
             const Capture c = tmux_->capture();
-            return tmux_->display("#{pane_height}") == "24" && differenceAbove24(c, full).empty() && row25On24(c);
+            return tmux_->display("#{pane_height} #{pane_width}") == "24 " + std::to_string(width) &&
+                   differenceAbove24(full, c, offset).empty() && row25On24(c) && marginsBlank(c);
         })) << "rows 1-23 differ at "
-            << differenceAbove24(tmux_->capture(), full) << ", or row 25 is not on row 24:\n"
+            << differenceAbove24(full, tmux_->capture(), offset) << ", or row 25 is not on row 24:\n"
             << tmux_->capture().raw;
         const Capture small = tmux_->settledCapture();
-        EXPECT_EQ(differenceAbove24(small, full), "");
+        EXPECT_EQ(differenceAbove24(full, small, offset), "");
         EXPECT_TRUE(row25On24(small));
+        EXPECT_TRUE(marginsBlank(small));
         EXPECT_TRUE(small.at(1, 25).glyph == " " && small.rows.size() <= 25) << "a 25th row at 80x24";
         int x = 0, y = 0, shown = 0;
         ASSERT_EQ(std::sscanf(cursor.c_str(), "%d %d %d", &x, &y, &shown), 3);
-        const std::string want = shown ? std::to_string(x) + " " + std::to_string(y == 24 ? y - 1 : y) + " 1" : "0";
+        const std::string want =
+            shown ? std::to_string(x + offset) + " " + std::to_string(y == 24 ? y - 1 : y) + " 1" : "0";
         EXPECT_EQ(tmux_->display(shown ? "#{cursor_x} #{cursor_y} #{cursor_flag}" : "#{cursor_flag}"), want)
             << "the cursor (80x25: " << cursor << ")";
         tmux_->resize(80, 25);
         EXPECT_TRUE(waitUntil([&] {
-            return tmux_->display("#{pane_height}") == "25" && firstDifference(tmux_->capture(), full).empty();
+            return tmux_->display("#{pane_height} #{pane_width}") == "25 80" &&
+                   firstDifference(tmux_->capture(), full).empty();
         })) << "not back at 80x25: first difference at "
             << firstDifference(tmux_->capture(), full);
         EXPECT_EQ(tmux_->display(shown ? "#{cursor_x} #{cursor_y} #{cursor_flag}" : "#{cursor_flag}"),
@@ -113,6 +127,21 @@ TEST_F(Display24Rows, EveryScreenShowsAllButRow24) {
     EXPECT_EQ(slurp(file("VX.CFG")), defaultConfig());
 }
 
+// Wider than 80 as well: the same rows, centred, the margins blank; the cursor moves with them.
+TEST_F(Display24Rows, WiderThan80ShowsTheScreenCentred) {
+    tmux_->start(paneScript("export TERM=xterm-256color LC_ALL=C.UTF-8"));
+    ASSERT_TRUE(waitForMenu()) << tmux_->capture().raw;
+    expectSameWithout24("main menu", shade, 100);
+    keysThen("\x1b[B\x1b[B\r", "Extensions And Colors");
+    keysThen("\x1b[C\r", "Enter New Extension");
+    tmux_->send("a");
+    ASSERT_TRUE(waitUntil([&] { return tmux_->capture().text(49, 14, 1) == "A"; }));
+    expectSameWithout24("Edit Extension, one letter typed", shade, 101);
+    tmux_->send("\x1b\x1b");
+    ASSERT_TRUE(waitForMenu());
+    quitWithoutSaving();
+}
+
 TEST_F(Display24Rows, NewFileNoticeShowsAllButRow24) {
     std::filesystem::remove(file("VX.CFG"));
     tmux_->start(paneScript("export TERM=xterm-256color LC_ALL=C.UTF-8"));
@@ -134,7 +163,7 @@ TEST_F(Display24Rows, StartedAt24RowsShowsTheMenuAndItsKeysAct) {
     small.start(paneScript("export TERM=xterm-256color LC_ALL=C.UTF-8"), 80, 24);
     ASSERT_TRUE(waitUntil([&] { return menuShown(small.capture()); })) << small.capture().raw;
     const Capture c = small.settledCapture();
-    EXPECT_EQ(differenceAbove24(c, full), "") << "rows 1-23";
+    EXPECT_EQ(differenceAbove24(full, c), "") << "rows 1-23";
     for (int x = 1; x <= 80; ++x) EXPECT_TRUE(sameLook(c.at(x, 24), full.at(x, 25))) << "(" << x << ",25)";
     small.send("\x1b[B");
     EXPECT_TRUE(waitUntil([&] { return small.capture().at(30, 12).bg == 7; })) << "the bar on VX Colors";

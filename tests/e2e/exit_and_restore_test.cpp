@@ -25,6 +25,10 @@ using TerminalEnd = TerminalRun;
 struct EndCase {
     const char* term;
     bool alternateScreen;  // smcup: the shell's screen comes back, else the program clears its own
+    // Everything written after N at the quit prompt, padding left out: the colours and
+    // attributes off, one erase in the terminal's own colours, the cursor, keypad and mouse
+    // back, and the alternate screen left last.
+    std::string endBytes;
 };
 
 void PrintTo(const EndCase& c, std::ostream* os) { *os << c.term; }
@@ -38,23 +42,39 @@ TEST_P(ScreenAtTheEnd, TheProgramsScreenDoesNotRemain) {
     term_ = ec.term;
     tmux_->start(paneScript(std::string("export TERM=") + ec.term + " LANG=C.UTF-8 LC_ALL=C.UTF-8\necho shell-before"));
     ASSERT_TRUE(waitForMenu()) << tmux_->capture().raw;
-    quitWithoutSaving();
+    tmux_->send("\x1b");
+    ASSERT_TRUE(waitUntil([&] { return quitPromptShown(tmux_->capture()); })) << tmux_->capture().raw;
+    tmux_->settledCapture();
+    tmux_->recordOutput(file("end.bin"));
+    tmux_->send("n");
+    ASSERT_TRUE(waitForStatus());
+    EXPECT_EQ(status(), "0\n") << slurp(file("stderr.txt"));
     expectTerminalRestored();
+    std::string end = slurp(file("end.bin"));
+    std::erase(end, '\0');
+    EXPECT_EQ(end, ec.endBytes);
 
     const Capture after = tmux_->settledCapture();
     std::vector<std::string> want(25, std::string(80, ' '));
     if (ec.alternateScreen) want[0] = "shell-before" + std::string(68, ' ');
     EXPECT_EQ(after.block(1, 1, 80, 25), joinRows(want));
+    // The terminal's own background, not black: on a terminal without an alternate screen
+    // this is the screen the user is left with.
     for (int y = 1; y <= 25; ++y)
-        for (int x = 1; x <= 80; ++x) {
-            const int bg = after.at(x, y).bg;
-            EXPECT_TRUE(bg == -1 || bg == 0) << "background " << bg << " left at (" << x << "," << y << ")";
-        }
+        for (int x = 1; x <= 80; ++x) EXPECT_EQ(after.at(x, y).bg, -1) << "at (" << x << "," << y << ")";
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, ScreenAtTheEnd,
-                         ::testing::Values(EndCase{"xterm-256color", true}, EndCase{"screen", true},
-                                           EndCase{"linux", false}, EndCase{"vt100", false}),
+                         ::testing::Values(EndCase{"xterm-256color", true,
+                                                   "\x1b[39;49m\x1b(B\x1b[m\x1b[H\x1b[2J\x1b[?12l\x1b[?25h\x1b[?1l\x1b>"
+                                                   "\x1b[?1006;1000l\x1b[?1049l\x1b[23;0;0t"},
+                                           EndCase{"screen", true,
+                                                   "\x1b[39;49m\x1b[m\x0f\x1b[H\x1b[J\x1b[34h\x1b[?25h\x1b[?1l\x1b>"
+                                                   "\x1b[?1006l\x1b[?1000l\x1b[?1049l"},
+                                           EndCase{"linux", false,
+                                                   "\x1b[39;49m\x1b[m\x0f\x1b[H\x1b[J\x1b[?25h\x1b[?0c"
+                                                   "\x1b[?1006l\x1b[?1000l"},
+                                           EndCase{"vt100", false, "\x1b[m\x0f\x1b[H\x1b[J\x1b[?1l\x1b>"}),
                          [](const auto& suite) {
                              std::string n = suite.param.term;
                              std::replace(n.begin(), n.end(), '-', '_');
@@ -75,21 +95,34 @@ TEST_F(TerminalEnd, TerminalItCannotDriveIsRefusedCleanly) {
     const struct {
         const char* setup;
         const char* message;
+        const char* prefix = "";  // doduv runs under it
     } cases[] = {
         {"export TERM=no-such-terminal", "unknown terminal type \"no-such-terminal\""},
         {"unset TERM", "TERM is not set"},
         {"export TERM=dumb", "cannot place the cursor"},
+        // Reported escaped: the terminal must not take the name for a request to answer.
+        {"export TERM=\"$(printf 'vt100\\033[6n')\"", "unknown terminal type \"vt100\\x1b[6n\""},
+    // What kept the entry from being read, not a type nobody knows. (Not under the
+    // sanitizers: their own checks need descriptors the limit leaves none of.)
+#ifndef __SANITIZE_ADDRESS__
+        {"export TERM=xterm-256color",
+         "doduv: cannot read terminal type \"xterm-256color\" from terminfo: Too many open files",
+         "prlimit --nofile=4 --"},
+#endif
+        {"mkdir -p ti/b && printf junk > ti/b/broken && export TERMINFO=$PWD/ti TERM=broken",
+         "terminal type \"broken\" has a terminfo entry that cannot be used ("},
     };
     for (const auto& c : cases) {
         std::filesystem::remove(file("status"));
         std::filesystem::remove(file("stty.after"));
         Tmux tmux(dir_.string());
-        tmux.start(paneScript(c.setup));
+        tmux.start(paneScript(c.setup, "2> stderr.txt", "stty -g > stty.after; exec sleep 60", c.prefix));
         ASSERT_TRUE(waitForStatus()) << c.setup;
         EXPECT_EQ(status(), "1\n") << c.setup;
         const std::string err = slurp(file("stderr.txt"));
         EXPECT_NE(err.find(c.message), std::string::npos) << c.setup << ": " << err;
         EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        EXPECT_EQ(err.find('\x1b'), std::string::npos) << err;
         ASSERT_TRUE(waitUntil([&] { return !slurp(file("stty.after")).empty(); }));
         EXPECT_EQ(slurp(file("stty.after")), slurp(file("stty.before"))) << c.setup;
     }

@@ -2,6 +2,7 @@
 // name and kind of value set and read back, the file's bytes after each, the refusals
 // that write nothing, the exact round trip of --print through --set, JSON read back
 // by Python, values no editor makes, and which file each mode reads, writes or creates.
+#include <errno.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -462,6 +463,27 @@ TEST_F(SettingsCommand, AFileNamedThatDoesNotExistIsAnErrorInEveryModeAndIsNever
                       "doduv: " + name + ": no such file; a file named on the command line must exist (error 2)\n");
             EXPECT_TRUE(std::filesystem::is_empty(dir_.path()));
         }
+    }
+}
+
+// A path through a regular file fails with ENOTDIR, not ENOENT: it is still no such file,
+// in every mode, and neither that file nor any other is touched or made.
+TEST_F(SettingsCommand, APathThroughARegularFileIsNoSuchFileInEveryMode) {
+    TempDir::write(file("notes.txt"), "my notes");
+    struct stat st {};
+    ASSERT_EQ(stat(file("notes.txt/VX.CFG").c_str(), &st), -1);
+    ASSERT_EQ(errno, ENOTDIR);
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {}, {"--print"}, {"--get", "sortKey"}, {"--set", "sortKey=E"}, {"--check"}}) {
+        std::vector<std::string> withFile = args;
+        withFile.push_back("notes.txt/VX.CFG");
+        const ProcessResult r = doduv(withFile);
+        SCOPED_TRACE(args.empty() ? "the editor" : args.front());
+        EXPECT_EQ(r.exitCode(), 2);
+        EXPECT_EQ(r.err,
+                  "doduv: notes.txt/VX.CFG: no such file; a file named on the command line must exist (error 2)\n");
+        EXPECT_EQ(bytes("notes.txt"), "my notes");
+        EXPECT_EQ(namesIn(dir_.path()), std::vector<std::string>{"notes.txt"});
     }
 }
 

@@ -52,7 +52,7 @@ TEST_P(CraftedTerminfo, StringParameterWhereANumberGoesIsLeftUnused) {
     tmux_->send("\x1b[B");
     EXPECT_TRUE(waitUntil([&] { return tmux_->capture().text(36, 12, 9) == "VX Colors"; }));
     tmux_->resize(60, 20);
-    EXPECT_TRUE(waitUntil([&] { return tmux_->capture().text(1, 1, 5) == "Needs"; })) << tmux_->capture().raw;
+    EXPECT_TRUE(waitUntil([&] { return tmux_->capture().text(1, 1, 11) == "doduv needs"; })) << tmux_->capture().raw;
     tmux_->resize(80, 25);
     ASSERT_TRUE(waitForMenu()) << tmux_->capture().raw;
     quitWithoutSaving();

@@ -1,6 +1,7 @@
 // The main menu through the real binary in tmux, keys sent as the bytes each kind of
 // terminal sends: every encoding of the arrows moves the bar and none leaks an Escape,
-// and a lone Escape acts at once, or after the user's ESCDELAY.
+// the terminfo entry's own key strings are keys, and a lone Escape acts at once, or after
+// the user's ESCDELAY.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -44,6 +45,26 @@ TEST_F(TerminalKeys, EveryEncodingMovesTheBarAndNothingElseLeaksThrough) {
     EXPECT_FALSE(quitPromptShown(tmux_->capture())) << "a sequence was taken for Escape";
     tmux_->send("\x1b[6~");  // PgDn opens the quit prompt
     ASSERT_TRUE(waitUntil([&] { return quitPromptShown(tmux_->capture()); }));
+    tmux_->send("n");
+    ASSERT_TRUE(waitForStatus());
+    EXPECT_EQ(status(), "0\n");
+}
+
+// Keys known only from the entry in use: rxvt's Ctrl-arrows are SS3 with a lower-case
+// letter and its Ctrl-PgDn ends in '^', forms of no other terminal; its Shift-Delete ends
+// in '$', which is no final byte of any, and must not swallow the key after it.
+TEST_F(TerminalKeys, TheEntrysOwnKeyStringsAreKeys) {
+    if (!startProgram("rxvt-unicode")) return;
+    ASSERT_TRUE(waitForMenu());
+    const std::string entry = shell("infocmp -1 -x rxvt-unicode");
+    for (const char* cap : {"\tkDN5=\\EOb,", "\tkUP5=\\EOa,", "\tkNXT5=\\E[6\\^,", "\tkDC=\\E[3$,"})
+        ASSERT_NE(entry.find(cap), std::string::npos) << "precondition: rxvt-unicode has " << cap;
+    tmux_->send("\x1bOb");  // Ctrl-Down
+    EXPECT_TRUE(waitUntil([&] { return barRow(tmux_->capture()) == 12; })) << "bar on row " << barRow(tmux_->capture());
+    tmux_->send("\x1b[3$\x1bOa");  // Shift-Delete, then Ctrl-Up
+    EXPECT_TRUE(waitUntil([&] { return barRow(tmux_->capture()) == 10; })) << "bar on row " << barRow(tmux_->capture());
+    tmux_->send("\x1b[6^");  // Ctrl-PgDn: as PgDn, the quit prompt
+    ASSERT_TRUE(waitUntil([&] { return quitPromptShown(tmux_->capture()); })) << tmux_->capture().raw;
     tmux_->send("n");
     ASSERT_TRUE(waitForStatus());
     EXPECT_EQ(status(), "0\n");

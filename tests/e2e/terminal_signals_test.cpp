@@ -166,6 +166,7 @@ TEST_P(StopFromOutside, FgBringsBackTheWholeScreenAndTheProgramsModes) {
     if (sig == SIGTSTP) {
         // Stopped cleanly: the shell's screen, cursor and modes, as after an ordinary end.
         EXPECT_EQ(tmux_->display("#{alternate_on} #{cursor_flag} #{keypad_flag}"), "0 1 0");
+        EXPECT_EQ(tmux_->display("#{mouse_any_flag}"), "0") << "mouse reporting left on while stopped";
         tmux_->send("stty -g > stty.stopped\r");
         ASSERT_TRUE(waitUntil([&] { return !slurp(file("stty.stopped")).empty(); }));
         EXPECT_EQ(slurp(file("stty.stopped")), slurp(file("stty.before")));
@@ -174,6 +175,7 @@ TEST_P(StopFromOutside, FgBringsBackTheWholeScreenAndTheProgramsModes) {
     EXPECT_TRUE(waitUntil([&] { return tmux_->capture().raw == before.raw; })) << "the screen is not back as it was:\n"
                                                                                << tmux_->capture().raw;
     EXPECT_EQ(tmux_->display("#{alternate_on} #{cursor_flag}"), "1 0");
+    EXPECT_EQ(tmux_->display("#{mouse_any_flag}"), "1") << "mouse reporting not back after fg";
 
     tmux_->send("\x1b[B");  // raw and without echo again: the bar moves, nothing shows
     ASSERT_TRUE(waitUntil([&] { return menuBarRow(tmux_->capture()) == 14; })) << tmux_->capture().raw;
@@ -216,6 +218,33 @@ TEST_F(PtySession, SignalsThatDoNotEndItLeaveItRunning) {
     EXPECT_FALSE(run.waitForExit(0ms).has_value()) << slurp((dir_ / "stderr.txt").string());
     run.send("\x1b[B");
     EXPECT_TRUE(run.readUntil([](const TerminalModel& m) { return m.at(11, 29).bg == 7; })) << "Down did not act";
+    EXPECT_TRUE(run.quitWithoutSaving());
+}
+
+// A storm of resizes: whenever the last of them lands, between frames, during one or just
+// before the wait for a key, it is taken, and the screen is drawn for the size the terminal
+// has then, without a key to wake it: the too-small message naming 60x20, or the menu.
+TEST_F(PtySession, NoResizeOfAStormIsMissed) {
+    PtyRun run(dir_.string(), PtyRun::usualEnvironment());
+    ASSERT_TRUE(run.readUntil(menuOn));
+    const int sizes[][2] = {{60, 20}, {100, 30}, {80, 24}, {81, 25}, {40, 10}, {80, 25}};
+    auto drawnFor = [](bool small) {
+        return [small](const TerminalModel& m) {
+            if (small) return m.text(0, 0, 42) == "doduv needs 80x24; this terminal is 60x20.";
+            return menuOn(m) && m.text(0, 24, 30) == "VX Configuration Program v1.05" &&
+                   m.text(24, 31, 17) == "Press F1 For Help";
+        };
+    };
+    for (int round = 0; round < 30; ++round) {
+        const bool small = round % 2 == 0;
+        for (int i = 0; i <= round % 6; ++i) run.resize(sizes[(round + i) % 6][0], sizes[(round + i) % 6][1]);
+        run.resize(small ? 60 : 80, small ? 20 : 25);
+        std::this_thread::sleep_for(std::chrono::milliseconds(round % 3 * 5));
+        ASSERT_TRUE(run.readUntil(drawnFor(small)))
+            << "round " << round << ": not drawn for the last size; the top row shows " << run.screen().text(0, 0, 80);
+        run.settle(std::chrono::milliseconds(30));
+        ASSERT_TRUE(drawnFor(small)(run.screen())) << "round " << round << ": a later frame for another size";
+    }
     EXPECT_TRUE(run.quitWithoutSaving());
 }
 

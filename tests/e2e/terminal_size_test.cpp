@@ -27,7 +27,8 @@ TEST_F(TerminalSize, TooSmallWaitsThenComesBackExactly) {
         return c.row(1).find("80x24") != std::string::npos && c.row(1).find("60x20") != std::string::npos;
     })) << tmux_->capture().raw;
     const Capture small = tmux_->settledCapture();
-    EXPECT_EQ(small.block(1, 2, 60, 19), joinRows(std::vector<std::string>(19, std::string(60, ' '))));
+    EXPECT_EQ(small.text(1, 2, 60), "press Q to quit." + std::string(44, ' '));  // the message's second line
+    EXPECT_EQ(small.block(1, 3, 60, 18), joinRows(std::vector<std::string>(18, std::string(60, ' '))));
     // Keys that would open the quit prompt, or move the bar, must do nothing now; they
     // are read before the terminal grows again.
     const long long readsBefore = processIo(pid()).readCalls;

@@ -1,11 +1,12 @@
-// A terminal smaller than 80x24 shows one line instead of the screen: it fits the width,
-// the rest of the terminal is cleared, and Q leaves (exit 1, nothing saved, the terminal
-// restored); with unsaved changes Q must be pressed twice, and any other key takes the
-// question back. Every other key is held back, and enlarging brings the screen back exactly.
+// A terminal smaller than 80x24 shows one message instead of the screen, the same words at
+// every size wrapped to the width, the rest of the terminal cleared, and Q leaves (exit 1,
+// nothing saved, the terminal restored); with unsaved changes Q must be pressed twice, and
+// any other key takes the question back. Every other key is held back, and enlarging brings the screen back exactly.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "support/harness.h"
 #include "support/tmux_harness.h"
@@ -15,42 +16,52 @@ namespace {
 
 using namespace test;
 
+using Lines = std::vector<std::string>;
+
 struct SmallCase {
     int cols, rows;
-    const char* plain;       // the message while nothing would be lost
-    const char* confirming;  // after Q, with changes unsaved
+    Lines plain;       // the message while nothing would be lost
+    Lines confirming;  // after Q, with changes unsaved
 };
 
 void PrintTo(const SmallCase& c, std::ostream* os) { *os << c.cols << "x" << c.rows; }
 
 class TooSmallTerminal : public TerminalRun, public ::testing::WithParamInterface<SmallCase> {
    protected:
-    // The message alone on the top row, every other cell blank in the default colours.
-    bool showsOnly(const std::string& message) const {
+    // The message's lines alone from the top row, every other cell blank in the default colours.
+    bool showsOnly(const Lines& message, int cols, int rows) const {
         const Capture c = tmux_->capture();
-        const SmallCase& s = GetParam();
-        if (c.text(1, 1, int(message.size())) != message) return false;
-        for (int y = 1; y <= s.rows; ++y)
-            for (int x = y == 1 ? int(message.size()) + 1 : 1; x <= s.cols; ++x)
+        for (int y = 1; y <= rows; ++y) {
+            const std::string line = size_t(y) <= message.size() ? message[size_t(y - 1)] : "";
+            if (c.text(1, y, int(line.size())) != line) return false;
+            for (int x = int(line.size()) + 1; x <= cols; ++x)
                 if (c.at(x, y).glyph != " " || c.at(x, y).bg != -1) return false;
+        }
         return true;
     }
-    void expectShowsOnly(const std::string& message) {
-        EXPECT_TRUE(waitUntil([&] { return showsOnly(message); })) << "wanted \"" << message << "\" alone:\n"
-                                                                   << tmux_->capture().raw;
+    void expectShowsOnly(const Lines& message, int cols, int rows) {
+        EXPECT_TRUE(waitUntil([&] { return showsOnly(message, cols, rows); }))
+            << "wanted \"" << joinRows(message) << "\" alone:\n"
+            << tmux_->capture().raw;
     }
+    void expectShowsOnly(const Lines& message) { expectShowsOnly(message, GetParam().cols, GetParam().rows); }
     void startAndShrink() {
         tmux_->start(paneScript("export TERM=xterm-256color LC_ALL=C.UTF-8"));
         ASSERT_TRUE(waitForMenu()) << tmux_->capture().raw;
     }
-    void expectLeftWithoutSaving() {
+    void expectLeftWithoutSaving(int cols, int rows) {
         ASSERT_TRUE(waitForStatus()) << tmux_->capture().raw;
         EXPECT_EQ(status(), "1\n");
-        EXPECT_EQ(slurp(file("stderr.txt")), "doduv: left a " + std::to_string(GetParam().cols) + "x" +
-                                                 std::to_string(GetParam().rows) +
+        EXPECT_EQ(slurp(file("stderr.txt")), "doduv: left a " + std::to_string(cols) + "x" + std::to_string(rows) +
                                                  " terminal, too small for the screen; nothing was saved\n");
         EXPECT_EQ(slurp(file("VX.CFG")), defaultConfig());
         expectTerminalRestored();
+    }
+    void expectLeftWithoutSaving() { expectLeftWithoutSaving(GetParam().cols, GetParam().rows); }
+    // VX Defaults: the first setting stepped, back to the menu.
+    void makeAChange() {
+        tmux_->send("\r\x1b[C\x1b");
+        ASSERT_TRUE(waitUntil([&] { return menuShown(tmux_->capture()) && tmux_->capture().at(30, 10).bg == 7; }));
     }
 };
 
@@ -69,8 +80,7 @@ TEST_P(TooSmallTerminal, QLeavesAtOnceWhenNothingIsLost) {
 
 TEST_P(TooSmallTerminal, UnsavedChangesAskForQAgain) {
     startAndShrink();
-    tmux_->send("\r\x1b[C\x1b");  // VX Defaults: the first setting stepped, back to the menu
-    ASSERT_TRUE(waitUntil([&] { return menuShown(tmux_->capture()) && tmux_->capture().at(30, 10).bg == 7; }));
+    makeAChange();
     tmux_->resize(GetParam().cols, GetParam().rows);
     expectShowsOnly(GetParam().plain);
     tmux_->send("q");
@@ -103,13 +113,48 @@ TEST_P(TooSmallTerminal, EnlargingBringsTheScreenBackExactly) {
     quitWithoutSaving();
 }
 
+// The question is the size's: a resize while it is asked takes it back, whether the terminal
+// stays too small or comes back whole, and the next Q asks again rather than leaving.
+using ResizeWhileAsking = TooSmallTerminal;
+
+TEST_F(ResizeWhileAsking, TakesTheQuestionBack) {
+    const Lines plain60 = {"doduv needs 80x24; this terminal is 60x20. Enlarge it, or", "press Q to quit."},
+                asking60 = {"Changes are not saved. Press Q again to quit without saving", "them, or enlarge."};
+    startAndShrink();
+    makeAChange();
+    tmux_->resize(60, 20);
+    expectShowsOnly(plain60, 60, 20);
+    tmux_->send("q");
+    expectShowsOnly(asking60, 60, 20);
+    tmux_->resize(70, 15);
+    expectShowsOnly({"doduv needs 80x24; this terminal is 70x15. Enlarge it, or press Q to", "quit."}, 70, 15);
+    tmux_->send("q");
+    expectShowsOnly({"Changes are not saved. Press Q again to quit without saving them, or", "enlarge."}, 70, 15);
+    tmux_->resize(80, 25);
+    ASSERT_TRUE(waitForMenu()) << tmux_->capture().raw;
+    tmux_->resize(60, 20);
+    expectShowsOnly(plain60, 60, 20);
+    EXPECT_FALSE(exists("status"));
+    tmux_->send("q");
+    expectShowsOnly(asking60, 60, 20);
+    tmux_->send("q");
+    expectLeftWithoutSaving(60, 20);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Sizes, TooSmallTerminal,
-    ::testing::Values(SmallCase{60, 20, "Needs 80x24, not 60x20. Enlarge it, or press Q to quit.",
-                                "Changes not saved. Press Q again to quit without them."},
-                      SmallCase{40, 10, "Needs 80x24, not 40x10. Q quits.", "Changes not saved! Q again quits."},
-                      SmallCase{80, 23, "doduv needs 80x24; this terminal is 80x23. Enlarge it, or press Q to quit.",
-                                "Changes are not saved. Press Q again to quit without saving them, or enlarge."}),
+    ::testing::Values(SmallCase{60,
+                                20,
+                                {"doduv needs 80x24; this terminal is 60x20. Enlarge it, or", "press Q to quit."},
+                                {"Changes are not saved. Press Q again to quit without saving", "them, or enlarge."}},
+                      SmallCase{40,
+                                10,
+                                {"doduv needs 80x24; this terminal is", "40x10. Enlarge it, or press Q to quit."},
+                                {"Changes are not saved. Press Q again to", "quit without saving them, or enlarge."}},
+                      SmallCase{80,
+                                23,
+                                {"doduv needs 80x24; this terminal is 80x23. Enlarge it, or press Q to quit."},
+                                {"Changes are not saved. Press Q again to quit without saving them, or enlarge."}}),
     [](const auto& suite) { return std::to_string(suite.param.cols) + "x" + std::to_string(suite.param.rows); });
 
 }  // namespace

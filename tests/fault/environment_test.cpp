@@ -101,6 +101,29 @@ TEST_F(EnvironmentFaultAsRoot, OwnerAndGroupAreKeptWhenRootSaves) {
     EXPECT_EQ(ownerOf(config()), "65534:65534");
 }
 
+// A file of the user's whose group is not one of the user's: a copy could not be given
+// that group, so the file is rewritten in place; a user in the group gets the copy, given
+// the group. Either way owner, group and mode stay.
+TEST_F(EnvironmentFaultAsRoot, FileOfTheUserInAGroupNotTheUsers) {
+    const std::string nobody = asNobody();
+    if (nobody.empty()) DODUV_SKIP("setpriv cannot change to the user nobody here");
+    for (const bool inTheGroup : {false, true}) {
+        SCOPED_TRACE(inTheGroup ? "the user in the file's group" : "the user not in the file's group");
+        newCase();
+        ASSERT_EQ(chown(runDir().c_str(), 65534, 65534), 0);
+        ASSERT_EQ(chown(config().c_str(), 65534, 1), 0);
+        chmod(config().c_str(), 0640);
+        // The precondition: nobody is in group 1 only where the case says so.
+        const std::string prefix =
+            inTheGroup ? nobody.substr(0, nobody.find(" --clear-groups")) + " --groups=1" : nobody;
+        ASSERT_EQ(succeeds(prefix + " sh -c 'id -G | tr \" \" \"\\n\" | grep -qx 1'"), inTheGroup);
+        const ino_t inode = inodeOf(config());
+        expectRun(*runSave(runDir(), DoduvPane::Options().withPrefix(prefix)), {0, {Content::saved}, "", "640"});
+        EXPECT_EQ(ownerOf(config()), "65534:1");
+        EXPECT_EQ(inodeOf(config()) == inode, !inTheGroup) << (inTheGroup ? "not by a copy" : "not in place");
+    }
+}
+
 // Saved by a user who may write root's file but cannot give a copy root as owner: the
 // file is rewritten in place, and keeps its owner and inode.
 TEST_F(EnvironmentFaultAsRoot, FileACopyCannotOwnIsRewrittenInPlace) {

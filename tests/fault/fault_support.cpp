@@ -1,6 +1,7 @@
 #include "fault/fault_support.h"
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <sstream>
 
 #include "support/harness.h"
+#include "support/skip.h"
 
 namespace doduv::test {
 
@@ -131,8 +133,8 @@ DoduvPane::DoduvPane(const std::string& recordDir, const std::string& runDir, co
     tmux_.start("cd " + shellQuoted(runDir) + " || exit 1\necho shell-before\nstty -g > " + rec + "stty.before\n" +
                 collect + "sh -c 'echo $$ > \"$0\"; " + o.before + "\nexec \"$@\"' " + rec +
                 "pid env TERM=xterm-256color LANG=C.UTF-8 PATH= TMPDIR=" + rec + "tmp " + o.env + " " + o.prefix + " " +
-                shellQuoted(DODUV_BINARY) + " 2> " + err + "\nrc=$?\nwait\necho $rc > " + rec + "status\nstty -g > " +
-                rec + "stty.after\nexec sleep 60\n");
+                shellQuoted(DODUV_BINARY) + " " + o.arguments + " 2> " + err + "\nrc=$?\nwait\necho $rc > " + rec +
+                "status\nstty -g > " + rec + "stty.after\nexec sleep 60\n");
 }
 
 bool DoduvPane::waitForMenu() const {
@@ -294,6 +296,48 @@ void FaultRun::expectEnd(const RunEnd& run, const Expected& want) const {
     if (!want.mode.empty()) {
         EXPECT_EQ(modeOf(file), want.mode) << file;
     }
+}
+
+std::unique_ptr<StartedProcess> FaultRun::startSet(const std::vector<std::string>& pairs, const std::string& prefix,
+                                                   const std::string& file) const {
+    std::filesystem::create_directory(setTemporaryDir());
+    chmod(setTemporaryDir().c_str(), 01777);
+    std::vector<std::string> argv;
+    std::istringstream words(prefix);
+    for (std::string w; words >> w;) argv.push_back(w);
+    argv.insert(argv.end(), {DODUV_BINARY, "--set"});
+    argv.insert(argv.end(), pairs.begin(), pairs.end());
+    argv.push_back(file);
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    // LeakSanitizer cannot run under ptrace.
+    const std::string noLeakCheck =
+        std::string("ASAN_OPTIONS=") + (asan ? asan + std::string(":") : "") + "detect_leaks=0";
+    return std::make_unique<StartedProcess>(
+        argv, ProcessOptions{.dir = runDir(), .env = {"PATH=", "TMPDIR=" + setTemporaryDir(), noLeakCheck}});
+}
+
+RunEnd FaultRun::ended(StartedProcess& p) const {
+    const ProcessResult r = p.finish();
+    return {WIFSIGNALED(r.status) ? 128 + WTERMSIG(r.status) : r.exitCode(), r.err, setTemporaryDir()};
+}
+
+bool FaultRun::copyWritten(size_t size) const {
+    return waitUntil(
+        [&] {
+            std::error_code gone;
+            for (const std::string& name : namesIn(runDir()))
+                if (name.rfind(".doduv-", 0) == 0 && std::filesystem::file_size(runDir() + "/" + name, gone) == size)
+                    return true;
+            return false;
+        },
+        5000ms);
+}
+
+void StraceRun::SetUp() {
+    FaultRun::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    strace_ = usableStrace();
+    if (strace_.empty()) DODUV_SKIP("strace is not installed or cannot trace here (no ptrace)");
 }
 
 std::vector<std::string> FaultRun::rescuesIn(const std::string& dir) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "support/harness.h"
+#include "support/process_run.h"
 #include "support/tmux_harness.h"
 
 namespace doduv::test {
@@ -52,14 +53,16 @@ class DoduvPane {
     // Runs the program under strace with these arguments; LeakSanitizer cannot run under ptrace.
     static Options underStrace(const std::string& strace, const std::string& arguments);
     struct Options {
-        std::string prefix;    // words before the binary, each resolved already: strace ..., setpriv ...
-        std::string env;       // more VAR=value words for the program
-        std::string before;    // shell commands in the program's own subshell, for example a ulimit
-        std::string stderrTo;  // default recordDir/err
+        std::string prefix;     // words before the binary, each resolved already: strace ..., setpriv ...
+        std::string env;        // more VAR=value words for the program
+        std::string before;     // shell commands in the program's own subshell, for example a ulimit
+        std::string stderrTo;   // default recordDir/err
+        std::string arguments;  // after the binary, each word quoted already: FILE
         Options& withPrefix(std::string words) { return prefix = std::move(words), *this; }
         Options& withEnv(std::string words) { return env = std::move(words), *this; }
         Options& withBefore(std::string commands) { return before = std::move(commands), *this; }
         Options& withStderr(std::string path) { return stderrTo = std::move(path), *this; }
+        Options& withArguments(std::string words) { return arguments = std::move(words), *this; }
     };
     DoduvPane(const std::string& recordDir, const std::string& runDir, const Options& options);
     DoduvPane(const DoduvPane&) = delete;
@@ -139,6 +142,20 @@ class FaultRun : public TerminalRun {
     // The rescue copies in dir.
     static std::vector<std::string> rescuesIn(const std::string& dir);
 
+    // doduv --set PAIRS FILE started in the run directory, with no terminal, PATH empty and
+    // TMPDIR the case's own, run by prefix's words (strace, setpriv ...).
+    std::unique_ptr<StartedProcess> startSet(const std::vector<std::string>& pairs, const std::string& prefix = "",
+                                             const std::string& file = "VX.CFG") const;
+    RunEnd ended(StartedProcess& p) const;
+    RunEnd runSet(const std::vector<std::string>& pairs, const std::string& prefix = "",
+                  const std::string& file = "VX.CFG") const {
+        return ended(*startSet(pairs, prefix, file));
+    }
+    // Until a save's copy beside the settings file holds size bytes, or a few seconds.
+    bool copyWritten(size_t size) const;
+    // The TMPDIR of a --set run.
+    std::string setTemporaryDir() const { return case_ + "/tmp"; }
+
     // Mounts, then unmounts at the end of the test. False when the mount fails.
     bool mount(const std::string& arguments, const std::string& at);
     bool mountTmpfs(const std::string& at, const std::string& size = "1m") {
@@ -155,6 +172,13 @@ class FaultRun : public TerminalRun {
     std::vector<std::string> mounts_;
     bool chattrUsed_ = false;
     static inline int cases_ = 0;
+};
+
+// A fault run that needs strace: skipped (or failed under DODUV_REQUIRE_ALL) without it.
+class StraceRun : public FaultRun {
+   protected:
+    void SetUp() override;
+    std::string strace_;
 };
 
 }  // namespace doduv::test

@@ -1,6 +1,8 @@
-// Saves through symbolic links (each stays a link, its target gets the new content),
-// of a file with mode 0600 (kept), and a malformed file with standard error
-// unwritable (the exit code still says 106). No root needed.
+// Saves through symbolic links (each stays a link, its target gets the new content, a
+// relative one found along PATH read from the link's own directory), of a file with mode
+// 0600 (kept), a malformed file with standard error unwritable (the exit code still says
+// 106), and the default file made where neither link(2) nor a rename that refuses to
+// replace is to be had. No root needed.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,6 +11,7 @@
 
 #include "fault/fault_support.h"
 #include "support/harness.h"
+#include "support/skip.h"
 
 namespace doduv::test {
 namespace {
@@ -31,6 +34,31 @@ TEST_F(FileKinds, LinkToAFileInAnotherDirectory) {
     expectRun(*runSave(runDir()), {0, {Content::saved}, real, "644"});
     expectLink(config(), "../real/settings.cfg");
     EXPECT_EQ(namesIn(runDir()), std::vector<std::string>{"VX.CFG"});
+}
+
+// VX.CFG found along PATH, a link to ../conf/real.cfg: the file saved is the one beside
+// the link's directory, not the one the same words name from the current directory.
+TEST_F(FileKinds, RelativeLinkFoundAlongPathFromAnotherDirectory) {
+    for (const std::string& piece : {std::string("ABSOLUTE"), std::string("../tools/bin")}) {
+        SCOPED_TRACE("PATH=" + piece);
+        newCase(false);
+        const std::string bin = caseFile("tools/bin"), real = caseFile("tools/conf/real.cfg"),
+                          decoy = caseFile("conf/real.cfg");
+        for (const std::string& d : {bin, caseFile("tools/conf"), caseFile("conf")})
+            std::filesystem::create_directories(d);
+        TempDir::write(real, oldConfig());
+        TempDir::write(decoy, oldConfig());
+        chmod(real.c_str(), 0644);
+        ASSERT_EQ(symlink("../conf/real.cfg", (bin + "/VX.CFG").c_str()), 0);
+        // The precondition: from the current directory the link's words name the decoy.
+        ASSERT_TRUE(std::filesystem::equivalent(runDir() + "/../conf/real.cfg", decoy));
+        DoduvPane::Options options;
+        options.env = "PATH=" + shellQuoted(piece == "ABSOLUTE" ? bin : piece);
+        expectRun(*runSave(runDir(), options), {0, {Content::saved}, real, "644"});
+        EXPECT_EQ(contentOf(decoy), Content::old);
+        expectLink(bin + "/VX.CFG", "../conf/real.cfg");
+        EXPECT_EQ(namesIn(runDir()), std::vector<std::string>{});
+    }
 }
 
 TEST_F(FileKinds, ChainOfTwoLinksTheLastOneAbsolute) {
@@ -93,6 +121,36 @@ TEST_F(FileKinds, MalformedNumberWithStandardErrorFull) {
     EXPECT_EQ(run->status(), 106);
     EXPECT_EQ(slurp(config()), bad);
     EXPECT_TRUE(run->terminalRestored());
+}
+
+// A file system with neither hard links nor RENAME_NOREPLACE (made so with strace): the
+// default file is put in place by a plain rename once the name is seen free, whole, with
+// nothing left beside it.
+TEST_F(FileKinds, DefaultFileWithoutLinksOrANoReplaceRename) {
+    const std::string strace = usableStrace();
+    if (strace.empty()) DODUV_SKIP("strace is not installed or cannot trace here (no ptrace)");
+    newCase(false);
+    const std::string trace = caseFile("trace");
+    const auto run = start(runDir(), DoduvPane::underStrace(strace, "-o " + shellQuoted(trace) +
+                                                                        " -e trace=link,renameat2,rename,flock "
+                                                                        "-e inject=link:error=EPERM "
+                                                                        "-e inject=renameat2:error=EINVAL"));
+    ASSERT_TRUE(run->waitForNotice()) << run->err();
+    run->send("x");
+    ASSERT_TRUE(run->quitAnswering('n'));
+    ASSERT_TRUE(run->waitForEnd());
+    EXPECT_EQ(run->status(), 0) << run->err();
+    EXPECT_EQ(contentOf(config()), Content::fresh);
+    EXPECT_EQ(namesIn(runDir()), std::vector<std::string>{"VX.CFG"});
+    // The precondition: both were refused, and the plain rename, under the directory's lock, made the file.
+    const std::string t = slurp(trace);
+    const size_t linked = t.find("link("), noReplace = t.find("renameat2("), locked = t.find("flock("),
+                 renamed = t.find("rename(\".doduv-");
+    ASSERT_NE(renamed, std::string::npos) << t;
+    EXPECT_LT(linked, noReplace) << t;
+    EXPECT_NE(t.find("(INJECTED)", linked), std::string::npos) << t;
+    EXPECT_LT(noReplace, locked) << t;
+    EXPECT_LT(locked, renamed) << t;
 }
 
 }  // namespace

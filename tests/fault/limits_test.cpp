@@ -1,13 +1,15 @@
 // The limits a run meets: a file-size limit at the save and at the creation of the
 // default file (EFBIG, 27, through the ordinary failure path), a kill in the middle of
 // the creation and a second run started meanwhile (the file appears whole or not at
-// all), a 1 GB settings file (read no further than line 86, in bounded memory), and one
-// whose first MiB holds neither line 86 nor its end (refused with 27 before any screen).
+// all), a 1 GB settings file (read no further than line 86, in bounded memory), one
+// whose first MiB holds neither line 86 nor its end (refused with 27 before any screen),
+// a descriptor limit of 4 to 7, and a file name too long for its rescue copy's ending.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -22,6 +24,7 @@ namespace {
 constexpr int fileTooLarge = 27;
 
 using Limits = FaultRun;
+using LimitsAsRoot = FaultRun;
 
 // The default file's notice, one key, then Q and N: an ordinary first run.
 void firstRun(const DoduvPane& run) {
@@ -59,21 +62,14 @@ TEST_F(Limits, FileSizeLimitAtTheCreationLeavesNoFileAndTheNextRunMakesIt) {
     EXPECT_EQ(namesIn(runDir()), std::vector<std::string>{"VX.CFG"});
 }
 
-class KilledCreation : public FaultRun {
+class KilledCreation : public StraceRun {
    protected:
-    void SetUp() override {
-        FaultRun::SetUp();
-        if (IsSkipped() || HasFatalFailure()) return;
-        strace_ = usableStrace();
-        if (strace_.empty()) DODUV_SKIP("strace is not installed or cannot trace here (no ptrace)");
-    }
     // The creation's first sync held for seconds: the new file is written under its
     // temporary name, not yet linked into place.
     DoduvPane::Options heldAtTheSync() const {
         return DoduvPane::underStrace(strace_,
                                       "-o /dev/null -e trace=fsync -e inject=fsync:delay_enter=3000000:when=1");
     }
-    std::string strace_;
 };
 
 TEST_F(KilledCreation, SigkillInTheMiddleLeavesNoSettingsFile) {
@@ -203,6 +199,106 @@ TEST_F(Limits, FileWithoutLine86InItsFirstMiBIsRefusedBeforeAnyScreen) {
         EXPECT_TRUE(run->shellScreenBack()) << run->screen().raw;
         EXPECT_EQ(std::filesystem::file_size(config()), uintmax_t(c.size));
         EXPECT_EQ(namesIn(runDir()), std::vector<std::string>{"VX.CFG"});
+    }
+}
+
+// Whatever the descriptor limit, the change is saved, or a rescue copy the report names
+// holds it, or the run ends before anything was changed, the file as it was. One
+// descriptor beyond the standard three is all a save needs: the in-place rewrite takes
+// no second one, and the rescue copy is made once the file is closed.
+TEST_F(Limits, DescriptorLimitsOfFourToSeven) {
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizers' runtime checks memory through a pipe of its own, and fails the run
+    // when it cannot make one: the limits are tried with room for it, where a copy fits and
+    // the in-place rewrite is not asked for.
+    constexpr int runtime = 4;
+#else
+    constexpr int runtime = 0;
+#endif
+    bool reachedTheMenu = false;
+    for (const bool editor : {false, true}) {
+        bool savedYet = false;
+        for (int n = 4 + runtime; n <= 7 + runtime; ++n) {
+            SCOPED_TRACE(std::string(editor ? "the editor" : "--set") + ", ulimit -n " + std::to_string(n));
+            newCase();
+            const ino_t inode = inodeOf(config());
+            DoduvPane::Options options = DoduvPane::Options().withBefore("ulimit -n " + std::to_string(n));
+            if (!editor) options.withArguments("--set sortKey=E VX.CFG");
+            const auto run = start(runDir(), options);
+            const bool atTheMenu = editor && run->waitForMenu();
+            if (atTheMenu) {
+                reachedTheMenu = true;
+                ASSERT_TRUE(run->quitAnswering('y'));
+            }
+            ASSERT_TRUE(run->waitForEnd());
+            const std::string err = run->err(), version = editor ? savedConfig() : savedWith(10, "E");
+            if (editor && !atTheMenu) {
+                // Too few to open the terminal: a one-line report, and nothing changed.
+                EXPECT_NE(run->status(), 0);
+                EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+                EXPECT_EQ(contentOf(config()), Content::old);
+            } else if (run->status() == 0) {
+                EXPECT_EQ(slurp(config()), version);
+                // At the lowest limit that saves there is no descriptor for a copy: the
+                // file itself is rewritten.
+                if (!savedYet && runtime == 0) {
+                    EXPECT_EQ(inodeOf(config()), inode);
+                }
+                savedYet = true;
+            } else {
+                EXPECT_EQ(contentOf(config()), Content::old);
+                const size_t named = err.find("; your changes are in ");
+                ASSERT_NE(named, std::string::npos) << err;
+                std::string copy = err.substr(named + 22, err.rfind(" (error ") - named - 22);
+                if (copy[0] != '/') copy = runDir() + "/" + copy;
+                EXPECT_EQ(slurp(copy), version) << copy;
+            }
+            EXPECT_TRUE(run->terminalRestored());
+        }
+    }
+    EXPECT_TRUE(reachedTheMenu) << "no limit tried reaches the menu: the editor's save was not tried";
+}
+
+// A name of 245 bytes leaves no room for ".unsaved-XXXXXX" within the 255 a directory
+// takes: the rescue copy's name is cut. The directory nobody may write takes no copy
+// beside the file; the file, where nobody may write it, is rewritten in place.
+TEST_F(LimitsAsRoot, LongNameInADirectoryTheUserCannotWrite) {
+    if (!isRoot()) DODUV_SKIP("setpriv needs root");
+    const std::string nobody = asNobody();
+    if (nobody.empty()) DODUV_SKIP("setpriv cannot change to the user nobody here");
+    const std::string name(245, 'n');
+    for (const bool writable : {true, false}) {
+        for (const bool editor : {false, true}) {
+            SCOPED_TRACE(std::string(editor ? "the editor" : "--set") + (writable ? ", the file writable" : ""));
+            newCase(false);
+            const std::string file = runDir() + "/" + name;
+            TempDir::write(file, oldConfig());
+            chmod(file.c_str(), writable ? 0666 : 0644);
+            const std::string version = editor ? savedConfig() : savedWith(10, "E");
+            RunEnd end;
+            if (editor) {
+                const auto run = runSave(runDir(), DoduvPane::Options().withPrefix(nobody).withArguments(name));
+                ASSERT_TRUE(run->ended()) << run->screen().raw;
+                end = {run->status(), run->err(), run->temporaryDir()};
+            } else {
+                end = runSet({"sortKey=E"}, nobody, name);
+            }
+            if (writable) {
+                EXPECT_EQ(end.status, 0) << end.err;
+                EXPECT_EQ(slurp(file), version);
+                continue;
+            }
+            EXPECT_EQ(end.status, EACCES) << end.err;
+            EXPECT_EQ(slurp(file), oldConfig());
+            const std::vector<std::string> copies = namesIn(end.temporaryDir);
+            ASSERT_EQ(copies.size(), 1u) << end.err;
+            EXPECT_EQ(copies[0].rfind(std::string(240, 'n') + ".unsaved-", 0), 0u) << copies[0];
+            EXPECT_EQ(copies[0].size(), 255u);
+            EXPECT_EQ(slurp(end.temporaryDir + "/" + copies[0]), version);
+            EXPECT_NE(end.err.find("; your changes are in " + end.temporaryDir + "/" + copies[0] + " (error 13)"),
+                      std::string::npos)
+                << end.err;
+        }
     }
 }
 

@@ -25,10 +25,12 @@ constexpr rlim_t kb = 1024;
 constexpr rlim_t lowestInTerminal = 2600 * kb, highest = 8000 * kb;
 const std::string outOfMemory = "doduv: out of memory (error 12)\n";
 
-// The loader's own failure, before any of the program runs: it has no say in it. The
+// The loader's own failure, before any of the program runs: it has no say in it. It fails
+// mapping a library, or setting up the first thread's storage once the libraries fit. The
 // loader is the program's, or that of a dynamic program that starts it (env in a pane).
 bool dynamicLoaderFailed(int status, const std::string& err) {
-    return status == 127 && err.find("error while loading shared libraries") != std::string::npos;
+    return status == 127 && (err.find("error while loading shared libraries") != std::string::npos ||
+                             err == "cannot allocate TLS data structures for initial thread\n");
 }
 
 #if DODUV_STATIC_PIE

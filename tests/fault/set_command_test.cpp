@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -24,47 +23,9 @@ constexpr int changedSinceRead = 41;
 
 class SetCommandFault : public FaultRun {
    protected:
-    // The process, started in dir with PATH empty and TMPDIR the case's own, run by prefix's words.
-    std::unique_ptr<StartedProcess> startSet(const std::vector<std::string>& pairs, const std::string& prefix = "") {
-        std::filesystem::create_directory(temporaryDir());
-        chmod(temporaryDir().c_str(), 01777);
-        std::vector<std::string> argv;
-        std::istringstream words(prefix);
-        for (std::string w; words >> w;) argv.push_back(w);
-        argv.insert(argv.end(), {DODUV_BINARY, "--set"});
-        argv.insert(argv.end(), pairs.begin(), pairs.end());
-        argv.push_back("VX.CFG");
-        const char* asan = std::getenv("ASAN_OPTIONS");
-        // LeakSanitizer cannot run under ptrace.
-        const std::string noLeakCheck =
-            std::string("ASAN_OPTIONS=") + (asan ? asan + std::string(":") : "") + "detect_leaks=0";
-        return std::make_unique<StartedProcess>(
-            argv, ProcessOptions{.dir = runDir(), .env = {"PATH=", "TMPDIR=" + temporaryDir(), noLeakCheck}});
-    }
-    RunEnd ended(StartedProcess& p) {
-        const ProcessResult r = p.finish();
-        return {WIFSIGNALED(r.status) ? 128 + WTERMSIG(r.status) : r.exitCode(), r.err, temporaryDir()};
-    }
-    RunEnd runSet(const std::vector<std::string>& pairs, const std::string& prefix = "") {
-        return ended(*startSet(pairs, prefix));
-    }
-    std::string temporaryDir() const { return case_ + "/tmp"; }
     // strace's words delaying the first fsync, the copy's, by three seconds.
     static std::string fsyncDelayed(const std::string& strace) {
         return strace + " -f -o /dev/null -e trace=fsync -e inject=fsync:delay_enter=3000000:when=1";
-    }
-    // Until the copy beside the file holds all of what the save writes, or a few seconds.
-    bool copyWritten(size_t size) const {
-        return waitUntil(
-            [&] {
-                std::error_code gone;
-                for (const std::string& name : namesIn(runDir()))
-                    if (name.rfind(".doduv-", 0) == 0 &&
-                        std::filesystem::file_size(runDir() + "/" + name, gone) == size)
-                        return true;
-                return false;
-            },
-            5000ms);
     }
     Expected rescuing(int status, Content left, Rescue where) const {
         Expected want{status, {left}};

@@ -237,15 +237,18 @@ TEST_F(StraceSweep, SaveByCopyAndRename) {
     std::cout << "save path: " << shown(path) << "\n";
     expectDirectorySyncedAfter(path, renameAt, runDir());
 
+    // Where a copy cannot stand in for the file, the file itself is rewritten: so too when
+    // no descriptor is left for the copy (EMFILE, the errno the sweep gives openat).
+    const size_t copyCreatedAt =
+        indexOf(path, [](const Call& c) { return c.name == "openat" && c.line.find(".doduv-") != std::string::npos; });
     sweep(flow, path, [&](size_t at, int signalCode) {
         if (signalCode) return Expected{signalCode, {Content::old, Content::saved}, "", "644"};
+        if (at == copyCreatedAt) return Expected{0, {Content::saved}, "", "644"};
         if (at <= renameAt) return Expected{failsWithItsErrno, {Content::old}, "", "644"}.rescuedIn(Rescue::beside);
         return Expected{0, {Content::saved}, "", "644"};
     });
 
-    // Where a copy cannot stand in for the file, the file itself is rewritten.
-    const Call copyCreated = path[indexOf(
-        path, [](const Call& c) { return c.name == "openat" && c.line.find(".doduv-") != std::string::npos; })];
+    const Call copyCreated = path[copyCreatedAt];
     const Call modeGiven = path[indexOf(path, [](const Call& c) { return c.name == "fchmod"; })];
     for (const auto& [call, err] : {std::pair{copyCreated, "EACCES"},
                                     {path[renameAt], "EXDEV"},

@@ -22,7 +22,7 @@ namespace doduv::test {
 using Clock = std::chrono::steady_clock;
 
 PtyRun::PtyRun(const std::string& dir, const std::vector<std::string>& env, int cols, int rows,
-               const std::vector<int>& ignored)
+               const std::vector<int>& ignored, const std::vector<std::string>& argv)
     : model_(cols, rows, true) {
     master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) return;
@@ -34,7 +34,11 @@ PtyRun::PtyRun(const std::string& dir, const std::vector<std::string>& env, int 
     std::vector<char*> envp;
     for (std::string& e : envCopy) envp.push_back(e.data());
     envp.push_back(nullptr);
-    const std::string binary = DODUV_BINARY, errors = dir + "/stderr.txt";
+    std::vector<std::string> argvCopy = argv;
+    std::vector<char*> args;
+    for (std::string& a : argvCopy) args.push_back(a.data());
+    args.push_back(nullptr);
+    const std::string errors = dir + "/stderr.txt";
     pid_ = fork();
     if (pid_ == 0) {
         setsid();
@@ -47,8 +51,7 @@ PtyRun::PtyRun(const std::string& dir, const std::vector<std::string>& env, int 
         sigset_t none;
         sigemptyset(&none);
         sigprocmask(SIG_SETMASK, &none, nullptr);
-        char* argv[] = {const_cast<char*>(binary.c_str()), nullptr};
-        execve(argv[0], argv, envp.data());
+        execve(args[0], args.data(), envp.data());
         _exit(127);
     }
     fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
@@ -83,6 +86,7 @@ bool PtyRun::readOnce(int timeoutMs) {
     const ssize_t n = read(master_, buf, sizeof buf);
     if (n <= 0) return false;
     model_.feed(std::string_view(buf, size_t(n)));
+    output_.append(buf, size_t(n));
     return true;
 }
 

@@ -21,11 +21,11 @@ class PtyRun {
     // TERM=xterm-256color, C.UTF-8 and a PATH, with the sanitizers' options passed on.
     static std::vector<std::string> usualEnvironment();
 
-    // Starts the binary in dir with exactly the environment given, on a cols x rows
+    // Starts the binary (argv[0], doduv unless given) in dir with exactly the environment given, on a cols x rows
     // terminal that is its controlling terminal, the signals in ignored ignored (as nohup
     // does); its standard error goes to dir/stderr.txt.
     PtyRun(const std::string& dir, const std::vector<std::string>& env, int cols = 80, int rows = 25,
-           const std::vector<int>& ignored = {});
+           const std::vector<int>& ignored = {}, const std::vector<std::string>& argv = {DODUV_BINARY});
     ~PtyRun();
     PtyRun(const PtyRun&) = delete;
     PtyRun& operator=(const PtyRun&) = delete;
@@ -50,13 +50,15 @@ class PtyRun {
     // The system call the program is blocked in, as /proc/PID/syscall numbers it; -1 if none.
     long blockedIn() const;
     const TerminalModel& screen() const { return model_; }
+    // Every byte the program has written so far, as it came.
+    const std::string& output() const { return output_; }
 
    private:
     bool readOnce(int timeoutMs);
     int master_ = -1;
     pid_t pid_ = -1;
     bool reaped_ = false;
-    std::string slave_, initial_;
+    std::string slave_, initial_, output_;
     TerminalModel model_;
 };
 

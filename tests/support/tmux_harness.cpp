@@ -523,7 +523,8 @@ void TerminalRun::expectTerminalRestored() {
     }
     ASSERT_TRUE(waitUntil([&] { return exists("stty.after") && !slurp(file("stty.after")).empty(); }));
     EXPECT_EQ(slurp(file("stty.after")), slurp(file("stty.before")));
-    EXPECT_EQ(tmux_->display("#{alternate_on} #{cursor_flag} #{keypad_flag} #{keypad_cursor_flag}"), "0 1 0 0");
+    EXPECT_EQ(tmux_->display("#{alternate_on} #{cursor_flag} #{keypad_flag} #{keypad_cursor_flag} #{mouse_any_flag}"),
+              "0 1 0 0 0");
 }
 
 }  // namespace doduv::test

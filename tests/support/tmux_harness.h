@@ -204,7 +204,8 @@ class TerminalRun : public ::testing::Test {
     Capture menuWithBarOn(int row, Palette p = Palette::colors16);
     // Escape, then N: the ordinary end.
     void quitWithoutSaving();
-    // The terminal as it was: modes, normal screen, cursor shown, keypad back in normal mode.
+    // The terminal as it was: modes, normal screen, cursor shown, keypad back in normal mode,
+    // no mouse reporting.
     // After startProgram on a terminal that can hide the cursor, the menu must have hidden it.
     void expectTerminalRestored();
 

@@ -1,5 +1,6 @@
 // The search for VX.CFG: the candidates each path style builds, and which
 // candidate is taken when files, directories, links and devices stand there.
+#include <errno.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -73,6 +74,14 @@ TEST(PathSearch, CurrentDirectoryWinsAndOnlyRegularFilesCount) {
     ASSERT_EQ(symlink((two + "/VX.CFG").c_str(), "VX.CFG"), 0);
     EXPECT_EQ(findOnPath("VX.CFG", list), "VX.CFG");
     unlink("VX.CFG");
+
+    // A piece naming a regular file: its candidate fails with ENOTDIR, and is passed over too.
+    TempDir::write(dir.file("notes.txt"), "n");
+    struct stat st {};
+    ASSERT_EQ(stat(dir.file("notes.txt/VX.CFG").c_str(), &st), -1);
+    ASSERT_EQ(errno, ENOTDIR);
+    EXPECT_EQ(findOnPath("VX.CFG", dir.file("notes.txt") + ":" + list), two + "/VX.CFG");
+    EXPECT_EQ(findOnPath("VX.CFG", "notes.txt"), "");
 
     TempDir::write(dir.file("VX.CFG"), "here");
     EXPECT_EQ(findOnPath("VX.CFG", list), "VX.CFG");

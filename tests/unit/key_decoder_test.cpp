@@ -1,5 +1,6 @@
-// The key decoder as a pure function: terminal byte sequences and ncurses key codes in,
-// PC key bytes out, for the xterm, VT220, Linux-console and PuTTY encodings.
+// The key decoder as a pure function: terminal byte sequences in, PC key bytes and mouse
+// reports out, for the xterm, VT220, Linux-console and PuTTY encodings and the key strings
+// of the terminfo entry in use; and the PC key of each terminfo key name.
 #include "terminal/key_decoder.h"
 
 #include <gtest/gtest.h>
@@ -156,89 +157,146 @@ TEST(KeyDecoder, EndlessSequenceIsGivenUp) {
     EXPECT_EQ(out.substr(0, 2), "\x1b[") << "the Escape is a key of its own";
 }
 
-struct CursesCase {
-    const char* what;
-    int code;
-    const char* name;
-    std::string keys;
-};
-
-TEST(KeyDecoder, CursesKeyCodes) {
-    using namespace cursesKey;
-    const CursesCase cases[] = {
-        {"up", up, "KEY_UP", ext(72)},
-        {"down", down, "KEY_DOWN", ext(80)},
-        {"left", left, "KEY_LEFT", ext(75)},
-        {"right", right, "KEY_RIGHT", ext(77)},
-        {"home", home, "KEY_HOME", ext(71)},
-        {"end", end, "KEY_END", ext(79)},
-        {"page up", pPage, "KEY_PPAGE", ext(73)},
-        {"page down", nPage, "KEY_NPAGE", ext(81)},
-        {"insert", ic, "KEY_IC", ext(82)},
-        {"delete", dc, "KEY_DC", ext(83)},
-        {"backspace", backspace, "KEY_BACKSPACE", "\b"},
-        {"keypad enter", enter, "KEY_ENTER", "\r"},
-        {"F1", f0 + 1, "KEY_F(1)", ext(59)},
-        {"F5", f0 + 5, "KEY_F(5)", ext(63)},
-        {"F10", f0 + 10, "KEY_F(10)", ext(68)},
-        {"F11 has no key", f0 + 11, "KEY_F(11)", ""},
-        {"shift F1 has no key", f0 + 13, "KEY_F(13)", ""},
+TEST(KeyCapabilities, PcKeyOfEachTerminfoName) {
+    const struct {
+        const char* name;
+        std::string keys;
+    } cases[] = {
+        {"kcuu1", ext(72)},
+        {"kcud1", ext(80)},
+        {"kcub1", ext(75)},
+        {"kcuf1", ext(77)},
+        {"khome", ext(71)},
+        {"kend", ext(79)},
+        {"kpp", ext(73)},
+        {"knp", ext(81)},
+        {"kich1", ext(82)},
+        {"kdch1", ext(83)},
+        {"kbs", "\b"},
+        {"kent", "\r"},
+        {"kf1", ext(59)},
+        {"kf5", ext(63)},
+        {"kf10", ext(68)},
+        {"kf11", ""},
+        {"kf13", ""},
+        {"kf0", ""},
+        {"kf1x", ""},
         // the keypad in application mode, as labelled
-        {"keypad 7", a1, "KEY_A1", "7"},
-        {"keypad 9", a3, "KEY_A3", "9"},
-        {"keypad 5", b2, "KEY_B2", "5"},
-        {"keypad 1", c1, "KEY_C1", "1"},
-        {"keypad 3", c3, "KEY_C3", "3"},
-        {"keypad 8", 0x230, "ka2", "8"},
-        {"keypad 4", 0x231, "kb1", "4"},
-        {"keypad 6", 0x232, "kb3", "6"},
-        {"keypad 2", 0x233, "kc2", "2"},
-        {"keypad 0", 0x234, "kpZRO", "0"},
-        {"keypad point", 0x235, "kpDOT", "."},
-        {"keypad plus", 0x236, "kpADD", "+"},
-        {"keypad minus", 0x237, "kpSUB", "-"},
-        {"keypad times", 0x238, "kpMUL", "*"},
-        {"keypad divide", 0x239, "kpDIV", "/"},
-        {"shift up", sr, "KEY_SR", ext(72)},
-        {"shift down", sf, "KEY_SF", ext(80)},
-        {"shift left", sLeft, "KEY_SLEFT", ext(75)},
-        {"shift right", sRight, "KEY_SRIGHT", ext(77)},
-        {"shift home", sHome, "KEY_SHOME", ext(71)},
-        {"shift end", sEnd, "KEY_SEND", ext(79)},
-        {"shift page up", sPrevious, "KEY_SPREVIOUS", ext(73)},
-        {"shift page down", sNext, "KEY_SNEXT", ext(81)},
-        {"shift insert", sIc, "KEY_SIC", ext(82)},
-        {"shift delete", sDc, "KEY_SDC", ext(83)},
-        {"mouse", 0631, "KEY_MOUSE", ""},
-        {"back tab", 0541, "KEY_BTAB", ""},
-        // beyond ncurses' named codes, known only by the terminfo name
-        {"ctrl up", 0x220, "kUP5", ext(72)},
-        {"alt down", 0x221, "kDN3", ext(80)},
-        {"ctrl right", 0x222, "kRIT5", ext(77)},
-        {"shift ctrl left", 0x223, "kLFT6", ext(75)},
-        {"ctrl home", 0x224, "kHOM5", ext(71)},
-        {"ctrl end", 0x225, "kEND5", ext(79)},
-        {"ctrl page up", 0x226, "kPRV5", ext(73)},
-        {"ctrl page down", 0x227, "kNXT5", ext(81)},
-        {"alt delete", 0x228, "kDC3", ext(83)},
-        {"alt insert", 0x229, "kIC3", ext(82)},
-        {"focus in", 0x22a, "kxIN", ""},
-        {"no modifier digit", 0x22b, "kUP", ""},
-        {"modifier out of range", 0x22c, "kUP9", ""},
-        {"nameless", 0x22d, "", ""},
+        {"ka1", "7"},
+        {"ka3", "9"},
+        {"kb2", "5"},
+        {"kc1", "1"},
+        {"kc3", "3"},
+        {"ka2", "8"},
+        {"kb1", "4"},
+        {"kb3", "6"},
+        {"kc2", "2"},
+        {"kpZRO", "0"},
+        {"kpDOT", "."},
+        {"kpADD", "+"},
+        {"kpSUB", "-"},
+        {"kpMUL", "*"},
+        {"kpDIV", "/"},
+        {"kpCMA", ","},
+        // shifted keys with names of their own act as the plain key
+        {"kri", ext(72)},
+        {"kind", ext(80)},
+        {"kLFT", ext(75)},
+        {"kRIT", ext(77)},
+        {"kHOM", ext(71)},
+        {"kEND", ext(79)},
+        {"kPRV", ext(73)},
+        {"kNXT", ext(81)},
+        {"kIC", ext(82)},
+        {"kDC", ext(83)},
+        {"kmous", ""},
+        {"kcbt", ""},
+        {"kbeg", ""},
+        // keys with modifiers, named by the key and a digit
+        {"kUP5", ext(72)},
+        {"kDN3", ext(80)},
+        {"kRIT5", ext(77)},
+        {"kLFT6", ext(75)},
+        {"kHOM5", ext(71)},
+        {"kEND5", ext(79)},
+        {"kPRV5", ext(73)},
+        {"kNXT5", ext(81)},
+        {"kDC3", ext(83)},
+        {"kIC3", ext(82)},
+        {"kUP2", ext(72)},
+        {"kDN8", ext(80)},
+        {"kxIN", ""},
+        {"kUP", ""},
+        {"kDN", ""},
+        {"kUP9", ""},
+        {"kUP1", ""},
+        {"kUP55", ""},
+        {"", ""},
     };
-    for (const auto& c : cases) {
-        EXPECT_EQ(decodeCursesKey(c.code, c.name), c.keys) << c.what;
-        KeyDecoder d;
-        EXPECT_EQ(d.feedCursesKey(c.code, c.name), c.keys) << c.what;
-    }
+    for (const auto& c : cases) EXPECT_EQ(keyOfCapability(c.name), c.keys) << c.name;
 }
 
-TEST(KeyDecoder, EscapeThenACursesKey) {
-    KeyDecoder d;
-    EXPECT_EQ(d.feedChar(0x1b), "");
-    EXPECT_EQ(d.feedCursesKey(cursesKey::up, "KEY_UP"), "\x1b" + ext(72));
-    EXPECT_FALSE(d.waitingAfterEscape());
+// Keys and mouse reports in the order they came: a report as <code,x,y,M or m>.
+std::string decodeWithReports(std::string_view in, const KeyStrings& keys = {}) {
+    KeyDecoder d(TextEncoding::utf8, keys);
+    std::string out;
+    auto report = [&] {
+        if (const auto r = d.takeMouseReport())
+            out += "<" + std::to_string(r->code) + "," + std::to_string(r->x) + "," + std::to_string(r->y) +
+                   (r->release ? "m>" : "M>");
+    };
+    for (char b : in) {
+        out += d.feedByte(uint8_t(b));
+        report();
+    }
+    out += d.flushEscape();
+    report();
+    return out;
+}
+
+// The entry's own strings decide first: a key decodeEscape would read otherwise, one it
+// cannot end, one to ignore; and the forms it knows still work beside them.
+TEST(KeyDecoder, TheTerminalsOwnKeyStringsComeFirst) {
+    const KeyStrings rxvt = {{"[3$", ext(83)}, {"[1;2P", ""}, {"Oq", "7"}, {"[11~", ext(59)}, {"[7~", ext(71)}};
+    const struct {
+        const char* what;
+        std::string bytes, keys;
+    } cases[] = {
+        {"rxvt shift delete, whose $ is no final byte", "\x1b[3$x", ext(83) + "x"},
+        {"a key the entry names and has no PC key", "\x1b[1;2Pz", "z"},
+        {"the VT100 keypad as the entry lays it out", "\x1bOq", "7"},
+        {"an entry's F1", "\x1b[11~", ext(59)},
+        {"a form only decodeEscape knows", "\x1b[3~\x1b[B", ext(83) + ext(80)},
+        {"two keys in one read", "\x1b[7~\x1b[3$", ext(71) + ext(83)},
+        {"the start of a key string cut short", "\x1b[3", "\x1b[3"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(decodeWithReports(c.bytes, rxvt), c.keys) << c.what;
+    EXPECT_EQ(decodeWithReports("\x1b[1;2P"), ext(59)) << "without the entry, shift F1 reads as F1";
+}
+
+TEST(KeyDecoder, MouseReportsAreSetApartFromTheKeys) {
+    const struct {
+        const char* what;
+        std::string bytes, decoded;
+    } cases[] = {
+        {"SGR left press", "\x1b[<0;10;5M", "<0,10,5M>"},
+        {"SGR release", "\x1b[<0;10;5m", "<0,10,5m>"},
+        {"SGR right press past column 223", "\x1b[<2;300;40M", "<2,300,40M>"},
+        {"SGR wheel down with ctrl", "\x1b[<81;1;1M", "<81,1,1M>"},
+        {"X10 left press at 1,1", "\x1b[M !!", "<0,1,1M>"},
+        {"X10 release", "\x1b[M#!!", "<3,1,1m>"},
+        {"X10 at column 223, bytes that are no UTF-8", "\x1b[M \xff\xc3", "<0,223,163M>"},
+        {"X10 wheel up", "\x1b[M`!!", "<64,1,1M>"},
+        {"keys around a report", "a\x1b[<0;2;3Mb\x1b[B", "a<0,2,3M>b" + ext(80)},
+        {"two reports", "\x1b[<0;1;1M\x1b[<0;1;1m", "<0,1,1M><0,1,1m>"},
+        {"too few numbers", "\x1b[<0;1Mx", "x"},
+        {"too many numbers", "\x1b[<0;1;2;3Mx", "x"},
+        {"a colon among the numbers", "\x1b[<0:1;2;3Mx", "x"},
+        {"a number beyond any terminal", "\x1b[<0;1;9999999Mx", "x"},
+        {"X10 byte below the offset", "\x1b[M\x1f!!x", "x"},
+        {"an ordinary CSI M is no report", "\x1b[2Mx", "x"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(decodeWithReports(c.bytes), c.decoded) << c.what;
 }
 
 // Bytes as the terminal sends them, then the escape delay runs out.

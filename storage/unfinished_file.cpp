@@ -1,5 +1,5 @@
 // The record is a fixed buffer and a flag, so the signal handler touches no heap.
-#include "storage/save_in_progress.h"
+#include "storage/unfinished_file.h"
 
 #include <limits.h>
 #include <unistd.h>
@@ -17,7 +17,7 @@ volatile sig_atomic_t unfinishedRecorded = 0;
 
 }  // namespace
 
-void removeUnfinishedSave() noexcept {
+void removeUnfinishedFile() noexcept {
     if (unfinishedRecorded) {
         unfinishedRecorded = 0;
         unlink(unfinishedPath);
@@ -31,13 +31,13 @@ FatalSignalsHeld::FatalSignalsHeld() {
 
 FatalSignalsHeld::~FatalSignalsHeld() { sigprocmask(SIG_SETMASK, &saved_, nullptr); }
 
-bool recordUnfinishedSave(const std::string& path) {
+bool recordUnfinishedFile(const std::string& path) {
     if (path.size() >= sizeof unfinishedPath) return false;
     std::memcpy(unfinishedPath, path.c_str(), path.size() + 1);
     unfinishedRecorded = 1;
     return true;
 }
 
-void forgetUnfinishedSave() { unfinishedRecorded = 0; }
+void forgetUnfinishedFile() { unfinishedRecorded = 0; }
 
 }  // namespace doduv

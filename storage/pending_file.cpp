@@ -1,0 +1,110 @@
+#include "storage/pending_file.h"
+
+#include <errno.h>
+#include <sys/stat.h>
+
+#include <utility>
+
+#include "storage/descriptor.h"
+#include "storage/path_search.h"
+#include "storage/unfinished_file.h"
+#include "storage/write_lock.h"
+
+namespace doduv {
+
+bool PendingFile::create(std::string pathTemplate) {
+    discard();
+    path_ = std::move(pathTemplate);
+    FatalSignalsHeld held;
+    fd_ = fs_.mkstemp(path_.data());
+    if (fd_ < 0) return false;
+    if (!recordUnfinishedFile(path_)) {
+        fs_.close(std::exchange(fd_, -1));
+        fs_.unlink(path_.c_str());
+        errno = ENAMETOOLONG;
+        return false;
+    }
+    pending_ = true;
+    return true;
+}
+
+bool PendingFile::write(std::string_view bytes) { return writeFully(fs_, fd_, bytes); }
+
+bool PendingFile::sync() { return fs_.fsync(fd_) == 0; }
+
+int PendingFile::close() { return fd_ < 0 ? 0 : fs_.close(std::exchange(fd_, -1)); }
+
+template <typename Step>
+bool PendingFile::finish(Step place) {
+    if (!pending_) {
+        errno = ENOENT;
+        return false;
+    }
+    FatalSignalsHeld held;
+    const bool placed = place() == 0;
+    const int err = errno;
+    if (!placed) fs_.unlink(path_.c_str());
+    forgetUnfinishedFile();
+    pending_ = false;
+    errno = err;
+    return placed;
+}
+
+bool PendingFile::renameOver(const std::string& target) {
+    return finish([&] { return fs_.rename(path_.c_str(), target.c_str()); });
+}
+
+bool PendingFile::placeWithoutReplacing(const std::string& target) {
+    if (!pending_) {
+        errno = ENOENT;
+        return false;
+    }
+    const char* from = path_.c_str();
+    const char* to = target.c_str();
+    {
+        // A link is how a file appears without replacing one; where the file system has no
+        // hard links, a rename that refuses to replace does the same.
+        FatalSignalsHeld held;
+        int placed = fs_.link(from, to);
+        if (placed == 0) fs_.unlink(from);
+        if (placed < 0 && refusedByTheFileSystem(errno)) {
+            placed = fs_.renameNoReplace(from, to);
+            if (placed < 0 && (errno == EINVAL || refusedByTheFileSystem(errno))) placed = 1;
+        }
+        if (placed <= 0) return finish([&] { return placed; });
+    }
+    // Neither (FAT through FUSE): a plain rename once the name is seen free, the nearest,
+    // with the directory locked so that no other creation takes the name in between. The
+    // wait is outside the signals held.
+    DirectoryLock locked(fs_, directoryPart(target));
+    return finish([&] {
+        if (locked.timedOut()) {
+            errno = lockTimedOut;
+            return -1;
+        }
+        struct stat st {};
+        if (fs_.lstat(to, &st) == 0) {
+            errno = EEXIST;
+            return -1;
+        }
+        return errno == ENOENT ? fs_.rename(from, to) : -1;
+    });
+}
+
+void PendingFile::keep() {
+    if (!pending_) return;
+    FatalSignalsHeld held;
+    forgetUnfinishedFile();
+    pending_ = false;
+}
+
+void PendingFile::discard() {
+    close();
+    if (!pending_) return;
+    FatalSignalsHeld held;
+    fs_.unlink(path_.c_str());
+    forgetUnfinishedFile();
+    pending_ = false;
+}
+
+}  // namespace doduv
