@@ -138,7 +138,11 @@ TEST_F(MemoryLimitInTerminal, TheEditorSavesOrEndsWithOneLineAndExitTwelve) {
             expectRun(*run, Expected{12, {Content::old}});
         }
     }
-    EXPECT_EQ(codes.count(12), 1u) << "precondition: some limit was too low for the program, not for the loader";
+    // A static PIE needs less than env, which starts it in a pane, so no limit here is too
+    // low for it and not for env; the runs without a terminal above reach its exit 12.
+    if (!DODUV_STATIC_PIE) {
+        EXPECT_EQ(codes.count(12), 1u) << "precondition: some limit was too low for the program, not for the loader";
+    }
 }
 
 #endif
