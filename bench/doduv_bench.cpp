@@ -1,9 +1,11 @@
 // In-process costs, without a terminal: painting the title screen, one pass of each
-// editor's key loop, saveScreen/restoreScreen, and the screen writer's diff of one key.
+// editor's key loop, a help window, saveScreen/restoreScreen, and the screen writer's diff
+// of one key, of a window opening and of a first frame.
 // Run: build/bench/doduv_bench. The pty figures come from bench/measure_pty.py.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <array>
 #include <string>
 
 #include "app/program.h"
@@ -38,7 +40,7 @@ std::string repeated(const std::string& key, int n) {
     for (int i = 0; i < n; ++i) s += key;
     return s;
 }
-const std::string right = extendedKey(scan::right), down = extendedKey(scan::down);
+const std::string right = extendedKey(scan::right), down = extendedKey(scan::down), help = extendedKey(scan::f1);
 
 struct Bench {
     LoopKeys keys;
@@ -85,42 +87,77 @@ void filenameColorsRight(benchmark::State& s) { editorPasses(s, right, "", editF
 void pickerRight(benchmark::State& s) {
     editorPasses(s, right, "", [](Program& p) { pickColor(p, 2, "EXE"); });
 }
+// Opening the colour editor's help window and closing it with a key.
+void colorsHelp(benchmark::State& s) { editorPasses(s, help + " ", "", editColors); }
 BENCHMARK(defaultsRight);
 BENCHMARK(colorsRight);
+BENCHMARK(colorsHelp);
 BENCHMARK(filenameColorsRight);
 BENCHMARK(pickerRight);
 
-// The writer's diff of one key: the main menu's bar moving from row 10 to row 12 and back,
-// with xterm-256color's own strings.
-void writerBarMove(benchmark::State& state) {
+// The main menu (first read), after Down (third read, the Escape that opens the quit prompt)
+// and the quit prompt (fourth read, its N).
+const std::array<CellBuffer, 3>& menuFrames() {
+    static const std::array<CellBuffer, 3> frames = [] {
+        std::array<CellBuffer, 3> f{};
+        test::ScriptedTerminal capture(std::string{'\0', 'P', '\x1b', 'N'});
+        capture.beforeKey = [&](const Console& con) {
+            if (capture.reads != 1) f[size_t(capture.reads == 0 ? 0 : capture.reads - 1)] = con.screenCells;
+        };
+        Program menu(capture);
+        drawTitleScreen(menu);
+        runMainMenu(menu);
+        return f;
+    }();
+    return frames;
+}
+
+// The writer's diff from frame `from` to frame `to` and back, with xterm-256color's own strings.
+void writerDiff(benchmark::State& state, size_t from, size_t to) {
     const std::optional<TerminalCaps> caps = terminfoCapsFor("xterm-256color", 16);
     if (!caps) {
         state.SkipWithError("no terminfo entry for xterm-256color");
         return;
     }
-    // The menu before Down (first read) and after it (third read, the Escape that leaves).
-    test::ScriptedTerminal capture(std::string{'\0', 'P', '\x1b', 'N'});
-    CellBuffer frames[2];
-    capture.beforeKey = [&](const Console& con) {
-        if (capture.reads == 0 || capture.reads == 2) frames[capture.reads / 2] = con.screenCells;
-    };
-    Program menu(capture);
-    drawTitleScreen(menu);
-    runMainMenu(menu);
+    const std::array<CellBuffer, 3>& frames = menuFrames();
     ScreenWriter w(*caps, true, 16);
     w.place(0, 0, 80, 25);
     std::string out;
-    w.frame(frames[0], false, 1, 1, out);
+    w.frame(frames[from], false, 1, 1, out);
     size_t bytes = 0;
     int n = 0;
     for (auto _ : state) {
         out.clear();
-        w.frame(frames[++n % 2], false, 1, 1, out);
+        w.frame(frames[++n % 2 ? to : from], false, 1, 1, out);
         bytes += out.size();
     }
     state.SetBytesProcessed(int64_t(bytes));
 }
+// One key: the main menu's bar moving from row 10 to row 12 and back.
+void writerBarMove(benchmark::State& state) { writerDiff(state, 0, 1); }
 BENCHMARK(writerBarMove);
+// A window opening and closing: the quit prompt over the main menu.
+void writerQuitPrompt(benchmark::State& state) { writerDiff(state, 1, 2); }
+BENCHMARK(writerQuitPrompt);
+
+// The first frame of a run: the whole screen on a terminal whose contents are unknown.
+void writerFirstFrame(benchmark::State& state) {
+    const std::optional<TerminalCaps> caps = terminfoCapsFor("xterm-256color", 16);
+    if (!caps) {
+        state.SkipWithError("no terminfo entry for xterm-256color");
+        return;
+    }
+    ScreenWriter w(*caps, true, 16);
+    w.place(0, 0, 80, 25);
+    std::string out;
+    for (auto _ : state) {
+        out.clear();
+        w.forget();
+        w.frame(menuFrames()[0], false, 1, 1, out);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(out.size()));
+}
+BENCHMARK(writerFirstFrame);
 
 }  // namespace
 }  // namespace doduv

@@ -185,11 +185,13 @@ class Run:
         return self.response(sent, 'response to ' + name, reads)
 
     def finish(self, exit_keys):
-        """Send the keys that end the program; returns its exit status (a signal as
-        128 + n)."""
-        for name in exit_keys:
-            os.write(self.fd, key_bytes(name, self.model.app_cursor))
-            time.sleep(0.002)   # apart, so that Escape and the next key are not one Alt key
+        """Send the keys that end the program, each but the last once the one before it is
+        answered (so that Escape and the next key never arrive as one Alt key); returns its
+        exit status (a signal as 128 + n)."""
+        for name in exit_keys[:-1]:
+            self.key(name)
+        if exit_keys:
+            os.write(self.fd, key_bytes(exit_keys[-1], self.model.app_cursor))
         deadline = time.monotonic() + self.timeout_s
         while True:
             pid, status = os.waitpid(self.pid, os.WNOHANG)

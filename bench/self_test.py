@@ -174,6 +174,53 @@ sys.exit(3)
 '''
 
 
+def accounting_checks(tmp):
+    """How measure_pty.py divides a run's instructions and counts system calls."""
+    parts = [1, 10, 100, 1000, 10000, 100000]      # a dump after each of five key reads, then the end
+    costs = measure_pty.key_costs(['down', 'x'], ['esc', 'n'], parts)
+    check('key costs: an extended key is two reads, its response ends with the next key read',
+          (costs['frame'], costs['keys'], costs['rest'], costs['total']), (1, [110, 1000], 110000, 111111))
+    try:
+        measure_pty.key_costs(['down'], ['esc', 'n'], parts)
+        check('key costs: a dump count that does not fit the keys is an error', False, True)
+    except ValueError:
+        check('key costs: a dump count that does not fit the keys is an error', True, True)
+    stem = os.path.join(tmp, 'run')
+    for suffix, n in (('.out.1', 5), ('.out.2', 7), ('.out.10', 11), ('.out', 13)):
+        with open(stem + suffix, 'w') as f:
+            f.write('events: Ir\nsummary: %d\ntotals: %d\n' % (n, n))
+    for n in range(3, 10):
+        with open(stem + '.out.%d' % n, 'w') as f:
+            f.write('totals: 0\n')
+    check('callgrind parts: the dumps in numeric order, then the end', measure_pty.callgrind_parts(stem),
+          [5, 7, 0, 0, 0, 0, 0, 0, 0, 11, 13])
+    trace = ['1.000 execve("/bin/x", ["x"], 0x1 /* 3 vars */) = 0\n', '1.500 openat(AT_FDCWD, "a", O_RDONLY) = 3\n',
+             '2.000 read(0, "\\33[B", 16) = 3\n', '+++ exited with 0 +++\n', '3.000 write(1, "x", 1) = 1\n']
+    check('system calls: those started before the key, less the one it waited in',
+          measure_pty.trace_calls(trace, 2.5), 2)
+    for case in measure_pty.DODUV_SCREENS:
+        name, prefix, key, back, exit_keys = case[:5]
+        for k in prefix + [key] + ([back] if back else []) + exit_keys:
+            pty_run.key_bytes(k, False)     # raises on a key name the harness cannot send
+        check('%s: the run ends with N on the quit prompt' % name, exit_keys[-1], 'n')
+
+
+# Takes a key with whatever follows it within 10 ms, as a program waits after an Escape for
+# the rest of a key: two keys sent close together would be one.
+CHILD_APART = r'''
+import os, select, sys, tty
+tty.setraw(0)
+os.write(1, b'frame')
+while True:
+    key = os.read(0, 16)
+    if key == b'z':
+        sys.exit(5)
+    if select.select([0], [], [], 0.01)[0]:
+        sys.exit(6)
+    os.write(1, b'<' + key + b'>')
+'''
+
+
 def harness_checks(tmp):
     env = pty_run.plain_env(tmp)
     r = pty_run.measure([sys.executable, '-S', '-c', CHILD], env, tmp, ['down'], ['x'])
@@ -182,6 +229,8 @@ def harness_checks(tmp):
     check('a cursor key after DECCKM, and its response', key['bytes'], b'<1b4f42>')
     check('write calls of one response', key['writes'], 2)
     check('exit status', r['status'], 3)
+    r = pty_run.measure([sys.executable, '-S', '-c', CHILD_APART], env, tmp, ['down'], ['y', 'z'])
+    check('exit keys: each but the last waits for its answer, so none arrive together', r['status'], 5)
     plain, why = measure_pty.build_plain(tmp)
     if why:
         print('self-test: the plain menu is not checked: ' + why)
@@ -198,6 +247,7 @@ def main():
         model_checks()
         known_minima()
         random_minima()
+        accounting_checks(tmp)
         harness_checks(tmp)
     except least_bytes.EncodingError as e:
         failures.append(str(e))

@@ -66,8 +66,8 @@ void editColors(Program& p) {
     Console& con = p.console;
     p.saveScreen(p.menuSave);
     p.restoreScreen(p.backgroundSave, false);
-    drawBox(con, doubleFrame, 3, 4, 77, 16, lightGreen, green, white, "Sample Screen", false, true);
-    drawBox(con, doubleFrame, 25, 19, 55, 21, lightCyan, cyan, yellow, "Change Colors", true, true);
+    drawBox(con, doubleFrame, 3, 4, 77, 16, {lightGreen, green, white}, "Sample Screen", false, true);
+    drawBox(con, doubleFrame, 25, 19, 55, 21, {lightCyan, cyan, yellow}, "Change Colors", true, true);
 
     size_t item = 0;
     const ClickKeysScope clicks(con, colorsClickKeys);

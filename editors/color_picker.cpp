@@ -65,7 +65,7 @@ void pickColor(Program& p, int16_t entry, const std::string& newExt) {
     Console& con = p.console;
     const std::string ext = newExt;
     p.saveScreen(p.popupSave);
-    drawBox(con, singleFrame, 8, 16, 73, 22, lightBlue, blue, white, "Select Color", false, true);
+    drawBox(con, singleFrame, 8, 16, 73, 22, {lightBlue, blue, white}, "Select Color", false, true);
     con.moveTo(1, topRow);
     drawSwatches(con);
     GridSelection swatch(con, swatchLayout, swatchForColor(p.settings.entry(entry).color));

@@ -107,7 +107,7 @@ void stepValue(Settings& s, int16_t row, bool forward) {
 void editDefaults(Program& p) {
     Console& con = p.console;
     p.saveScreen(p.menuSave);
-    drawBox(con, doubleFrame, 16, 6, 64, 19, lightCyan, cyan, white, "VX Default Settings", true, true);
+    drawBox(con, doubleFrame, 16, 6, 64, 19, {lightCyan, cyan, white}, "VX Default Settings", true, true);
     con.setBackColor(cyan);
     for (int16_t row = firstRow; row <= lastRow; ++row) {
         con.moveTo(labelColumn, row);

@@ -76,8 +76,8 @@ std::string filenameColorsClickKeys(int entry, const MouseClick& click) {
 
 void drawFilenameColorsFrame(Program& p) {
     Console& con = p.console;
-    drawBox(con, doubleFrame, 11, 7, 69, 13, lightRed, red, yellow, "Extensions And Colors", false, true);
-    drawBox(con, doubleFrame, 15, 16, 65, 18, lightCyan, cyan, yellow, "Commands", true, true);
+    drawBox(con, doubleFrame, 11, 7, 69, 13, {lightRed, red, yellow}, "Extensions And Colors", false, true);
+    drawBox(con, doubleFrame, 15, 16, 65, 18, {lightCyan, cyan, yellow}, "Commands", true, true);
     con.setTextColor(black);
     con.setBackColor(cyan);
     putAt(con, 19, 17, "ENTER");
@@ -129,7 +129,7 @@ void editExtEntry(Program& p, int16_t column, int16_t row, bool clear) {
     } else {
         p.saveScreen(p.popupSave);
         if (n != 1) {
-            drawBox(con, singleFrame, 23, 13, 56, 15, lightMagenta, magenta, white, "Edit Extension", true, true);
+            drawBox(con, singleFrame, 23, 13, 56, 15, {lightMagenta, magenta, white}, "Edit Extension", true, true);
             con.moveTo(28, 14);
             con.setTextColor(yellow);
             con.setBackColor(lightMagenta);  // the background keeps the low three bits: magenta

@@ -10,7 +10,7 @@ namespace doduv {
 void showHelpWindow(Program& p, int16_t x1, int16_t y1, int16_t x2, int16_t y2, std::initializer_list<HelpLine> lines) {
     Console& con = p.console;
     p.saveScreen(p.popupSave);
-    drawBox(con, doubleFrame, x1, y1, x2, y2, white, lightGrey, yellow, "Help", true, true);
+    drawBox(con, doubleFrame, x1, y1, x2, y2, {white, lightGrey, yellow}, "Help", true, true);
     con.setBackColor(lightGrey);
     con.setTextColor(black);
     for (const HelpLine& line : lines) {

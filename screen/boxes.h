@@ -14,8 +14,13 @@ constexpr int16_t singleFrame = 1;
 constexpr int16_t shadowText = darkGrey;
 constexpr int16_t shadowBack = black;
 
-void drawBox(Console& con, int16_t style, int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t frameColor,
-             int16_t backColor, int16_t titleColor, std::string_view title, bool fillInside, bool shadow);
+// The frame and the blanks around the title in frame on back, the title in title on back.
+struct BoxColors {
+    int16_t frame, back, title;
+};
+
+void drawBox(Console& con, int16_t style, int16_t x1, int16_t y1, int16_t x2, int16_t y2, BoxColors colors,
+             std::string_view title, bool fillInside, bool shadow);
 
 // Nearest whole number, halves away from zero: the rounding every centring rule here uses.
 int roundHalfAway(int numerator, int denominator);

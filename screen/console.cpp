@@ -2,10 +2,21 @@
 // the last cell is written, control bytes 7, 8, 10 and 13 act instead of showing.
 #include "screen/console.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 
 namespace doduv {
+
+namespace {
+
+// A character that acts rather than shows: bell, backspace, line feed, carriage return.
+constexpr bool acts(uint8_t ch) { return ch <= 13 && ((1u << ch) & (1u << 7 | 1u << 8 | 1u << 10 | 1u << 13)) != 0; }
+
+constexpr std::string_view blanks = "                                                                                ";
+static_assert(blanks.size() == screenWidth);
+
+}  // namespace
 
 void Console::resetToStart() {
     for (Cell& c : screenCells) c = Cell{' ', startColors};
@@ -47,6 +58,19 @@ void Console::videoServiceWriteCell(int x, int y, uint8_t ch) {
     cell.attr = attr_;
 }
 
+// What writeCell does for each of the characters, at the cursor and on, counted on the
+// path the switches choose; the caller keeps them within the cursor's row.
+void Console::writeRun(std::string_view chars) {
+    if (!switches_->directWrites) {
+        writeCounts.videoService += chars.size();
+    } else {
+        if (switches_->snowChecking) writeCounts.retraceWaits += chars.size();
+        writeCounts.direct += chars.size();
+    }
+    Cell* cell = &cellAt(x_, y_);
+    for (char ch : chars) *cell++ = Cell{uint8_t(ch), attr_};
+}
+
 void Console::scrollUp() {
     std::memmove(&screenCells[0], &screenCells[screenWidth], sizeof(Cell) * screenWidth * (screenHeight - 1));
     for (int x = 1; x <= screenWidth; ++x) cellAt(x, screenHeight) = Cell{' ', attr_};
@@ -76,12 +100,30 @@ void Console::putChar(uint8_t ch) {
     }
 }
 
+// Characters that only show are written a row's rest at a time, each cell exactly as
+// putChar would write it; the others go through putChar.
 void Console::putText(std::string_view s) {
-    for (char c : s) putChar(uint8_t(c));
+    for (size_t i = 0; i < s.size();) {
+        const size_t room = std::min(s.size() - i, size_t(screenWidth - x_ + 1));
+        size_t n = 0;
+        while (n < room && !acts(uint8_t(s[i + n]))) ++n;
+        if (n == 0) {
+            putChar(uint8_t(s[i++]));
+            continue;
+        }
+        writeRun(s.substr(i, n));
+        i += n;
+        x_ = int16_t(x_ + int16_t(n));
+        if (x_ > screenWidth) {
+            x_ = 1;
+            advanceLine();
+        }
+    }
 }
 
 void Console::putText(std::string_view s, int width) {
-    for (int i = int(s.size()); i < width; ++i) putChar(' ');
+    for (int pad = width - int(s.size()); pad > 0; pad -= screenWidth)
+        putText(blanks.substr(0, size_t(std::min(pad, screenWidth))));
     putText(s);
 }
 

@@ -136,6 +136,7 @@ class Console {
    private:
     void writeCell(int x, int y, uint8_t ch);
     void videoServiceWriteCell(int x, int y, uint8_t ch);
+    void writeRun(std::string_view chars);
     void advanceLine();
     void scrollUp();
 

@@ -32,7 +32,7 @@ std::string mainMenuClickKeys(int16_t barRow, const MouseClick& click) {
 
 void runMainMenu(Program& p) {
     Console& con = p.console;
-    drawBox(con, doubleFrame, 25, 8, 55, 18, lightMagenta, magenta, yellow, "Main Menu", true, true);
+    drawBox(con, doubleFrame, 25, 8, 55, 18, {lightMagenta, magenta, yellow}, "Main Menu", true, true);
     con.setBackColor(magenta);
     con.setTextColor(black);
     const struct {

@@ -10,7 +10,7 @@ namespace doduv {
 void askSaveOnQuit(Program& p) {
     Console& con = p.console;
     p.saveScreen(p.menuSave);
-    drawBox(con, singleFrame, 25, 12, 55, 14, lightGreen, green, yellow, "Quit", true, true);
+    drawBox(con, singleFrame, 25, 12, 55, 14, {lightGreen, green, yellow}, "Quit", true, true);
     con.setBackColor(green);
     con.setTextColor(white);
     con.moveTo(34, 13);

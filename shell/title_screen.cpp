@@ -1,5 +1,7 @@
 #include "shell/title_screen.h"
 
+#include <string>
+
 #include "screen/screen_text.h"
 
 namespace doduv {
@@ -12,10 +14,10 @@ void drawTitleScreen(Program& p) {
     con.setBackColor(blue);
     con.setTextColor(lightGrey);
     // The 2000th shade fills the last cell, which scrolls: row 25 ends up blank.
-    for (int i = 0; i < screenWidth * screenHeight; ++i) con.putChar(shade);
+    con.putText(std::string(screenWidth * screenHeight, char(shade)));
     con.moveTo(1, 1);
     con.setTextColor(white);
-    for (int i = 0; i < screenWidth; ++i) con.putChar(' ');
+    con.putText(std::string(screenWidth, ' '));
     con.moveTo(1, 1);
     writeCentered(con, programTitle);
     con.moveTo(1, 25);

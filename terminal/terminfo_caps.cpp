@@ -78,6 +78,7 @@ TerminalCaps terminfoCaps(int fd, int colors) {
         c.moveTo = [cup](int row, int col) { return padded(tiparm(cup, row, col)); };
     if (const char* hpa = numericCap("hpa", 1)) c.moveToColumn = [hpa](int col) { return padded(tiparm(hpa, col)); };
     if (const char* cuf = numericCap("cuf", 1)) c.moveRight = [cuf](int n) { return padded(tiparm(cuf, n)); };
+    if (const char* cub = numericCap("cub", 1)) c.moveLeft = [cub](int n) { return padded(tiparm(cub, n)); };
     if (const char* ech = numericCap("ech", 1)) c.eraseChars = [ech](int n) { return padded(tiparm(ech, n)); };
     c.home = fixed("home");
     c.moveRight1 = fixed("cuf1");

@@ -1,8 +1,8 @@
 // Out of memory, met where a user meets it: the real binary under an address-space limit
 // (RLIMIT_AS) from 2.6 MB to 8 MB, below which the dynamic loader cannot even map the C
-// library. Every mode, and the editor in tmux, either does its work or ends with the one
-// line "out of memory" and exit 12: never a signal, never "terminate called", the file
-// as it was and nothing left beside it, the terminal restored.
+// library (from 1.2 MB for a static PIE, which cannot even start below about 1.9 MB). Every mode, and the editor in
+// tmux, either does its work or ends with the one line "out of memory" and exit 12: never a signal, never "terminate
+// called", the file as it was and nothing left beside it, the terminal restored.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -21,15 +21,36 @@ namespace {
 #if !defined(__SANITIZE_ADDRESS__)
 
 constexpr rlim_t kb = 1024;
-constexpr rlim_t lowest = 2600 * kb, highest = 8000 * kb;
+// In a pane the program starts through env, a dynamic program that needs about this much.
+constexpr rlim_t lowestInTerminal = 2600 * kb, highest = 8000 * kb;
 const std::string outOfMemory = "doduv: out of memory (error 12)\n";
 
 // The loader's own failure, before any of the program runs: it has no say in it. It fails
-// mapping a library, or setting up the first thread's storage once the libraries fit.
-bool loaderFailed(int status, const std::string& err) {
+// mapping a library, or setting up the first thread's storage once the libraries fit. The
+// loader is the program's, or that of a dynamic program that starts it (env in a pane).
+bool dynamicLoaderFailed(int status, const std::string& err) {
     return status == 127 && (err.find("error while loading shared libraries") != std::string::npos ||
                              err == "cannot allocate TLS data structures for initial thread\n");
 }
+
+#if DODUV_STATIC_PIE
+// A static PIE has no loader, and needs less: below what its own image needs it cannot
+// start. execve fails (127, from the child that tried), the C library's start-up finds no
+// room for its thread-local block (127 and its own line), or the kernel, past the point of
+// no return, kills it with SIGSEGV before its first instruction, with nothing written.
+constexpr rlim_t lowest = 1200 * kb;
+bool loaderFailed(int status, const std::string& err) {
+    return dynamicLoaderFailed(status, err) ||
+           (status == 127 && (err.empty() || err.rfind("Fatal glibc error: ", 0) == 0));
+}
+bool startFailed(const ProcessResult& r) {
+    return WIFSIGNALED(r.status) && WTERMSIG(r.status) == SIGSEGV && r.out.empty() && r.err.empty();
+}
+#else
+constexpr rlim_t lowest = lowestInTerminal;
+bool loaderFailed(int status, const std::string& err) { return dynamicLoaderFailed(status, err); }
+bool startFailed(const ProcessResult&) { return false; }
+#endif
 
 // Exit 12 with the one line, the work done, or the loader's failure; never anything else.
 void expectWorkOrOutOfMemory(const ProcessResult& r, const std::string& doneOut) {
@@ -66,6 +87,7 @@ TEST(MemoryLimit, EveryModeDoesItsWorkOrEndsWithOneLineAndExitTwelve) {
     for (const auto& m : modes) {
         const bool saves = m.args[1] == "sortKey=E";
         int done = 0;
+        bool ran = false;
         for (rlim_t limit = lowest; limit <= highest; limit += 20 * kb) {
             SCOPED_TRACE(m.args[0] + " " + m.args[1].substr(0, 20) + " under " + std::to_string(limit / kb) + " kB");
             TempDir::write(dir.file("VX.CFG"), old);
@@ -73,6 +95,10 @@ TEST(MemoryLimit, EveryModeDoesItsWorkOrEndsWithOneLineAndExitTwelve) {
             argv.insert(argv.end(), m.args.begin(), m.args.end());
             ProcessResult r = runProcess(argv, {.dir = dir.path(), .env = {}, .addressSpace = limit});
             if (r.exitCode() == 2 && r.err.rfind("doduv: borderColor: \"7777", 0) == 0) r.status = 0, r.err = "";
+            // A start that fails comes only below every limit under which the program ran.
+            const bool started = !startFailed(r) && !loaderFailed(r.exitCode(), r.err);
+            if (!started && !ran) r.status = 127 << 8;
+            ran = ran || started;
             expectWorkOrOutOfMemory(r, m.out);
             codes.insert(r.exitCode());
             done += r.exitCode() == 0;
@@ -91,7 +117,7 @@ using MemoryLimitInTerminal = FaultRun;
 // file as it was; the terminal as it was either way.
 TEST_F(MemoryLimitInTerminal, TheEditorSavesOrEndsWithOneLineAndExitTwelve) {
     std::set<int> codes;
-    for (rlim_t limit = lowest; limit <= highest; limit += 100 * kb) {
+    for (rlim_t limit = lowestInTerminal; limit <= highest; limit += 100 * kb) {
         SCOPED_TRACE("under " + std::to_string(limit / kb) + " kB");
         newCase();
         const auto run = start(runDir(), DoduvPane::Options().withBefore("ulimit -v " + std::to_string(limit / kb)));
@@ -112,7 +138,11 @@ TEST_F(MemoryLimitInTerminal, TheEditorSavesOrEndsWithOneLineAndExitTwelve) {
             expectRun(*run, Expected{12, {Content::old}});
         }
     }
-    EXPECT_EQ(codes.count(12), 1u) << "precondition: some limit was too low for the program, not for the loader";
+    // A static PIE needs less than env, which starts it in a pane, so no limit here is too
+    // low for it and not for env; the runs without a terminal above reach its exit 12.
+    if (!DODUV_STATIC_PIE) {
+        EXPECT_EQ(codes.count(12), 1u) << "precondition: some limit was too low for the program, not for the loader";
+    }
 }
 
 #endif

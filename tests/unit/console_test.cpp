@@ -152,6 +152,40 @@ TEST_F(ConsoleFixture, BothWritePathsGiveTheSameCells) {
     EXPECT_EQ(con.writeCounts.retraceWaits, 1u);
 }
 
+// Text goes on the screen exactly as its characters would one by one through putChar:
+// runs that wrap and scroll, characters that act in among them, from any cell, on both
+// write paths, and the blanks before a right-aligned text wider than a row.
+TEST_F(ConsoleFixture, TextIsWrittenAsCharacterByCharacter) {
+    const std::string texts[] = {"plain",   std::string(170, 'x'), "ab\rc\bd\ne\af", "\b\b\x07",
+                                 "end\n\n", "\r\r\xff\x01"};
+    const std::pair<int16_t, int16_t> starts[] = {{1, 1}, {75, 3}, {80, 24}, {78, 25}, {80, 25}};
+    for (const bool direct : {true, false})
+        for (const std::string& text : texts)
+            for (auto [x, y] : starts)
+                for (const int width : {0, 100}) {
+                    ScriptedTerminal t1, t2;
+                    Console got(t1), want(t2);
+                    for (Console* k : {&got, &want}) {
+                        k->switches().directWrites = direct;
+                        for (int i = 0; i < 2000; ++i) k->screenCells[size_t(i)] = Cell{uint8_t('a' + i % 26), 0x1E};
+                        k->setTextColor(20);
+                        k->setBackColor(cyan);
+                        k->moveTo(x, y);
+                    }
+                    got.putText(text, width);
+                    for (int i = int(text.size()); i < width; ++i) want.putChar(' ');
+                    for (char ch : text) want.putChar(uint8_t(ch));
+                    SCOPED_TRACE(testing::PrintToString(text) + " from " + std::to_string(x) + "," + std::to_string(y) +
+                                 " in " + std::to_string(width));
+                    ASSERT_EQ(got.screenCells, want.screenCells);
+                    EXPECT_EQ(got.cursorX(), want.cursorX());
+                    EXPECT_EQ(got.cursorY(), want.cursorY());
+                    EXPECT_EQ(t1.bells, t2.bells);
+                    EXPECT_EQ(got.writeCounts.direct, want.writeCounts.direct);
+                    EXPECT_EQ(got.writeCounts.videoService, want.writeCounts.videoService);
+                }
+}
+
 TEST_F(ConsoleFixture, UpperCaseChangesOnlyLetters) {
     EXPECT_EQ(Console::upperCase('a'), 'A');
     EXPECT_EQ(Console::upperCase('z'), 'Z');

@@ -13,6 +13,7 @@
 #include "support/harness.h"
 #include "support/terminal_model.h"
 #include "terminal/glyphs.h"
+#include "terminal/screen_writer_moves.h"
 
 namespace doduv::test {
 namespace {
@@ -24,6 +25,7 @@ TerminalCaps xtermCaps(int colors) {
     c.moveTo = [](int r, int col) { return "\x1b[" + std::to_string(r + 1) + ";" + std::to_string(col + 1) + "H"; };
     c.moveToColumn = [](int col) { return csi(col + 1, "G"); };
     c.moveRight = [](int n) { return csi(n, "C"); };
+    c.moveLeft = [](int n) { return csi(n, "D"); };
     c.eraseChars = [](int n) { return csi(n, "X"); };
     c.home = "\x1b[H", c.moveRight1 = "\x1b[C", c.moveLeft1 = "\b";
     c.clearScreen = "\x1b[H\x1b[2J", c.clearToEnd = "\x1b[K";
@@ -50,12 +52,12 @@ TerminalCaps screenCaps() {
     return c;
 }
 
-// A VT100: no colours, no hidden cursor, no ECH or column address.
+// A VT100: no colours, no hidden cursor, no ECH or column address, no CUB with a count.
 TerminalCaps vt100Caps() {
     TerminalCaps c = screenCaps();
     for (auto& s : c.foreground) s.clear();
     for (auto& s : c.background) s.clear();
-    c.moveToColumn = nullptr;
+    c.moveToColumn = nullptr, c.moveLeft = nullptr;
     c.hideCursor.clear(), c.showCursor.clear();
     return c;
 }
@@ -298,6 +300,42 @@ TEST(ScreenWriter, BarMoveCostsNoMoreThanAPlainRepaintOfTwoRows) {
     }
     EXPECT_EQ(m.text(11, 35, 9), "VX Colors");
     EXPECT_EQ(m.at(11, 35).fg, 0);
+}
+
+// From one cell to another by the shortest of xterm's strings, the address where nothing
+// relative is shorter; a move left by a count once that beats the column address.
+TEST(ScreenWriter, CursorTakesTheShortestMoveTheTerminalOffers) {
+    const TerminalCaps caps = xtermCaps(16);
+    struct Case {
+        TerminalCursor from;
+        int row, col;
+        bool forPrint;
+        const char* bytes;
+    } cases[] = {
+        {{4, 60, true, false}, 4, 51, false, "\x1b[9D"},    // not ESC[52G
+        {{4, 60, true, false}, 4, 57, false, "\b\b\b"},     // shorter than ESC[3D
+        {{4, 60, true, false}, 5, 51, false, "\n\x1b[9D"},  // a row down, then left
+        {{4, 10, true, false}, 4, 11, false, "\x1b[C"},     // cuf1 rather than ESC[1C
+        {{4, 10, true, false}, 4, 30, false, "\x1b[31G"},   // of two of one length, the column address
+        {{4, 10, true, false}, 6, 0, false, "\r\n\n"},
+        {{4, 60, true, false}, 20, 5, false, "\x1b[21;6H"},
+        {{0, 5, true, false}, 0, 0, false, "\r"},
+        {{4, 60, false, false}, 4, 51, false, "\x1b[5;52H"},  // from nowhere known, the address
+        {{0, 5, false, false}, 0, 0, false, "\x1b[H"},
+        // A glyph waits to wrap: the next one printed lands on the next row by itself, and
+        // any other move must clear the wrap, which a relative move does not do everywhere.
+        {{4, 79, true, true}, 5, 0, true, ""},
+        {{4, 79, true, true}, 4, 70, false, "\x1b[71G"},
+    };
+    for (const Case& c : cases) {
+        CursorMoves moves(caps);
+        moves.cursor = c.from;
+        const size_t cost = moves.cost(c.row, c.col, c.forPrint);
+        std::string out;
+        moves.moveTo(c.row, c.col, c.forPrint, out);
+        EXPECT_EQ(out, c.bytes) << c.from.row << "," << c.from.col << " to " << c.row << "," << c.col;
+        EXPECT_EQ(cost, out.size()) << c.from.row << "," << c.from.col << " to " << c.row << "," << c.col;
+    }
 }
 
 // The hardware cursor sits on the console cursor when visible, and is hidden otherwise.

@@ -29,7 +29,7 @@ struct Toolkit : ::testing::Test {
 // The screens' own windows are whole-frame tests of drawBox; these are the cases none of them shows.
 TEST_F(Toolkit, BoxLeavesTheTitleColoursCurrentAndTheCursorAfterTheTitle) {
     fillShade();
-    drawBox(con, doubleFrame, 25, 8, 55, 18, lightMagenta, magenta, yellow, "Main Menu", true, true);
+    drawBox(con, doubleFrame, 25, 8, 55, 18, {lightMagenta, magenta, yellow}, "Main Menu", true, true);
     EXPECT_EQ(con.textAttr(), attr(yellow, magenta));
     EXPECT_EQ(con.cursorX(), 45);
     EXPECT_EQ(con.cursorY(), 8);
@@ -37,7 +37,7 @@ TEST_F(Toolkit, BoxLeavesTheTitleColoursCurrentAndTheCursorAfterTheTitle) {
 
 TEST_F(Toolkit, EmptyTitleUnbrokenEdgeAndShadowColoursLeftCurrent) {
     fillShade();
-    drawBox(con, singleFrame, 5, 5, 20, 9, lightGreen, green, yellow, "", true, true);
+    drawBox(con, singleFrame, 5, 5, 20, 9, {lightGreen, green, yellow}, "", true, true);
     // clang-format off
     EXPECT_FRAME(con.screenCells, {4, 4, 23, 11}, {{'g', attr(lightGrey, blue)}, {'F', attr(lightGreen, green)},
                                                    {'s', attr(darkGrey, black)}},
@@ -59,6 +59,89 @@ TEST_F(Toolkit, EmptyTitleUnbrokenEdgeAndShadowColoursLeftCurrent) {
         "gggggggggggggggggggg\n");
     // clang-format on
     EXPECT_EQ(con.textAttr(), attr(darkGrey, black));
+}
+
+// drawBox as its rules state it: every cell through moveTo and putChar, in their order.
+void boxCellByCell(Console& con, int16_t style, int x1, int y1, int x2, int y2, BoxColors colors,
+                   std::string_view title, bool fillInside, bool shadow) {
+    const bool dbl = style == doubleFrame;
+    const uint8_t topLeft = dbl ? 201 : 218, topRight = dbl ? 187 : 191, bottomLeft = dbl ? 200 : 192;
+    const uint8_t bottomRight = dbl ? 188 : 217, horizontal = dbl ? 205 : 196, vertical = dbl ? 186 : 179;
+    const int n = int(title.size());
+    const int a = n > 0 ? roundHalfAway(x2 - x1 - (n + 2), 2) + x1 - 1 : 0, b = a + n + 3;
+    auto put = [&](int x, int y, uint8_t ch) {
+        con.moveTo(int16_t(x), int16_t(y));
+        con.putChar(ch);
+    };
+    con.setTextColor(colors.frame);
+    con.setBackColor(colors.back);
+    for (int x = x1; x <= x2; ++x)
+        put(x, y1,
+            x == x1                    ? topLeft
+            : x == x2                  ? topRight
+            : n == 0 || x < a || x > b ? horizontal
+            : x == a                   ? '['
+            : x == b                   ? ']'
+                                       : ' ');
+    for (int y = y1 + 1; y < y2; ++y)
+        for (int x = x1; x <= x2; ++x) {
+            if (x == x1 || x == x2) {
+                put(x, y, vertical);
+                continue;
+            }
+            if (!fillInside) con.setBackColor(black);
+            put(x, y, ' ');
+            con.setBackColor(colors.back);
+        }
+    for (int x = x1; x <= x2; ++x) put(x, y2, x == x1 ? bottomLeft : x == x2 ? bottomRight : horizontal);
+    if (shadow) {
+        for (int x = x1 + 2; x <= x2 + 2; ++x) recolorCell(con, int16_t(x), int16_t(y2 + 1), darkGrey, black);
+        for (int y = y1 + 1; y <= y2; ++y) {
+            recolorCell(con, int16_t(x2 + 1), int16_t(y), darkGrey, black);
+            recolorCell(con, int16_t(x2 + 2), int16_t(y), darkGrey, black);
+        }
+    }
+    if (n > 0) {
+        con.setTextColor(colors.title);
+        con.setBackColor(colors.back);
+        con.moveTo(int16_t(a + 2), int16_t(y1));
+        con.putText(title);
+    }
+}
+
+// Boxes no screen draws, where writing a row at once could differ from cell by cell: one
+// that ends in the last cell (which scrolls), off the screen's edges (where the moves are
+// ignored and each cell lands at the cursor), one column wide, and inside out.
+TEST_F(Toolkit, BoxesAtTheEdgesPaintAsCellByCell) {
+    struct Case {
+        int16_t style, x1, y1, x2, y2;
+        const char* title;
+        bool fillInside, shadow;
+    } cases[] = {
+        {doubleFrame, 25, 8, 55, 18, "Main Menu", false, true}, {singleFrame, 61, 20, 80, 25, "Edge", true, false},
+        {doubleFrame, -3, 2, 10, 6, "Off", false, false},       {singleFrame, 70, 3, 85, 7, "Wide", true, false},
+        {singleFrame, 10, 23, 30, 27, "Low", false, false},     {singleFrame, 40, 5, 40, 9, "", false, true},
+        {singleFrame, 30, 5, 20, 9, "X", true, false},          {doubleFrame, 5, 9, 9, 5, "", true, true},
+    };
+    for (const Case& c : cases) {
+        ScriptedTerminal t;
+        Console want(t);
+        fillShade();
+        want.screenCells = con.screenCells;
+        want.moveTo(7, 7), con.moveTo(7, 7);
+        want.setTextAttr(con.textAttr());
+        const uint64_t writesBefore = con.writeCounts.direct;
+        drawBox(con, c.style, c.x1, c.y1, c.x2, c.y2, {lightCyan, cyan, yellow}, c.title, c.fillInside, c.shadow);
+        boxCellByCell(want, c.style, c.x1, c.y1, c.x2, c.y2, {lightCyan, cyan, yellow}, c.title, c.fillInside,
+                      c.shadow);
+        SCOPED_TRACE(std::to_string(c.x1) + "," + std::to_string(c.y1) + " to " + std::to_string(c.x2) + "," +
+                     std::to_string(c.y2));
+        EXPECT_EQ(con.screenCells, want.screenCells);
+        EXPECT_EQ(con.cursorX(), want.cursorX());
+        EXPECT_EQ(con.cursorY(), want.cursorY());
+        EXPECT_EQ(con.textAttr(), want.textAttr());
+        EXPECT_EQ(con.writeCounts.direct - writesBefore, want.writeCounts.direct);
+    }
 }
 
 TEST(RoundHalfAway, Examples) {

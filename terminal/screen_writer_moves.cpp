@@ -1,0 +1,102 @@
+// The cheapest cursor move: the absolute address (or home) first, then every relative way
+// the terminal offers, each kept only when it is strictly shorter, so that of two moves
+// of one cost the earlier in this order is sent.
+#include "terminal/screen_writer_moves.h"
+
+#include <algorithm>
+
+namespace doduv {
+
+size_t CursorMoves::wireCost(std::string_view s) const {
+    return s.size() + (caps_.lineFeedReturns ? size_t(std::count(s.begin(), s.end(), '\n')) : 0);
+}
+
+const std::string* CursorMoves::counted(const std::function<std::string(int)>& make, std::deque<std::string>& cache,
+                                        int n) {
+    if (!make || n < 0) return nullptr;
+    if (size_t(n) >= cache.size()) cache.resize(size_t(n) + 1);
+    std::string& s = cache[size_t(n)];
+    if (s.empty()) s = make(n);
+    return &s;
+}
+
+const std::string& CursorMoves::cup(int row, int col) {
+    const int32_t key = row << 16 | col;
+    CachedCup& c = cup_[(uint32_t(key) * 2654435761u) >> 24];
+    if (c.key != key) c.key = key, c.bytes = caps_.moveTo(row, col);
+    return c.bytes;
+}
+
+// n columns right: cuf, or cuf1 where it is shorter; without either, the address itself.
+const std::string* CursorMoves::right(int row, int col, int n) {
+    const std::string* s = counted(caps_.moveRight, cuf_, n);
+    if (s != nullptr && s->empty()) s = nullptr;
+    if (n == 1 && !caps_.moveRight1.empty() && (s == nullptr || caps_.moveRight1.size() < s->size()))
+        s = &caps_.moveRight1;
+    return s != nullptr ? s : &cup(row, col);
+}
+
+void CursorMoves::consider(Move& best, Move m) const {
+    m.wire = (m.returnFirst ? wireCost(caps_.carriageReturn) : 0) + size_t(m.lineFeeds) * wireCost(caps_.lineFeed) +
+             (m.returnAfter ? wireCost(caps_.carriageReturn) : 0) +
+             (m.tail != nullptr ? size_t(m.repeat) * wireCost(*m.tail) : 0);
+    if (m.wire < best.wire) best = m;
+}
+
+// Within the row after lineFeeds line feeds, from the cursor's column (a pending wrap
+// allows only the moves that clear it).
+void CursorMoves::considerAlongRow(Move& best, int row, int col, int lineFeeds, bool pending) {
+    const int d = col - cursor.col;
+    if (const std::string* hpa = counted(caps_.moveToColumn, hpa_, col))
+        consider(best, {.lineFeeds = lineFeeds, .tail = hpa});
+    consider(best, {.lineFeeds = lineFeeds, .returnAfter = true, .tail = col > 0 ? right(row, col, col) : nullptr});
+    if (pending) return;
+    if (d == 0) consider(best, {.lineFeeds = lineFeeds});
+    if (d > 0) consider(best, {.lineFeeds = lineFeeds, .tail = right(row, col, d)});
+    if (d < 0 && -d <= 4 && !caps_.moveLeft1.empty())
+        consider(best, {.lineFeeds = lineFeeds, .tail = &caps_.moveLeft1, .repeat = -d});
+    if (const std::string* cub = d < 0 ? counted(caps_.moveLeft, cub_, -d) : nullptr; cub != nullptr && !cub->empty())
+        consider(best, {.lineFeeds = lineFeeds, .tail = cub});
+}
+
+CursorMoves::Move CursorMoves::cheapest(int row, int col, bool forPrint) {
+    const TerminalCursor& c = cursor;
+    if (c.known && ((c.wrapPending && forPrint && row == c.row + 1 && col == 0) ||
+                    (!c.wrapPending && row == c.row && col == c.col)))
+        return Move{.none = true};
+    Move best{.tail = row == 0 && col == 0 && !caps_.home.empty() ? &caps_.home : &cup(row, col)};
+    best.wire = wireCost(*best.tail);
+    if (!c.known) return best;
+    if (row == c.row) {
+        considerAlongRow(best, row, col, 0, c.wrapPending);
+    } else if (row > c.row && row - c.row <= 3 && !caps_.lineFeed.empty()) {
+        const int down = row - c.row;
+        const std::string* across = col > 0 ? right(row, col, col) : nullptr;
+        if (caps_.lineFeedReturns) {
+            consider(best, {.lineFeeds = down, .tail = across});
+        } else {
+            consider(best, {.returnFirst = true, .lineFeeds = down, .tail = across});
+            if (!c.wrapPending) considerAlongRow(best, row, col, down, false);
+        }
+    }
+    return best;
+}
+
+size_t CursorMoves::cost(int row, int col, bool forPrint) {
+    const Move m = cheapest(row, col, forPrint);
+    return m.none ? 0 : m.wire;
+}
+
+void CursorMoves::moveTo(int row, int col, bool forPrint, std::string& out) {
+    const Move m = cheapest(row, col, forPrint);
+    if (m.none && cursor.wrapPending && forPrint) return;  // the autowrap of the next glyph gets there
+    if (!m.none) {
+        if (m.returnFirst) out += caps_.carriageReturn;
+        for (int i = 0; i < m.lineFeeds; ++i) out += caps_.lineFeed;
+        if (m.returnAfter) out += caps_.carriageReturn;
+        for (int i = 0; m.tail != nullptr && i < m.repeat; ++i) out += *m.tail;
+    }
+    cursor = TerminalCursor{row, col, true, false};
+}
+
+}  // namespace doduv
