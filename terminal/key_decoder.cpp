@@ -197,7 +197,8 @@ std::optional<char32_t> KeyDecoder::localeChar(uint8_t b) {
 }
 
 KeyDecoder::KeyDecoder(TextEncoding encoding, KeyStrings keys) : encoding_(encoding), keys_(std::move(keys)) {
-    std::sort(keys_.begin(), keys_.end());
+    // The terminal entry hands them over sorted already.
+    if (!std::is_sorted(keys_.begin(), keys_.end())) std::sort(keys_.begin(), keys_.end());
 }
 
 std::string KeyDecoder::feedByte(uint8_t b) {
@@ -283,42 +284,44 @@ std::string KeyDecoder::flushEscape() {
     return resolve(true);
 }
 
-std::string keyOfCapability(const std::string& name) {
+std::string keyOfCapability(std::string_view name) {
     // clang-format off
-    // Shifted keys with names of their own act as the plain key, as on the PC.
-    static const struct { const char* name; uint8_t scan; } extended[] = {
-        {"kcuu1", scan::up}, {"kri", scan::up}, {"kcud1", scan::down}, {"kind", scan::down},
-        {"kcub1", scan::left}, {"kLFT", scan::left}, {"kcuf1", scan::right}, {"kRIT", scan::right},
-        {"khome", scan::home}, {"kHOM", scan::home}, {"kend", scan::end}, {"kEND", scan::end},
-        {"kpp", scan::pgUp}, {"kPRV", scan::pgUp}, {"knp", scan::pgDn}, {"kNXT", scan::pgDn},
-        {"kich1", scan::ins}, {"kIC", scan::ins}, {"kdch1", scan::del}, {"kDC", scan::del},
+    // Every name with a meaning of its own, sorted, so that a hundred names or more per
+    // terminal entry are each found in a few comparisons. Shifted keys with names of their
+    // own act as the plain key, as on the PC; the keypad in application mode gives what it
+    // is labelled with.
+    struct Named { std::string_view name; uint8_t scan; char key; };
+    static constexpr Named named[] = {
+        {"kDC", scan::del, 0}, {"kEND", scan::end, 0}, {"kHOM", scan::home, 0}, {"kIC", scan::ins, 0},
+        {"kLFT", scan::left, 0}, {"kNXT", scan::pgDn, 0}, {"kPRV", scan::pgUp, 0}, {"kRIT", scan::right, 0},
+        {"ka1", 0, '7'}, {"ka2", 0, '8'}, {"ka3", 0, '9'}, {"kb1", 0, '4'}, {"kb2", 0, '5'}, {"kb3", 0, '6'},
+        {"kbs", 0, char(keyBackspace)}, {"kc1", 0, '1'}, {"kc2", 0, '2'}, {"kc3", 0, '3'},
+        {"kcub1", scan::left, 0}, {"kcud1", scan::down, 0}, {"kcuf1", scan::right, 0}, {"kcuu1", scan::up, 0},
+        {"kdch1", scan::del, 0}, {"kend", scan::end, 0}, {"kent", 0, char(keyEnter)}, {"khome", scan::home, 0},
+        {"kich1", scan::ins, 0}, {"kind", scan::down, 0}, {"knp", scan::pgDn, 0}, {"kpADD", 0, '+'},
+        {"kpCMA", 0, ','}, {"kpDIV", 0, '/'}, {"kpDOT", 0, '.'}, {"kpMUL", 0, '*'}, {"kpSUB", 0, '-'},
+        {"kpZRO", 0, '0'}, {"kpp", scan::pgUp, 0}, {"kri", scan::up, 0},
     };
     // So do keys with modifiers, named by the key and a digit 2-8: kUP5, kLFT3...
-    static const struct { const char* prefix; uint8_t scan; } modified[] = {
+    static constexpr struct { std::string_view prefix; uint8_t scan; } modified[] = {
         {"kUP", scan::up}, {"kDN", scan::down}, {"kLFT", scan::left}, {"kRIT", scan::right},
         {"kHOM", scan::home}, {"kEND", scan::end}, {"kPRV", scan::pgUp}, {"kNXT", scan::pgDn},
         {"kIC", scan::ins}, {"kDC", scan::del},
     };
-    // The keypad in application mode gives what it is labelled with.
-    static const struct { const char* name; char key; } keypad[] = {
-        {"ka1", '7'}, {"ka2", '8'}, {"ka3", '9'}, {"kb1", '4'}, {"kb2", '5'}, {"kb3", '6'}, {"kc1", '1'},
-        {"kc2", '2'}, {"kc3", '3'}, {"kpZRO", '0'}, {"kpDOT", '.'}, {"kpADD", '+'}, {"kpSUB", '-'},
-        {"kpMUL", '*'}, {"kpDIV", '/'}, {"kpCMA", ','}, {"kent", char(keyEnter)}, {"kbs", char(keyBackspace)},
-    };
     // clang-format on
-    for (const auto& k : extended)
-        if (name == k.name) return extendedKey(k.scan);
-    for (const auto& k : keypad)
-        if (name == k.name) return std::string(1, k.key);
-    for (const auto& m : modified) {
-        const size_t len = std::strlen(m.prefix);
-        if (name.size() == len + 1 && name.compare(0, len, m.prefix) == 0 && name[len] >= '2' && name[len] <= '8')
-            return extendedKey(m.scan);
-    }
-    if (name.size() >= 3 && name.compare(0, 2, "kf") == 0 &&
-        name.find_first_not_of("0123456789", 2) == std::string::npos) {
-        const int n = std::atoi(name.c_str() + 2);
-        if (n >= 1 && n <= 10) return extendedKey(uint8_t(scan::f1 + n - 1));
+    static_assert(std::is_sorted(std::begin(named), std::end(named),
+                                 [](const Named& a, const Named& b) { return a.name < b.name; }));
+    const auto* n = std::lower_bound(std::begin(named), std::end(named), name,
+                                     [](const Named& k, std::string_view v) { return k.name < v; });
+    if (n != std::end(named) && n->name == name) return n->key != 0 ? std::string(1, n->key) : extendedKey(n->scan);
+    const char last = name.empty() ? 0 : name.back();
+    if (last >= '2' && last <= '8')
+        for (const auto& m : modified)
+            if (name.size() == m.prefix.size() + 1 && name.starts_with(m.prefix)) return extendedKey(m.scan);
+    if (name.size() >= 3 && name.starts_with("kf") && name.find_first_not_of("0123456789", 2) == std::string::npos) {
+        int f = 0;
+        for (const char d : name.substr(2)) f = std::min(f * 10 + (d - '0'), 1000);
+        if (f >= 1 && f <= 10) return extendedKey(uint8_t(scan::f1 + f - 1));
     }
     return {};
 }

@@ -27,11 +27,12 @@ struct EscapeResult {
 EscapeResult decodeEscape(std::string_view afterEsc);
 
 // The key strings of the terminal in use, each without its Escape, and the PC bytes it
-// stands for (empty: a key to ignore). They are matched before the forms decodeEscape knows.
+// stands for (empty: a key to ignore), sorted or not. They are matched before the forms
+// decodeEscape knows.
 using KeyStrings = std::vector<std::pair<std::string, std::string>>;
 // The PC key bytes of a terminfo key capability (kcuu1, kf1, kUP5...): empty for a key
 // with no PC equivalent.
-std::string keyOfCapability(const std::string& name);
+std::string keyOfCapability(std::string_view name);
 
 // A typed character: ASCII control keys as the PC gives them, others by code page 437.
 std::string decodeChar(char32_t c);

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string_view>
 #include <vector>
 
 #include "base/program_exit.h"
@@ -98,10 +99,22 @@ void mouseStrings(TerminalEntry& e) {
     }
 }
 
-// Every key string of the entry, standard and extended names alike; where two keys send
-// the same string, the one with a PC equivalent is kept.
+// Every key string of the entry, standard and extended names alike, sorted by string; where
+// two keys send the same string, the first with a PC equivalent is kept.
 void keyStrings(TerminalEntry& e) {
     const auto* type = reinterpret_cast<const TERMTYPE*>(cur_term);
+    // The entry's own strings and names, sorted by string and then by their order in the
+    // entry, before any key is worked out or copied.
+    struct Found {
+        std::string_view sequence;
+        const char* name;
+        size_t order;
+        bool operator<(const Found& o) const {
+            return sequence < o.sequence || (sequence == o.sequence && order < o.order);
+        }
+    };
+    std::vector<Found> found;
+    found.reserve(type->num_Strings);
     for (size_t i = 0; i < type->num_Strings; ++i) {
         const char* value = type->Strings[i];
         if (value == nullptr || value == reinterpret_cast<const char*>(-1) || value[0] != '\x1b' || value[1] == 0)
@@ -115,14 +128,17 @@ void keyStrings(TerminalEntry& e) {
         const char* name = strnames[i];
 #endif
         if (name == nullptr || name[0] != 'k' || std::strcmp(name, "kmous") == 0) continue;
-        std::string sequence(value + 1), key = keyOfCapability(name);
-        bool seen = false;
-        for (auto& [s, k] : e.keys)
-            if (s == sequence) {
-                if (k.empty()) k = key;
-                seen = true;
-            }
-        if (!seen) e.keys.emplace_back(std::move(sequence), std::move(key));
+        found.push_back({value + 1, name, i});
+    }
+    std::sort(found.begin(), found.end());
+    e.keys.reserve(found.size());
+    for (size_t i = 0; i < found.size();) {
+        std::string key;
+        size_t end = i;
+        for (; end < found.size() && found[end].sequence == found[i].sequence; ++end)
+            if (key.empty()) key = keyOfCapability(found[end].name);
+        e.keys.emplace_back(std::string(found[i].sequence), std::move(key));
+        i = end;
     }
 }
 

@@ -21,7 +21,7 @@ struct TerminalEntry {
     int colors = 0;                        // 0, 8 or 16: how the palette is shown
     TerminalSize size;                     // lines and cols, for a kernel that says nothing
     // Each key string the entry gives that starts with Escape, without the Escape, and the
-    // PC key bytes it stands for (empty: a key with no PC equivalent, to be ignored).
+    // PC key bytes it stands for (empty: a key with no PC equivalent, to be ignored), sorted.
     std::vector<std::pair<std::string, std::string>> keys;
 };
 

@@ -23,6 +23,8 @@ extern "C" int appendToTarget(int c) {
 std::string padded(const char* s) {
     std::string out;
     if (s == nullptr || s == reinterpret_cast<const char*>(-1)) return out;
+    // Only a $<...> delay is anything but its own bytes to tputs.
+    if (std::strstr(s, "$<") == nullptr) return out.assign(s);
     tputsTarget = &out;
     tputs(s, 1, appendToTarget);
     tputsTarget = nullptr;
