@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -89,8 +88,6 @@ int edit(const std::optional<std::string>& file, bool mouse) {
         // reported at once, terminal or not.
         std::optional<doduv::LoadedConfig> named;
         if (file) named = doduv::loadConfigAt(*file);
-        // The character set alone: keys and glyphs are all the locale decides here.
-        std::setlocale(LC_CTYPE, "");
         // A run killed part-way through a save leaves no half-written copy behind.
         doduv::CursesTerminal::setFatalSignalCleanup(doduv::removeUnfinishedFile);
         doduv::CursesTerminal terminal(mouse);

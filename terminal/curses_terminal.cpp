@@ -5,7 +5,6 @@
 #include "terminal/curses_terminal.h"
 
 #include <errno.h>
-#include <langinfo.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -17,6 +16,7 @@
 #include <vector>
 
 #include "base/program_exit.h"
+#include "terminal/character_set.h"
 #include "terminal/key_decoder.h"
 #include "terminal/screen_writer.h"
 #include "terminal/terminal_entry.h"
@@ -80,11 +80,12 @@ void CursesTerminal::Impl::start(bool mouseWanted) {
     dev = TerminalDevice::open();
     const char* term = std::getenv("TERM");
     if (term == nullptr || *term == 0) throw TerminalError("doduv: TERM is not set, so the terminal type is unknown");
+    // The character set alone: keys and glyphs are all the locale decides here.
+    utf8 = useEnvironmentCharacterSet();
     entry = loadTerminalEntry(term, dev.out);
     entryLoaded = true;
     size = terminalSize(dev.out, entry.size);
     escDelay = escapeDelayFrom(std::getenv("ESCDELAY"));
-    utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
     decoder = KeyDecoder(utf8 ? TextEncoding::utf8 : TextEncoding::locale, std::move(entry.keys));
     mouse = mouseWanted && !entry.mouseOn.empty() && mouseAllowedByEnvironment();
     dev.readModes();
