@@ -37,26 +37,38 @@ const std::string* CursorMoves::right(int row, int col, int n) {
 }
 
 void CursorMoves::consider(Move& best, Move m) const {
-    m.wire = (m.returnFirst ? wireCost(caps_.carriageReturn) : 0) + size_t(m.lineFeeds) * wireCost(caps_.lineFeed) +
+    m.wire = (m.returnFirst ? wireCost(caps_.carriageReturn) : 0) +
+             (m.vertical != nullptr ? size_t(m.rows) * wireCost(*m.vertical) : 0) +
              (m.returnAfter ? wireCost(caps_.carriageReturn) : 0) +
              (m.tail != nullptr ? size_t(m.repeat) * wireCost(*m.tail) : 0);
     if (m.wire < best.wire) best = m;
 }
 
-// Within the row after lineFeeds line feeds, from the cursor's column (a pending wrap
-// allows only the moves that clear it).
-void CursorMoves::considerAlongRow(Move& best, int row, int col, int lineFeeds, bool pending) {
+// Within the row reached after rows times vertical, from the cursor's column (a pending
+// wrap allows only the moves that clear it).
+void CursorMoves::considerAlongRow(Move& best, int row, int col, const std::string* vertical, int rows, bool pending) {
     const int d = col - cursor.col;
     if (const std::string* hpa = counted(caps_.moveToColumn, hpa_, col))
-        consider(best, {.lineFeeds = lineFeeds, .tail = hpa});
-    consider(best, {.lineFeeds = lineFeeds, .returnAfter = true, .tail = col > 0 ? right(row, col, col) : nullptr});
+        consider(best, {.vertical = vertical, .rows = rows, .tail = hpa});
+    consider(
+        best,
+        {.vertical = vertical, .rows = rows, .returnAfter = true, .tail = col > 0 ? right(row, col, col) : nullptr});
     if (pending) return;
-    if (d == 0) consider(best, {.lineFeeds = lineFeeds});
-    if (d > 0) consider(best, {.lineFeeds = lineFeeds, .tail = right(row, col, d)});
+    if (d == 0) consider(best, {.vertical = vertical, .rows = rows});
+    if (d > 0) consider(best, {.vertical = vertical, .rows = rows, .tail = right(row, col, d)});
     if (d < 0 && -d <= 4 && !caps_.moveLeft1.empty())
-        consider(best, {.lineFeeds = lineFeeds, .tail = &caps_.moveLeft1, .repeat = -d});
+        consider(best, {.vertical = vertical, .rows = rows, .tail = &caps_.moveLeft1, .repeat = -d});
     if (const std::string* cub = d < 0 ? counted(caps_.moveLeft, cub_, -d) : nullptr; cub != nullptr && !cub->empty())
-        consider(best, {.lineFeeds = lineFeeds, .tail = cub});
+        consider(best, {.vertical = vertical, .rows = rows, .tail = cub});
+}
+
+// A few rows down or up by one string each, which keeps the column: a carriage return
+// first, or a move along the row after.
+void CursorMoves::considerRowsAway(Move& best, int row, int col, const std::string& vertical, int rows) {
+    consider(
+        best,
+        {.returnFirst = true, .vertical = &vertical, .rows = rows, .tail = col > 0 ? right(row, col, col) : nullptr});
+    if (!cursor.wrapPending) considerAlongRow(best, row, col, &vertical, rows, false);
 }
 
 CursorMoves::Move CursorMoves::cheapest(int row, int col, bool forPrint) {
@@ -68,16 +80,20 @@ CursorMoves::Move CursorMoves::cheapest(int row, int col, bool forPrint) {
     best.wire = wireCost(*best.tail);
     if (!c.known) return best;
     if (row == c.row) {
-        considerAlongRow(best, row, col, 0, c.wrapPending);
+        considerAlongRow(best, row, col, nullptr, 0, c.wrapPending);
     } else if (row > c.row && row - c.row <= 3 && !caps_.lineFeed.empty()) {
         const int down = row - c.row;
-        const std::string* across = col > 0 ? right(row, col, col) : nullptr;
-        if (caps_.lineFeedReturns) {
-            consider(best, {.lineFeeds = down, .tail = across});
-        } else {
-            consider(best, {.returnFirst = true, .lineFeeds = down, .tail = across});
-            if (!c.wrapPending) considerAlongRow(best, row, col, down, false);
-        }
+        if (caps_.lineFeedReturns)
+            consider(best,
+                     {.vertical = &caps_.lineFeed, .rows = down, .tail = col > 0 ? right(row, col, col) : nullptr});
+        else
+            considerRowsAway(best, row, col, caps_.lineFeed, down);
+    } else if (row < c.row && c.row - row <= 3) {
+        // Each step up starts below the row it reaches, so never on the terminal's first row,
+        // where the reverse index would scroll.
+        const int up = c.row - row;
+        if (!caps_.reverseIndex.empty()) considerRowsAway(best, row, col, caps_.reverseIndex, up);
+        if (!caps_.moveUp1.empty()) considerRowsAway(best, row, col, caps_.moveUp1, up);
     }
     return best;
 }
@@ -92,7 +108,7 @@ void CursorMoves::moveTo(int row, int col, bool forPrint, std::string& out) {
     if (m.none && cursor.wrapPending && forPrint) return;  // the autowrap of the next glyph gets there
     if (!m.none) {
         if (m.returnFirst) out += caps_.carriageReturn;
-        for (int i = 0; i < m.lineFeeds; ++i) out += caps_.lineFeed;
+        for (int i = 0; i < m.rows; ++i) out += *m.vertical;
         if (m.returnAfter) out += caps_.carriageReturn;
         for (int i = 0; m.tail != nullptr && i < m.repeat; ++i) out += *m.tail;
     }

@@ -1,5 +1,6 @@
 // The screen writer's cursor: where the terminal's cursor stands, and the cheapest move the
-// terminal's strings allow to another cell (cup, home, hpa, cuf, cub, CR, LF, backspace).
+// terminal's strings allow to another cell (cup, home, hpa, cuf, cub, CR, LF, backspace, and
+// up a row cuu1 or the reverse index).
 // Every parameterised string is made once per argument and kept. Terminal coordinates, 0-based.
 #pragma once
 
@@ -39,11 +40,13 @@ class CursorMoves {
     const std::string* moveRight(int n) { return counted(caps_.moveRight, cuf_, n); }
 
    private:
-    // A move is a carriage return, line feeds and another carriage return, each optional,
-    // then one string, possibly repeated; it points into the caches, so it is used at once.
+    // A move is a carriage return, a few rows down (line feeds) or up, and another carriage
+    // return, each optional, then one string, possibly repeated; it points into the caps and
+    // the caches, so it is used at once.
     struct Move {
         bool returnFirst = false;
-        int lineFeeds = 0;
+        const std::string* vertical = nullptr;  // one row down or up
+        int rows = 0;
         bool returnAfter = false;
         const std::string* tail = nullptr;
         int repeat = 1;
@@ -51,7 +54,8 @@ class CursorMoves {
         bool none = false;  // the cursor is there already
     };
     Move cheapest(int row, int col, bool forPrint);
-    void considerAlongRow(Move& best, int row, int col, int lineFeeds, bool pending);
+    void considerAlongRow(Move& best, int row, int col, const std::string* vertical, int rows, bool pending);
+    void considerRowsAway(Move& best, int row, int col, const std::string& vertical, int rows);
     void consider(Move& best, Move m) const;
     const std::string* right(int row, int col, int n);
     const std::string& cup(int row, int col);

@@ -85,6 +85,10 @@ TerminalCaps terminfoCaps(int fd, int colors) {
     c.home = fixed("home");
     c.moveRight1 = fixed("cuf1");
     c.moveLeft1 = fixed("cub1");
+    c.moveUp1 = fixed("cuu1");
+    // ri is only "scroll text down", which an entry may give as a scroll that leaves the
+    // cursor where it is; the reverse index itself moves up a row off the top one.
+    if (fixed("ri") == "\x1bM") c.reverseIndex = "\x1bM";
     if (std::string cr = fixed("cr"); !cr.empty()) c.carriageReturn = std::move(cr);
     // A line feed is only a move straight down, or down to column 1, if cud1 says it is one.
     if (fixed("cud1") != "\n") c.lineFeed.clear();

@@ -78,6 +78,12 @@ void TerminalModel::feed(std::string_view bytes) {
                 state_ = 2, seq_.clear();
             } else if (b == '(' || b == ')') {
                 state_ = 3, designate_ = b;
+            } else if (b == 'M') {  // reverse index: up a row, scrolling down on the top one
+                state_ = 0, pending_ = false;
+                if (row_ == 0)
+                    scrollDown();
+                else
+                    --row_;
             } else {
                 ++unknown, state_ = 0;
             }
@@ -189,6 +195,12 @@ void TerminalModel::scrollUp() {
     cells_.resize(size_t(cols_ * rows_));
 }
 
+void TerminalModel::scrollDown() {
+    ++scrolls;
+    cells_.insert(cells_.begin(), size_t(cols_), ModelCell{});
+    cells_.resize(size_t(cols_ * rows_));
+}
+
 void TerminalModel::csi(char final, const std::string& params, bool privateMode) {
     if (params.find_first_not_of("0123456789;") != std::string::npos) {
         ++unknown;  // sub-parameters, intermediates or another private marker: none is modelled
@@ -216,6 +228,7 @@ void TerminalModel::csi(char final, const std::string& params, bool privateMode)
     if (final != 'm') pending_ = false;
     switch (final) {
         case 'H': row_ = arg(0, 1) - 1, col_ = arg(1, 1) - 1; break;
+        case 'A': row_ = std::max(0, row_ - arg(0, 1)); break;
         case 'C': col_ = std::min(cols_ - 1, col_ + arg(0, 1)); break;
         case 'D': col_ = std::max(0, col_ - arg(0, 1)); break;
         case 'G': col_ = arg(0, 1) - 1; break;

@@ -48,6 +48,7 @@ class TerminalModel {
     void erase(int row, int from, int to);
     void insertBlanks(int n);
     void scrollUp();
+    void scrollDown();
 
     int cols_, rows_;
     bool bce_, deferredWrap_;

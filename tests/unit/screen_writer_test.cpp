@@ -28,6 +28,7 @@ TerminalCaps xtermCaps(int colors) {
     c.moveLeft = [](int n) { return csi(n, "D"); };
     c.eraseChars = [](int n) { return csi(n, "X"); };
     c.home = "\x1b[H", c.moveRight1 = "\x1b[C", c.moveLeft1 = "\b";
+    c.moveUp1 = "\x1b[A", c.reverseIndex = "\x1bM";
     c.clearScreen = "\x1b[H\x1b[2J", c.clearToEnd = "\x1b[K";
     c.backColorErase = c.autoMargins = c.newlineGlitch = true;
     c.autoMarginsOff = "\x1b[?7l", c.autoMarginsOn = "\x1b[?7h";
@@ -42,9 +43,11 @@ TerminalCaps xtermCaps(int colors) {
     return c;
 }
 
-// GNU screen: eight colours, no back-colour erase, no ECH, the line-drawing set through SO/SI.
+// GNU screen: eight colours, no back-colour erase, no ECH, the line-drawing set through SO/SI,
+// the reverse index as its cursor up.
 TerminalCaps screenCaps() {
     TerminalCaps c = xtermCaps(8);
+    c.moveUp1 = "\x1bM";
     c.backColorErase = false;
     c.eraseChars = nullptr;
     c.enableAcs = "\x1b(B\x1b)0", c.enterAcs = "\x0e", c.exitAcs = "\x0f";
@@ -70,9 +73,11 @@ TerminalCaps unmergedCaps() {
 }
 
 // ANSI.SYS and its kin (TERM=ansi): writing the last column wraps at once, so the last
-// cell of the screen scrolls it; no auto-margin switch, but ICH to push a glyph there.
+// cell of the screen scrolls it; no auto-margin switch, but ICH to push a glyph there; no
+// reverse index.
 TerminalCaps ansiCaps() {
     TerminalCaps c = xtermCaps(8);
+    c.reverseIndex.clear();
     c.newlineGlitch = c.backColorErase = false;
     c.autoMarginsOff.clear(), c.autoMarginsOn.clear();
     c.insertBlank = "\x1b[1@";
@@ -303,14 +308,16 @@ TEST(ScreenWriter, BarMoveCostsNoMoreThanAPlainRepaintOfTwoRows) {
 }
 
 // From one cell to another by the shortest of xterm's strings, the address where nothing
-// relative is shorter; a move left by a count once that beats the column address.
+// relative is shorter; a move left by a count once that beats the column address; up a
+// row by the reverse index, or cuu1 on a terminal without one.
 TEST(ScreenWriter, CursorTakesTheShortestMoveTheTerminalOffers) {
-    const TerminalCaps caps = xtermCaps(16);
+    const TerminalCaps xterm = xtermCaps(16), ansi = ansiCaps();
     struct Case {
         TerminalCursor from;
         int row, col;
         bool forPrint;
         const char* bytes;
+        const TerminalCaps* caps = nullptr;  // xterm's unless named
     } cases[] = {
         {{4, 60, true, false}, 4, 51, false, "\x1b[9D"},    // not ESC[52G
         {{4, 60, true, false}, 4, 57, false, "\b\b\b"},     // shorter than ESC[3D
@@ -326,8 +333,18 @@ TEST(ScreenWriter, CursorTakesTheShortestMoveTheTerminalOffers) {
         // any other move must clear the wrap, which a relative move does not do everywhere.
         {{4, 79, true, true}, 5, 0, true, ""},
         {{4, 79, true, true}, 4, 70, false, "\x1b[71G"},
+        {{4, 60, true, false}, 3, 60, false, "\x1bM"},
+        {{4, 60, true, false}, 3, 51, false, "\x1bM\x1b[9D"},
+        {{4, 60, true, false}, 2, 60, false, "\x1bM\x1bM"},
+        {{1, 5, true, false}, 0, 5, false, "\x1bM"},  // from the second row, so no scroll
+        {{4, 60, true, false}, 3, 60, false, "\x1b[A", &ansi},
+        {{4, 60, true, false}, 0, 60, false, "\x1b[1;61H"},
+        // Wrapping pending, up a row takes the carriage return first, or the address.
+        {{4, 79, true, true}, 3, 0, false, "\r\x1bM"},
+        {{4, 79, true, true}, 3, 79, false, "\x1b[4;80H"},
     };
     for (const Case& c : cases) {
+        const TerminalCaps& caps = c.caps != nullptr ? *c.caps : xterm;
         CursorMoves moves(caps);
         moves.cursor = c.from;
         const size_t cost = moves.cost(c.row, c.col, c.forPrint);
