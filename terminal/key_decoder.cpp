@@ -311,6 +311,12 @@ std::string keyOfCapability(std::string_view name) {
     // clang-format on
     static_assert(std::is_sorted(std::begin(named), std::end(named),
                                  [](const Named& a, const Named& b) { return a.name < b.name; }));
+    // The function keys first: a third of an entry's key names or more are kf1 to kf63.
+    if (name.size() >= 3 && name.starts_with("kf") && name.find_first_not_of("0123456789", 2) == std::string::npos) {
+        int f = 0;
+        for (const char d : name.substr(2)) f = std::min(f * 10 + (d - '0'), 1000);
+        return f >= 1 && f <= 10 ? extendedKey(uint8_t(scan::f1 + f - 1)) : std::string();
+    }
     const auto* n = std::lower_bound(std::begin(named), std::end(named), name,
                                      [](const Named& k, std::string_view v) { return k.name < v; });
     if (n != std::end(named) && n->name == name) return n->key != 0 ? std::string(1, n->key) : extendedKey(n->scan);
@@ -318,11 +324,6 @@ std::string keyOfCapability(std::string_view name) {
     if (last >= '2' && last <= '8')
         for (const auto& m : modified)
             if (name.size() == m.prefix.size() + 1 && name.starts_with(m.prefix)) return extendedKey(m.scan);
-    if (name.size() >= 3 && name.starts_with("kf") && name.find_first_not_of("0123456789", 2) == std::string::npos) {
-        int f = 0;
-        for (const char d : name.substr(2)) f = std::min(f * 10 + (d - '0'), 1000);
-        if (f >= 1 && f <= 10) return extendedKey(uint8_t(scan::f1 + f - 1));
-    }
     return {};
 }
 

@@ -104,13 +104,18 @@ void mouseStrings(TerminalEntry& e) {
 void keyStrings(TerminalEntry& e) {
     const auto* type = reinterpret_cast<const TERMTYPE*>(cur_term);
     // The entry's own strings and names, sorted by string and then by their order in the
-    // entry, before any key is worked out or copied.
+    // entry, before any key is worked out or copied. A string's first eight bytes, as one
+    // big-endian number, order it as its bytes would (no key string holds a NUL), so most
+    // comparisons are one.
     struct Found {
+        uint64_t head;
         std::string_view sequence;
         const char* name;
         size_t order;
+        bool sameString(const Found& o) const { return head == o.head && sequence == o.sequence; }
         bool operator<(const Found& o) const {
-            return sequence < o.sequence || (sequence == o.sequence && order < o.order);
+            if (head != o.head) return head < o.head;
+            return sequence != o.sequence ? sequence < o.sequence : order < o.order;
         }
     };
     std::vector<Found> found;
@@ -128,14 +133,17 @@ void keyStrings(TerminalEntry& e) {
         const char* name = strnames[i];
 #endif
         if (name == nullptr || name[0] != 'k' || std::strcmp(name, "kmous") == 0) continue;
-        found.push_back({value + 1, name, i});
+        const std::string_view sequence(value + 1);
+        uint64_t head = 0;
+        for (size_t b = 0; b < 8; ++b) head = head << 8 | (b < sequence.size() ? uint8_t(sequence[b]) : 0u);
+        found.push_back({head, sequence, name, i});
     }
     std::sort(found.begin(), found.end());
     e.keys.reserve(found.size());
     for (size_t i = 0; i < found.size();) {
         std::string key;
         size_t end = i;
-        for (; end < found.size() && found[end].sequence == found[i].sequence; ++end)
+        for (; end < found.size() && found[end].sameString(found[i]); ++end)
             if (key.empty()) key = keyOfCapability(found[end].name);
         e.keys.emplace_back(std::string(found[i].sequence), std::move(key));
         i = end;
