@@ -158,8 +158,12 @@ int runCommandLine(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // First of all, so that even the arguments' copy finds its failure handled.
-    doduv::armOutOfMemoryStop(doduv::removeUnfinishedFile);
+    // First of all, so that even the arguments' copy finds its failure handled. A stop
+    // with nothing left to unwind with still puts the terminal back.
+    doduv::armOutOfMemoryStop([]() noexcept {
+        doduv::removeUnfinishedFile();
+        doduv::CursesTerminal::restoreAtOnce();
+    });
     // A write beyond the file-size limit then fails with EFBIG, and goes the way of any failed write.
     std::signal(SIGXFSZ, SIG_IGN);
     try {

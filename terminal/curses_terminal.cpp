@@ -40,6 +40,8 @@ void CursesTerminal::setFatalSignalCleanup(void (*cleanup)() noexcept) { setEndi
 
 void CursesTerminal::armFatalSignalsWithoutTerminal() { armSignals(SignalRestore{}); }
 
+void CursesTerminal::restoreAtOnce() noexcept { restoreTerminalAtOnce(); }
+
 struct CursesTerminal::Impl {
     TerminalDevice dev;
     bool entryLoaded = false, signalsArmed = false, modesSet = false;

@@ -20,6 +20,9 @@ class CursesTerminal final : public Terminal {
     // For a run without a terminal session: from now on every such signal runs the cleanup,
     // then ends the program as it would have.
     static void armFatalSignalsWithoutTerminal();
+    // Puts the terminal back at once, as those signals do, for a stop that cannot unwind (no
+    // memory left even to throw); async-signal-safe. Nothing when there is no session.
+    static void restoreAtOnce() noexcept;
 
     // mouse: report clicks where the terminal can, unless DODUV_MOUSE=0 says otherwise.
     // Throws TerminalError when there is no usable terminal.

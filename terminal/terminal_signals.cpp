@@ -58,18 +58,25 @@ void resumeSession(int fd) {
     active = 1;
 }
 
+}  // namespace
+
+void restoreTerminalAtOnce() {
+    const int fd = handlerFd;
+    if (fd < 0) return;
+    handlerFd = -1;
+    // In the background the modes are the shell's; only a SIGSTOP, which no handler
+    // sees, can have left the program's screen up there.
+    if (active && inForeground(fd))
+        putTerminalBack(fd);
+    else if (active)
+        leaveScreen();
+}
+
+namespace {
+
 extern "C" void restoreAndEnd(int sig) {
     if (auto cleanup = endingCleanup) cleanup();
-    const int fd = handlerFd;
-    if (fd >= 0) {
-        handlerFd = -1;
-        // In the background the modes are the shell's; only a SIGSTOP, which no handler
-        // sees, can have left the program's screen up there.
-        if (active && inForeground(fd))
-            putTerminalBack(fd);
-        else if (active)
-            leaveScreen();
-    }
+    restoreTerminalAtOnce();
     // Die of the same signal, so the shell sees what ended the program: the signal is
     // blocked while this runs and is delivered with its default action on return.
     signal(sig, SIG_DFL);

@@ -32,6 +32,9 @@ const sigset_t& waitMask();
 void disarmSignals();
 // Run first by every ending signal's handler; it must be async-signal-safe.
 void setEndingSignalCleanup(void (*cleanup)() noexcept);
+// The terminal back as an ending signal leaves it, once, from wherever the program must
+// stop at once; async-signal-safe, and allocates nothing.
+void restoreTerminalAtOnce();
 // True once after each SIGCONT: the terminal shows something else and must be repainted.
 bool takeContinued();
 // True once after each SIGWINCH: the terminal's size must be read again.
