@@ -62,6 +62,7 @@ struct CursesTerminal::Impl {
     std::string frameBytes;                               // reused, so a frame allocates nothing
     bool bellPending = false;                             // rung with the next frame, in the same write
     KeyDecoder decoder;
+    bool decoderReady = false;  // made once the first frame is out, which needs no keys
     std::deque<uint8_t> queued;
 
     void start(bool mouseWanted);
@@ -70,6 +71,7 @@ struct CursesTerminal::Impl {
     void show(const Console& screen);
     void showTooSmall();
     void sendFrame();
+    void prepareDecoder();
     void waitForInput(const Console& screen);
     void take(std::string_view bytes, const Console& screen);
     void takeKeys(const std::string& keys);
@@ -88,7 +90,6 @@ void CursesTerminal::Impl::start(bool mouseWanted) {
     entryLoaded = true;
     size = terminalSize(dev.out, entry.size);
     escDelay = escapeDelayFrom(std::getenv("ESCDELAY"));
-    decoder = KeyDecoder(utf8 ? TextEncoding::utf8 : TextEncoding::locale, std::move(entry.keys));
     mouse = mouseWanted && !entry.mouseOn.empty() && mouseAllowedByEnvironment();
     dev.readModes();
     // The handlers before the modes change, so that no signal finds the terminal changed
@@ -257,6 +258,12 @@ void CursesTerminal::Impl::take(std::string_view bytes, const Console& screen) {
     }
 }
 
+void CursesTerminal::Impl::prepareDecoder() {
+    if (decoderReady) return;
+    decoder = KeyDecoder(utf8 ? TextEncoding::utf8 : TextEncoding::locale, terminalKeyStrings());
+    decoderReady = true;
+}
+
 // One wait: for bytes (the rest of a key sequence no longer than the escape delay), a
 // signal, or the terminal's end. Whatever arrived is decoded into queued.
 void CursesTerminal::Impl::waitForInput(const Console& screen) {
@@ -292,6 +299,7 @@ uint8_t CursesTerminal::readKeyByte(const Console& screen) {
     Impl& t = *impl_;
     if (t.queued.empty()) {
         t.show(screen);
+        t.prepareDecoder();
         while (t.queued.empty()) {
             // Back from a stop: the handler gave the terminal its modes again; the screen is
             // whatever the shell left. Sent on with bg, it waits stopped for fg first: a shell

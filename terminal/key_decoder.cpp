@@ -285,22 +285,33 @@ std::string KeyDecoder::flushEscape() {
 }
 
 std::string keyOfCapability(std::string_view name) {
+    // A name of up to eight letters as one big-endian number, which orders as the name does;
+    // 0 for a longer one, which no name below is.
+    constexpr auto packed = [](std::string_view n) {
+        uint64_t v = 0;
+        for (size_t i = 0; i < 8; ++i) v = v << 8 | (i < n.size() ? uint8_t(n[i]) : 0u);
+        return n.size() <= 8 ? v : 0;
+    };
     // clang-format off
     // Every name with a meaning of its own, sorted, so that a hundred names or more per
-    // terminal entry are each found in a few comparisons. Shifted keys with names of their
-    // own act as the plain key, as on the PC; the keypad in application mode gives what it
-    // is labelled with.
-    struct Named { std::string_view name; uint8_t scan; char key; };
+    // terminal entry are each found in a few comparisons of numbers. Shifted keys with
+    // names of their own act as the plain key, as on the PC; the keypad in application
+    // mode gives what it is labelled with.
+    struct Named { uint64_t name; uint8_t scan; char key; };
     static constexpr Named named[] = {
-        {"kDC", scan::del, 0}, {"kEND", scan::end, 0}, {"kHOM", scan::home, 0}, {"kIC", scan::ins, 0},
-        {"kLFT", scan::left, 0}, {"kNXT", scan::pgDn, 0}, {"kPRV", scan::pgUp, 0}, {"kRIT", scan::right, 0},
-        {"ka1", 0, '7'}, {"ka2", 0, '8'}, {"ka3", 0, '9'}, {"kb1", 0, '4'}, {"kb2", 0, '5'}, {"kb3", 0, '6'},
-        {"kbs", 0, char(keyBackspace)}, {"kc1", 0, '1'}, {"kc2", 0, '2'}, {"kc3", 0, '3'},
-        {"kcub1", scan::left, 0}, {"kcud1", scan::down, 0}, {"kcuf1", scan::right, 0}, {"kcuu1", scan::up, 0},
-        {"kdch1", scan::del, 0}, {"kend", scan::end, 0}, {"kent", 0, char(keyEnter)}, {"khome", scan::home, 0},
-        {"kich1", scan::ins, 0}, {"kind", scan::down, 0}, {"knp", scan::pgDn, 0}, {"kpADD", 0, '+'},
-        {"kpCMA", 0, ','}, {"kpDIV", 0, '/'}, {"kpDOT", 0, '.'}, {"kpMUL", 0, '*'}, {"kpSUB", 0, '-'},
-        {"kpZRO", 0, '0'}, {"kpp", scan::pgUp, 0}, {"kri", scan::up, 0},
+        {packed("kDC"), scan::del, 0}, {packed("kEND"), scan::end, 0}, {packed("kHOM"), scan::home, 0},
+        {packed("kIC"), scan::ins, 0}, {packed("kLFT"), scan::left, 0}, {packed("kNXT"), scan::pgDn, 0},
+        {packed("kPRV"), scan::pgUp, 0}, {packed("kRIT"), scan::right, 0},
+        {packed("ka1"), 0, '7'}, {packed("ka2"), 0, '8'}, {packed("ka3"), 0, '9'}, {packed("kb1"), 0, '4'},
+        {packed("kb2"), 0, '5'}, {packed("kb3"), 0, '6'}, {packed("kbs"), 0, char(keyBackspace)},
+        {packed("kc1"), 0, '1'}, {packed("kc2"), 0, '2'}, {packed("kc3"), 0, '3'},
+        {packed("kcub1"), scan::left, 0}, {packed("kcud1"), scan::down, 0}, {packed("kcuf1"), scan::right, 0},
+        {packed("kcuu1"), scan::up, 0}, {packed("kdch1"), scan::del, 0}, {packed("kend"), scan::end, 0},
+        {packed("kent"), 0, char(keyEnter)}, {packed("khome"), scan::home, 0}, {packed("kich1"), scan::ins, 0},
+        {packed("kind"), scan::down, 0}, {packed("knp"), scan::pgDn, 0}, {packed("kpADD"), 0, '+'},
+        {packed("kpCMA"), 0, ','}, {packed("kpDIV"), 0, '/'}, {packed("kpDOT"), 0, '.'},
+        {packed("kpMUL"), 0, '*'}, {packed("kpSUB"), 0, '-'}, {packed("kpZRO"), 0, '0'},
+        {packed("kpp"), scan::pgUp, 0}, {packed("kri"), scan::up, 0},
     };
     // So do keys with modifiers, named by the key and a digit 2-8: kUP5, kLFT3...
     static constexpr struct { std::string_view prefix; uint8_t scan; } modified[] = {
@@ -317,9 +328,11 @@ std::string keyOfCapability(std::string_view name) {
         for (const char d : name.substr(2)) f = std::min(f * 10 + (d - '0'), 1000);
         return f >= 1 && f <= 10 ? extendedKey(uint8_t(scan::f1 + f - 1)) : std::string();
     }
-    const auto* n = std::lower_bound(std::begin(named), std::end(named), name,
-                                     [](const Named& k, std::string_view v) { return k.name < v; });
-    if (n != std::end(named) && n->name == name) return n->key != 0 ? std::string(1, n->key) : extendedKey(n->scan);
+    if (const uint64_t p = packed(name); p != 0) {
+        const auto* n = std::lower_bound(std::begin(named), std::end(named), p,
+                                         [](const Named& k, uint64_t v) { return k.name < v; });
+        if (n != std::end(named) && n->name == p) return n->key != 0 ? std::string(1, n->key) : extendedKey(n->scan);
+    }
     const char last = name.empty() ? 0 : name.back();
     if (last >= '2' && last <= '8')
         for (const auto& m : modified)

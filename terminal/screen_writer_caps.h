@@ -31,6 +31,10 @@ struct TerminalCaps {
     std::array<char, 128> acsMap{};  // VT100 line-drawing letter -> the terminal's byte, 0 when missing
     std::string attrsOff, bold, blink, reverse;
     std::array<std::string, 16> foreground, background;  // by ANSI colour number; empty without colours
+    // Or, where every one of those is known to be ESC [ params m without making it, the
+    // strings made as they are first needed (making all 32 costs more than the rest of the
+    // terminal's set-up): the arrays are then empty.
+    std::function<std::string(int n, bool foreground)> makeColor;
 };
 
 // One cell as the terminal shows it: the glyph code (a CP437 byte) and the pen. Plain data

@@ -37,16 +37,26 @@ ScreenPen::ScreenPen(const TerminalCaps& caps, int colors, bool usesAcs) : caps_
         {&caps_.bold, &boldParam_}, {&caps_.blink, &blinkParam_}, {&caps_.reverse, &reverseParam_}};
     for (auto [cap, param] : attrs)
         if (!cap->empty() && !csiParams(*cap, *param)) merged_ = false;
-    for (int c = 0; c < std::min(colors, 16); ++c)
+    for (int c = 0; c < std::min(colors, 16) && !caps_.makeColor; ++c)
         if (!csiParams(caps_.foreground[size_t(c)], fgParam_[size_t(c)]) ||
             !csiParams(caps_.background[size_t(c)], bgParam_[size_t(c)]))
             merged_ = false;
 }
 
+const std::string& ScreenPen::colorString(int8_t color, bool foreground) const {
+    const std::string& given = (foreground ? caps_.foreground : caps_.background)[size_t(color)];
+    if (!caps_.makeColor) return given;
+    std::string& made = (foreground ? fgString_ : bgString_)[size_t(color)];
+    if (made.empty()) made = caps_.makeColor(color, foreground);
+    return made;
+}
+
 const std::string& ScreenPen::colorParam(int8_t color, bool foreground) const {
     static const std::string defaultFg = "39", defaultBg = "49";
     if (color < 0) return foreground ? defaultFg : defaultBg;
-    return foreground ? fgParam_[size_t(color)] : bgParam_[size_t(color)];
+    std::string& param = (foreground ? fgParam_ : bgParam_)[size_t(color)];
+    if (param.empty() && caps_.makeColor) csiParams(colorString(color, foreground), param);
+    return param;
 }
 
 // Appends a parameter to an "ESC [" sequence being built, after a ';' unless it is the first.
@@ -93,8 +103,8 @@ std::string ScreenPen::stringsChange(const TermLook& want) const {
     if ((want.flags & TermLook::boldFlag) && !(now.flags & TermLook::boldFlag)) s += caps_.bold;
     if ((want.flags & TermLook::blinkFlag) && !(now.flags & TermLook::blinkFlag)) s += caps_.blink;
     if ((want.flags & TermLook::reverseFlag) && !(now.flags & TermLook::reverseFlag)) s += caps_.reverse;
-    if (want.fg >= 0 && (!colorsKnown || now.fg != want.fg)) s += caps_.foreground[size_t(want.fg)];
-    if (want.bg >= 0 && (!colorsKnown || now.bg != want.bg)) s += caps_.background[size_t(want.bg)];
+    if (want.fg >= 0 && (!colorsKnown || now.fg != want.fg)) s += colorString(want.fg, true);
+    if (want.bg >= 0 && (!colorsKnown || now.bg != want.bg)) s += colorString(want.bg, false);
     return s;
 }
 

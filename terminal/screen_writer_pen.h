@@ -57,12 +57,14 @@ class ScreenPen {
     static void addParam(std::string& sequence, const std::string& param);
     void addFlags(std::string& sequence, uint8_t flags) const;
     const std::string& colorParam(int8_t color, bool foreground) const;
+    const std::string& colorString(int8_t color, bool foreground) const;
 
     const TerminalCaps& caps_;
     bool usesAcs_;
     bool merged_ = false;  // every SGR string is ESC [ params m, so one change is one sequence
     std::string boldParam_, blinkParam_, reverseParam_;
-    std::array<std::string, 16> fgParam_, bgParam_;
+    // Filled as colours are first used where the caps make them (makeColor), else at once.
+    mutable std::array<std::string, 16> fgParam_, bgParam_, fgString_, bgString_;
     std::array<Change, 128> changes_;  // by a hash of the two pens; a clash only makes a change again
 
     uint32_t pen_ = 0;  // TermLook::penWord of what the terminal writes with

@@ -99,9 +99,11 @@ void mouseStrings(TerminalEntry& e) {
     }
 }
 
+}  // namespace
+
 // Every key string of the entry, standard and extended names alike, sorted by string; where
 // two keys send the same string, the first with a PC equivalent is kept.
-void keyStrings(TerminalEntry& e) {
+std::vector<std::pair<std::string, std::string>> terminalKeyStrings() {
     const auto* type = reinterpret_cast<const TERMTYPE*>(cur_term);
     // The entry's own strings and names, sorted by string and then by their order in the
     // entry, before any key is worked out or copied. A string's first eight bytes, as one
@@ -139,18 +141,18 @@ void keyStrings(TerminalEntry& e) {
         found.push_back({head, sequence, name, i});
     }
     std::sort(found.begin(), found.end());
-    e.keys.reserve(found.size());
+    std::vector<std::pair<std::string, std::string>> keys;
+    keys.reserve(found.size());
     for (size_t i = 0; i < found.size();) {
         std::string key;
         size_t end = i;
         for (; end < found.size() && found[end].sameString(found[i]); ++end)
             if (key.empty()) key = keyOfCapability(found[end].name);
-        e.keys.emplace_back(std::string(found[i].sequence), std::move(key));
+        keys.emplace_back(std::string(found[i].sequence), std::move(key));
         i = end;
     }
+    return keys;
 }
-
-}  // namespace
 
 TerminalEntry loadTerminalEntry(const char* term, int fd) {
     int lookup = 0;
@@ -187,7 +189,6 @@ TerminalEntry loadTerminalEntry(const char* term, int fd) {
         e.colors = colors >= 16 ? 16 : 8;
     e.size = {std::max(0, tigetnum("cols")), std::max(0, tigetnum("lines"))};
     mouseStrings(e);
-    keyStrings(e);
     return e;
 }
 

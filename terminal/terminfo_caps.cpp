@@ -74,6 +74,22 @@ bool takesOnlyNumbers(std::string_view s, int count) {
 
 bool hasNumericCap(const char* name, int count) { return numericCap(name, count) != nullptr; }
 
+bool sgrForEveryColor(std::string_view s) {
+    // xterm-256color's, screen-256color's and tmux-256color's, foreground and background.
+    static constexpr std::string_view xterm256[] = {
+        "\x1b[%?%p1%{8}%<%t3%p1%d%e%p1%{16}%<%t9%p1%{8}%-%d%e38;5;%p1%d%;m",
+        "\x1b[%?%p1%{8}%<%t4%p1%d%e%p1%{16}%<%t10%p1%{8}%-%d%e48;5;%p1%d%;m",
+    };
+    for (const std::string_view form : xterm256)
+        if (s == form) return true;
+    const size_t at = s.find("%p1%d");
+    if (!s.starts_with("\x1b[") || !s.ends_with('m') || at == std::string_view::npos) return false;
+    const auto plain = [](std::string_view part) {
+        return part.find_first_not_of("0123456789;") == std::string_view::npos;
+    };
+    return plain(s.substr(2, at - 2)) && plain(s.substr(at + 5, s.size() - at - 6));
+}
+
 TerminalCaps terminfoCaps(int fd, int colors) {
     TerminalCaps c;
     if (const char* cup = numericCap("cup", 2))
@@ -120,6 +136,10 @@ TerminalCaps terminfoCaps(int fd, int colors) {
     c.reverse = fixed("rev");
     const char* setaf = numericCap("setaf", 1);
     const char* setab = numericCap("setab", 1);
+    if (colors > 0 && setaf != nullptr && setab != nullptr && sgrForEveryColor(setaf) && sgrForEveryColor(setab)) {
+        c.makeColor = [setaf, setab](int n, bool foreground) { return padded(tiparm(foreground ? setaf : setab, n)); };
+        return c;
+    }
     for (int n = 0; n < colors && setaf != nullptr && setab != nullptr; ++n) {
         c.foreground[size_t(n)] = padded(tiparm(setaf, n));
         c.background[size_t(n)] = padded(tiparm(setab, n));

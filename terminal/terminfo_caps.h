@@ -16,6 +16,9 @@ namespace doduv {
 bool takesOnlyNumbers(std::string_view cap, int count);
 // The current terminal has the named capability, and it takes count numbers.
 bool hasNumericCap(const char* name, int count);
+// Whether a colour string (setaf, setab) gives ESC [ digits and semicolons m for every colour
+// number, seen from the string alone: fixed digits around one %p1%d, or xterm's 256-colour form.
+bool sgrForEveryColor(std::string_view cap);
 
 // The current entry's named string with its padding resolved; empty when it has none.
 std::string terminfoString(const char* name);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "support/terminal_model.h"
 #include "terminal/glyphs.h"
 #include "terminal/screen_writer_moves.h"
+#include "terminal/terminfo_caps.h"
 
 namespace doduv::test {
 namespace {
@@ -233,6 +235,31 @@ TEST(ScreenWriter, EveryFrameShowsTheConsoleOnEachKindOfTerminal) {
             m.feed(out);
             expectShows(w, v, m, frames[f], "frame " + std::to_string(f));
             if (HasFailure()) return;
+        }
+    }
+}
+
+// The colour strings an entry leaves to be made as they are first used give every frame the
+// bytes they give made all at once.
+TEST(ScreenWriter, ColoursMadeWhenFirstUsedGiveTheSameBytes) {
+    std::vector<CellBuffer> frames = programFrames();
+    const std::vector<CellBuffer> more = randomFrames(frames.back(), 60);
+    frames.insert(frames.end(), more.begin(), more.end());
+    for (const auto& [term, colors] : {std::pair{"xterm-256color", 16}, std::pair{"screen", 8}}) {
+        const std::optional<TerminalCaps> lazy = terminfoCapsFor(term, colors);
+        ASSERT_TRUE(lazy && lazy->makeColor && lazy->foreground[1].empty()) << term << " leaves no colour to be made";
+        TerminalCaps eager = *lazy;
+        for (int n = 0; n < colors; ++n)
+            eager.foreground[size_t(n)] = lazy->makeColor(n, true),
+            eager.background[size_t(n)] = lazy->makeColor(n, false);
+        eager.makeColor = nullptr;
+        ScreenWriter a(*lazy, true, colors), b(eager, true, colors);
+        a.place(0, 0, 80, 25), b.place(0, 0, 80, 25);
+        for (size_t f = 0; f < frames.size(); ++f) {
+            std::string fromLazy, fromEager;
+            a.frame(frames[f], false, 1, 1, fromLazy);
+            b.frame(frames[f], false, 1, 1, fromEager);
+            ASSERT_EQ(fromLazy, fromEager) << term << ", frame " << f;
         }
     }
 }

@@ -2,6 +2,7 @@
 // (%s, %l) or one past those passed would read a number as an address and crash.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "terminal/terminfo_caps.h"
@@ -34,6 +35,54 @@ TEST(TerminfoParameters, OnlyStringsThatTakeNumbersAreUsed) {
         {"\\E[%p1%{1}%-%sm", 1, false},
     };
     for (const auto& c : cases) EXPECT_EQ(takesOnlyNumbers(c.cap, c.count), c.usable) << c.cap;
+}
+
+// A colour string judged to give ESC [ params m for every colour without being expanded lets
+// the writer merge pen changes before it has made them; one judged so wrongly would merge a
+// string that is something else.
+TEST(TerminfoParameters, ColourStringsSeenToGiveSgrForEveryColour) {
+    const struct {
+        const char* cap;
+        bool sgr;
+    } cases[] = {
+        {"\x1b[3%p1%dm", true},
+        {"\x1b[4%p1%dm", true},
+        {"\x1b[38;5;%p1%dm", true},
+        {"\x1b[%p1%d;1m", true},
+        {"\x1b[%?%p1%{8}%<%t3%p1%d%e%p1%{16}%<%t9%p1%{8}%-%d%e38;5;%p1%d%;m", true},
+        {"\x1b[%?%p1%{8}%<%t4%p1%d%e%p1%{16}%<%t10%p1%{8}%-%d%e48;5;%p1%d%;m", true},
+        {"\x1b[%?%p1%{8}%<%t3%p1%d%e%p1%{16}%<%t9%p1%{8}%-%d%e38;5;%p1%d%;m ", false},
+        {"\x1b[%?%p1%{8}%<%t3%p1%d%e1;3%p1%{8}%-%d%;m", false},
+        {"\x1b[%p1%{30}%+%dm", false},
+        {"\x1b[3%p1%cm", false},
+        {"\x1b[3%p1%2dm", false},
+        {"\x1b[3%p1%d%p1%dm", false},
+        {"\x1b[3%p1%dm$<2>", false},
+        {"\x1b[3%p1%dm\x1b[1m", false},
+        {"\x1b]P%p1%x", false},
+        {"\x1b[m", false},
+        {"", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(sgrForEveryColor(c.cap), c.sgr) << c.cap;
+}
+
+// Where an entry's colour strings are left to be made, every one made is such a sequence.
+TEST(TerminfoParameters, ColoursLeftToBeMadeAreSgr) {
+    int lazy = 0;
+    for (const char* term : {"xterm-256color", "screen-256color", "tmux-256color", "xterm", "screen", "linux"}) {
+        const int colors = std::string(term).find("256") != std::string::npos ? 16 : 8;
+        const std::optional<TerminalCaps> caps = terminfoCapsFor(term, colors);
+        if (!caps || !caps->makeColor) continue;
+        ++lazy;
+        for (int n = 0; n < colors; ++n)
+            for (const bool foreground : {true, false}) {
+                const std::string s = caps->makeColor(n, foreground);
+                EXPECT_TRUE(s.size() > 3 && s.starts_with("\x1b[") && s.ends_with('m') &&
+                            s.find_first_not_of("0123456789;", 2) == s.size() - 1)
+                    << term << " colour " << n << ": " << s.substr(1);
+            }
+    }
+    EXPECT_GT(lazy, 0) << "precondition: xterm-256color's colours are left to be made";
 }
 
 }  // namespace
