@@ -1,8 +1,8 @@
 // Signals against the real binary in a real terminal: every signal whose default action
 // ends the process, sent in the middle of a save, must leave the terminal's modes as they
-// were and no half-written copy; SIGTERM and SIGHUP must end it within a second even when
-// nothing reads the terminal; a stop from an interactive shell and fg must bring back the
-// whole screen with the program's own modes, Ctrl-C still only a key.
+// were and no half-written copy; SIGTERM, SIGHUP and a real-time signal must end it within
+// a second even when nothing reads the terminal; a stop from an interactive shell and fg
+// must bring back the whole screen with the program's own modes, Ctrl-C still only a key.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/syscall.h>
@@ -127,7 +127,8 @@ TEST_P(ReaderStops, SignalEndsTheProgramWithinASecond) {
 
 INSTANTIATE_TEST_SUITE_P(Signals, ReaderStops,
                          ::testing::Values(SignalCase{SIGTERM, "TERM"}, SignalCase{SIGHUP, "HUP"},
-                                           SignalCase{SIGINT, "INT"}, SignalCase{SIGQUIT, "QUIT"}),
+                                           SignalCase{SIGINT, "INT"}, SignalCase{SIGQUIT, "QUIT"},
+                                           SignalCase{SIGRTMIN, "RTMIN"}, SignalCase{SIGRTMAX, "RTMAX"}),
                          [](const auto& suite) { return std::string(suite.param.name); });
 
 // ---- stop and continue from an interactive shell ----
