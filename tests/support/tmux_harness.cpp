@@ -228,6 +228,14 @@ std::string defaultConfigWith(const std::vector<std::pair<int, std::string>>& li
 }
 
 bool menuShown(const Capture& c) { return c.text(36, 8, 9) == "Main Menu" && c.text(35, 10, 11) == "VX Defaults"; }
+std::string sgrPress(int code, int x, int y) {
+    return "\x1b[<" + std::to_string(code) + ";" + std::to_string(x) + ";" + std::to_string(y) + "M";
+}
+std::string sgrRelease(int code, int x, int y) {
+    return "\x1b[<" + std::to_string(code) + ";" + std::to_string(x) + ";" + std::to_string(y) + "m";
+}
+std::string x10(int code, int x, int y) { return {'\x1b', '[', 'M', char(32 + code), char(32 + x), char(32 + y)}; }
+
 bool quitPromptShown(const Capture& c) { return c.text(34, 13, 13) == "Save Changes?"; }
 
 int ansiOf(Color c) {

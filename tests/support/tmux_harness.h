@@ -106,6 +106,15 @@ std::string defaultConfigWith(const std::vector<std::pair<int, std::string>>& li
 inline const std::string shade = "\u2592", doubleTopLeft = "\u2554";
 
 bool menuShown(const Capture& c);
+
+// ---- mouse reports as a terminal sends them (x, y: the terminal's 1-based cell) ----
+
+// SGR 1006: ESC [ < code ; x ; y, then M for a press or m for a release.
+std::string sgrPress(int code, int x, int y);
+std::string sgrRelease(int code, int x, int y);
+// X10: ESC [ M and three bytes, each the value plus 32 (so x and y up to 223).
+std::string x10(int code, int x, int y);
+
 bool quitPromptShown(const Capture& c);
 
 // ---- colours ----
