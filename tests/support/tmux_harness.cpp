@@ -135,12 +135,17 @@ Capture parseCapture(const std::string& raw) {
 
 bool haveTmux() { return !shell("command -v tmux").empty(); }
 
+// The system's tools are found even while a TempDir has emptied PATH (so that the program
+// finds no VX.CFG along it): a check that cannot run must not answer no.
+const std::string withSystemPath = "PATH=\"${PATH:+$PATH:}/usr/bin:/bin\"; ";
+
 bool haveTerminfo(const std::string& term) {
-    return shell("infocmp " + term + " >/dev/null 2>&1 && echo yes") == "yes\n";
+    return shell(withSystemPath + "infocmp " + term + " >/dev/null 2>&1 && echo yes") == "yes\n";
 }
 
 bool haveCapability(const std::string& term, const std::string& cap) {
-    return shell("infocmp -1 " + term + " | grep -q '^[[:space:]]*" + cap + "[=,]' && echo yes") == "yes\n";
+    return shell(withSystemPath + "infocmp -1 " + term + " | grep -q '^[[:space:]]*" + cap + "[=,]' && echo yes") ==
+           "yes\n";
 }
 
 Tmux::Tmux(const std::string& dir) : dir_(dir) {
