@@ -4,8 +4,9 @@
 // reached the program in one read, which is what a slow link makes of them.
 #include <gtest/gtest.h>
 
-#include <memory>
-#include <sstream>
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,31 +19,6 @@ namespace doduv {
 namespace {
 
 using namespace test;
-
-// The data of every read() in a trace made with strace -xx, as bytes.
-std::vector<std::string> readsIn(const std::string& trace) {
-    std::vector<std::string> reads;
-    std::istringstream lines(trace);
-    for (std::string line; std::getline(lines, line);) {
-        const size_t open = line.find(", \"");
-        if (line.rfind("read(", 0) != 0 || open == std::string::npos) continue;
-        std::string bytes;
-        for (size_t i = open + 3; i + 3 < line.size() && line.compare(i, 2, "\\x") == 0; i += 4)
-            bytes += char(std::stoi(line.substr(i + 2, 2), nullptr, 16));
-        reads.push_back(bytes);
-    }
-    return reads;
-}
-
-std::string hex(const std::string& bytes) {
-    std::string s;
-    char b[4];
-    for (const char c : bytes) {
-        std::snprintf(b, sizeof b, "%02x ", unsigned(uint8_t(c)));
-        s += b;
-    }
-    return s;
-}
 
 struct OrderCase {
     const char* what;
@@ -81,9 +57,9 @@ TEST(ClickBehindKeys, IsAskedOfTheScreenTheKeysBeforeItLeave) {
         const char* asan = std::getenv("ASAN_OPTIONS");
         env.push_back(std::string("ASAN_OPTIONS=") + (asan ? std::string(asan) + ":" : "") + "detect_leaks=0");
         const std::string trace = dir.file("trace.txt");
-        PtyRun run(
-            dir.path(), env, 80, 25, {},
-            {strace.substr(0, strace.find('\n')), "-o", trace, "-xx", "-s", "512", "-e", "trace=read", DODUV_BINARY});
+        PtyRun run(dir.path(), env, 80, 25, {},
+                   {strace.substr(0, strace.find('\n')), "-o", trace, "-xx", "-s", "512", "-e", "trace=openat,read",
+                    DODUV_BINARY});
         ASSERT_TRUE(run.readUntil(shows(36, 8, "Main Menu"))) << TempDir::read(dir.file("stderr.txt"));
         run.send(c.toScreen);
         ASSERT_TRUE(run.readUntil(shows(c.x, c.y, c.there)));
@@ -95,9 +71,9 @@ TEST(ClickBehindKeys, IsAskedOfTheScreenTheKeysBeforeItLeave) {
         }();
         run.hangUp();
         ASSERT_TRUE(run.waitForExit(std::chrono::seconds(5)));
-        const std::vector<std::string> reads = readsIn(TempDir::read(trace));
+        const std::vector<std::string> reads = terminalReads(TempDir::read(trace));
         EXPECT_NE(std::find(reads.begin(), reads.end(), c.together), reads.end())
-            << "precondition: the keys and the click came in one read (" << hex(c.together) << ")";
+            << "precondition: the keys and the click came in one read (" << hexBytes(c.together) << ")";
     }
 }
 
