@@ -220,7 +220,7 @@ TEST_F(ClicksAsKeys, OnEveryScreenAClickGivesTheFrameItsKeysGive) {
     };
     for (const Step& s : steps) {
         run(s);
-        if (HasFatalFailure()) return;
+        if (HasFailure()) return;  // once the panes part, every later step would fail with them
     }
     ASSERT_FALSE(exists("status")) << "a click answered Save Changes?";
     endBoth("y");
@@ -264,6 +264,7 @@ TEST_F(MouseOnEveryCell, EveryFilenameEntryThenEverySwatch) {
         expectScreen(c,
                      grid.with(entryColumn(n) - 1, y, {"\u25C4"}, {"f"}).with(entryColumn(n) + 5, y, {"\u25BA"}, {"f"}),
                      Palette::colors16, screenLegend);
+        if (HasFailure()) return;
     }
 
     // Entry 1 clicked again opens the picker on its colour; a swatch stores its own.
@@ -287,6 +288,7 @@ TEST_F(MouseOnEveryCell, EveryFilenameEntryThenEverySwatch) {
                      grid.with(12, 8, {"\u25C4"}, {"f"}).with(18, 8, {"\u25BA"}, {"f"}).inked(13, 8, "*****"),
                      Palette::colors16, legend);
         shown = colour;
+        if (HasFailure()) return;
     }
     tmux_->send("\x1b");
     ASSERT_TRUE(waitForMenu());
@@ -320,7 +322,7 @@ TEST_F(ClicksAsKeys, InACentred100x40TerminalAndAn80x24One) {
         };
         for (const Step& s : steps) {
             run(s);
-            if (HasFatalFailure()) return;
+            if (HasFailure()) return;
         }
         endBoth("n");
         EXPECT_EQ(slurp(file("VX.CFG")), defaultConfig());
