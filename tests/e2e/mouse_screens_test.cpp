@@ -32,7 +32,9 @@ std::string times(int n, const std::string& key) {
 
 // send-keys -H hands the pane each byte as it is, whatever tmux's own mouse option and
 // whatever mode the program in the pane asked for: the tests below depend on nothing more.
-TEST_F(TerminalRun, SendKeysPassesMouseReportsIntoThePaneAsTheyAre) {
+using TmuxSendKeys = TerminalRun;
+
+TEST_F(TmuxSendKeys, PassesMouseReportsIntoThePaneAsTheyAre) {
     tmux_->start("stty raw -echo\nprintf '\\033[?1000h\\033[?1006h'\nexec dd bs=1 of=bytes.bin 2>/dev/null\n");
     ASSERT_TRUE(waitUntil([&] { return tmux_->display("#{mouse_any_flag} #{mouse_sgr_flag}") == "1 1"; }))
         << "precondition: the pane asked for SGR mouse reports";
