@@ -148,7 +148,8 @@ class ClicksAsKeys : public TerminalRun {
     void endBoth(const std::string& keys) {
         tmux_->send(keys);
         keysPane_->send(keys);
-        ASSERT_TRUE(waitUntil([&] { return exists("status") && exists("keys/status"); }));
+        // The shell makes the file, then writes it: empty is not yet ended.
+        ASSERT_TRUE(waitUntil([&] { return !slurp(file("status")).empty() && !slurp(file("keys/status")).empty(); }));
         EXPECT_EQ(status(), "0\n") << slurp(file("stderr.txt"));
         EXPECT_EQ(slurp(file("keys/status")), "0\n") << slurp(file("keys/stderr.txt"));
     }
