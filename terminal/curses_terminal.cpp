@@ -1,7 +1,8 @@
 // The terminal session: set up in one pass (terminal, terminfo entry, signals, modes), the
 // first frame and the session's own strings in one write, keys read as bytes and decoded
 // here, with the escape delay kept by the wait itself, resizes and continues taken between
-// keys, and one bounded write at the end.
+// keys, a click asked of the screen only once the keys before it are taken, and one bounded
+// write at the end.
 #include "terminal/curses_terminal.h"
 
 #include <errno.h>
@@ -11,8 +12,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/program_exit.h"
@@ -64,6 +67,10 @@ struct CursesTerminal::Impl {
     KeyDecoder decoder;
     bool decoderReady = false;  // made once the first frame is out, which needs no keys
     std::deque<uint8_t> queued;
+    // A click read behind keys still queued, and the bytes read after it: they wait until
+    // those keys are taken, since the click means what it means on the screen they leave.
+    std::optional<MouseClick> heldClick;
+    std::string unread;
 
     void start(bool mouseWanted);
     void armSignalHandlers();
@@ -75,7 +82,8 @@ struct CursesTerminal::Impl {
     void waitForInput(const Console& screen);
     void take(std::string_view bytes, const Console& screen);
     void takeKeys(const std::string& keys);
-    void takeClick(const MouseReport& report, const Console& screen);
+    void takeUnread(const Console& screen);
+    std::optional<MouseClick> clickOf(const MouseReport& report) const;
     void keyWhileTooSmall(const std::string& keys);
     void end();
 };
@@ -242,20 +250,38 @@ void CursesTerminal::Impl::takeKeys(const std::string& keys) {
     queued.insert(queued.end(), keys.begin(), keys.end());
 }
 
-// A press over a cell of the screen becomes the keys the screen waiting now says it stands for.
-void CursesTerminal::Impl::takeClick(const MouseReport& report, const Console& screen) {
+// A press over a cell of the screen, in the screen's cells as the terminal showed them when
+// it was read.
+std::optional<MouseClick> CursesTerminal::Impl::clickOf(const MouseReport& report) const {
     const std::optional<MouseClick::Button> button = pressedButton(report);
-    if (!mouse || !button) return;
+    if (!mouse || !button) return std::nullopt;
     const std::optional<std::pair<int, int>> cell = screenCellAt(place, report.x, report.y);
-    if (!cell) return;
-    takeKeys(screen.keysForClick(MouseClick{*button, int16_t(cell->first), int16_t(cell->second)}));
+    if (!cell) return std::nullopt;
+    return MouseClick{*button, int16_t(cell->first), int16_t(cell->second)};
 }
 
 void CursesTerminal::Impl::take(std::string_view bytes, const Console& screen) {
-    for (const char b : bytes) {
-        takeKeys(decoder.feedByte(uint8_t(b)));
-        if (const std::optional<MouseReport> report = decoder.takeMouseReport()) takeClick(*report, screen);
+    unread.append(bytes);
+    takeUnread(screen);
+}
+
+// Decodes what was read, in order. A click becomes the keys the screen waiting now says it
+// stands for; behind keys not yet taken it waits for them, and so does what follows it.
+// Once nothing is queued, nothing is held either.
+void CursesTerminal::Impl::takeUnread(const Console& screen) {
+    if (heldClick && queued.empty()) takeKeys(screen.keysForClick(*std::exchange(heldClick, std::nullopt)));
+    size_t used = 0;
+    while (!heldClick && used < unread.size()) {
+        takeKeys(decoder.feedByte(uint8_t(unread[used++])));
+        const std::optional<MouseReport> report = decoder.takeMouseReport();
+        const std::optional<MouseClick> click = report ? clickOf(*report) : std::nullopt;
+        if (!click) continue;
+        if (queued.empty())
+            takeKeys(screen.keysForClick(*click));
+        else
+            heldClick = click;
     }
+    unread.erase(0, used);
 }
 
 void CursesTerminal::Impl::prepareDecoder() {
@@ -297,6 +323,7 @@ void CursesTerminal::Impl::waitForInput(const Console& screen) {
 
 uint8_t CursesTerminal::readKeyByte(const Console& screen) {
     Impl& t = *impl_;
+    if (t.queued.empty()) t.takeUnread(screen);
     if (t.queued.empty()) {
         t.show(screen);
         t.prepareDecoder();

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <utility>
 
+#include "base/utf8.h"
 #include "screen/pc_keys.h"
 #include "terminal/glyphs.h"
 
@@ -150,36 +151,15 @@ int escapeDelayFrom(const char* escDelay) {
 }
 
 void KeyDecoder::dropPartialChar() {
-    utf8Left_ = 0;
+    utf8_.reset();
     localeBytes_.clear();
 }
 
-// Strict UTF-8: no overlong forms, surrogates or values past U+10FFFF, so no sequence of
-// several bytes can stand for an ASCII key.
+// Strict UTF-8 (base/utf8): no sequence of several bytes can stand for an ASCII key.
 std::optional<char32_t> KeyDecoder::utf8Char(uint8_t b) {
-    if (utf8Left_ > 0) {
-        if ((b & 0xC0) != 0x80) {
-            dropPartialChar();
-            return utf8Char(b);
-        }
-        utf8Value_ = (utf8Value_ << 6) | (b & 0x3Fu);
-        --utf8Left_;
-        // As soon as the top bits are known, the range the rest can reach: E0 80, ED A0,
-        // F0 80 and F4 90 are given up here, and the byte after starts afresh.
-        const int shift = 6 * utf8Left_;
-        const char32_t low = utf8Value_ << shift, high = low | ((char32_t(1) << shift) - 1);
-        if (high < utf8Min_ || (low >= 0xD800 && high <= 0xDFFF) || low > 0x10FFFF) {
-            dropPartialChar();
-            return std::nullopt;
-        }
-        if (utf8Left_ > 0) return std::nullopt;
-        return utf8Value_;
-    }
-    if (b < 0x80) return char32_t(b);
-    if (b >= 0xC2 && b <= 0xDF) utf8Left_ = 1, utf8Value_ = b & 0x1Fu, utf8Min_ = 0x80;
-    if (b >= 0xE0 && b <= 0xEF) utf8Left_ = 2, utf8Value_ = b & 0x0Fu, utf8Min_ = 0x800;
-    if (b >= 0xF0 && b <= 0xF4) utf8Left_ = 3, utf8Value_ = b & 0x07u, utf8Min_ = 0x10000;
-    return std::nullopt;  // a continuation byte alone, C0, C1 and F5-FF never start one
+    const Utf8Step step = utf8_.feed(b);
+    if (step.kind == Utf8Step::Kind::character) return step.character;
+    return std::nullopt;
 }
 
 std::optional<char32_t> KeyDecoder::localeChar(uint8_t b) {

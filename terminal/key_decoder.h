@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/utf8.h"
 #include "terminal/mouse_report.h"
 
 namespace doduv {
@@ -77,10 +78,8 @@ class KeyDecoder {
     TextEncoding encoding_;
     bool inEscape_ = false;
     std::string pending_;
-    // A character begun but not finished: UTF-8 bytes still to come and the value so far,
-    // or the bytes handed to the C library.
-    int utf8Left_ = 0;
-    char32_t utf8Value_ = 0, utf8Min_ = 0;
+    // A character begun but not finished: in UTF-8, or the bytes handed to the C library.
+    Utf8Decoder utf8_;
     std::string localeBytes_;
     KeyStrings keys_;  // sorted by sequence
     std::optional<MouseReport> mouse_;

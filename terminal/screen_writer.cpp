@@ -10,6 +10,7 @@
 #include <cstring>
 #include <utility>
 
+#include "base/utf8.h"
 #include "terminal/glyphs.h"
 #include "terminal/palette.h"
 
@@ -22,17 +23,6 @@ constexpr size_t rowBytes = sizeof(Cell) * screenWidth;
 constexpr int8_t unknownColor = -3;  // a look no cell has: the cell must be drawn
 constexpr int longestGap = 6;        // unchanged cells worth rewriting instead of moving over
 
-void appendUtf8(char32_t c, char* bytes, uint8_t& length) {
-    if (c < 0x80) {
-        bytes[0] = char(c), length = 1;
-    } else if (c < 0x800) {
-        bytes[0] = char(0xC0 | (c >> 6)), bytes[1] = char(0x80 | (c & 0x3F)), length = 2;
-    } else {
-        bytes[0] = char(0xE0 | (c >> 12)), bytes[1] = char(0x80 | ((c >> 6) & 0x3F));
-        bytes[2] = char(0x80 | (c & 0x3F)), length = 3;
-    }
-}
-
 }  // namespace
 
 std::array<ScreenWriter::Glyph, 256> ScreenWriter::glyphTable(const TerminalCaps& caps, bool utf8) {
@@ -41,7 +31,7 @@ std::array<ScreenWriter::Glyph, 256> ScreenWriter::glyphTable(const TerminalCaps
         Glyph& g = table[size_t(b)];
         g.acs = false;
         if (utf8) {
-            appendUtf8(cp437ToUnicode[size_t(b)], g.bytes, g.length);
+            g.length = uint8_t(encodeUtf8(cp437ToUnicode[size_t(b)], g.bytes));
         } else {
             const NarrowGlyph n = narrowGlyph(uint8_t(b));
             const char line = n.acs != 0 ? caps.acsMap[size_t(uint8_t(n.acs)) & 127] : 0;

@@ -27,14 +27,6 @@ using namespace test;
 
 const std::string sgrOn = "\x1b[?1006;1000h", sgrOff = "\x1b[?1006;1000l";
 
-std::string sgrPress(int code, int x, int y) {
-    return "\x1b[<" + std::to_string(code) + ";" + std::to_string(x) + ";" + std::to_string(y) + "M";
-}
-std::string sgrRelease(int code, int x, int y) {
-    return "\x1b[<" + std::to_string(code) + ";" + std::to_string(x) + ";" + std::to_string(y) + "m";
-}
-std::string x10(int code, int x, int y) { return {'\x1b', '[', 'M', char(32 + code), char(32 + x), char(32 + y)}; }
-
 size_t countOf(const std::string& s, const std::string& part) {
     size_t n = 0;
     for (size_t at = s.find(part); at != std::string::npos; at = s.find(part, at + 1)) ++n;

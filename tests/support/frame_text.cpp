@@ -4,28 +4,11 @@
 #include <set>
 
 #include "base/code_page_437.h"
+#include "base/utf8.h"
 
 namespace doduv::test {
 
 namespace {
-
-void appendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += char(c);
-    } else if (c < 0x800) {
-        out += char(0xC0 | (c >> 6));
-        out += char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += char(0xE0 | (c >> 12));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    } else {
-        out += char(0xF0 | (c >> 18));
-        out += char(0x80 | ((c >> 12) & 0x3F));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    }
-}
 
 const Cell& cellOf(const CellBuffer& cells, int x, int y) { return cells[size_t((y - 1) * screenWidth + (x - 1))]; }
 
@@ -56,7 +39,7 @@ std::string sideBySide(std::string_view found, std::string_view expected) {
 std::string glyphRows(const CellBuffer& cells, Region r) {
     std::string out;
     for (int y = r.top; y <= r.bottom; ++y) {
-        for (int x = r.left; x <= r.right; ++x) appendUtf8(out, cp437ToUnicode[cellOf(cells, x, y).ch]);
+        for (int x = r.left; x <= r.right; ++x) out += utf8Of(cp437ToUnicode[cellOf(cells, x, y).ch]);
         out += '\n';
     }
     return out;

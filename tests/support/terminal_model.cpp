@@ -46,19 +46,6 @@ std::vector<int> numbers(const std::string& params) {
     return out;
 }
 
-void appendUtf8(std::string& s, char32_t c) {
-    if (c < 0x80) {
-        s += char(c);
-    } else if (c < 0x800) {
-        s += char(0xC0 | (c >> 6)), s += char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        s += char(0xE0 | (c >> 12)), s += char(0x80 | ((c >> 6) & 0x3F)), s += char(0x80 | (c & 0x3F));
-    } else {
-        s += char(0xF0 | (c >> 18)), s += char(0x80 | ((c >> 12) & 0x3F)), s += char(0x80 | ((c >> 6) & 0x3F)),
-            s += char(0x80 | (c & 0x3F));
-    }
-}
-
 }  // namespace
 
 TerminalModel::TerminalModel(int cols, int rows, bool backColorErase, bool deferredWrap)
@@ -66,7 +53,7 @@ TerminalModel::TerminalModel(int cols, int rows, bool backColorErase, bool defer
 
 std::string TerminalModel::text(int row, int col, int count) const {
     std::string s;
-    for (int c = col; c < col + count; ++c) appendUtf8(s, at(row, c).ch);
+    for (int c = col; c < col + count; ++c) s += utf8Of(at(row, c).ch);
     return s;
 }
 
@@ -104,21 +91,18 @@ void TerminalModel::feed(std::string_view bytes) {
             state_ = 0;
             continue;
         }
-        if (utfLeft_ > 0) {
-            utf_ = (utf_ << 6) | (u & 0x3F);
-            if (--utfLeft_ == 0) print(utf_);
-        } else if (u == 0x1B) {
+        if (u >= 0x80 || utf8_.midCharacter()) {
+            const Utf8Step step = utf8_.feed(u);
+            if (step.droppedBefore) ++unknown;
+            if (step.kind == Utf8Step::Kind::invalid) ++unknown;
+            if (step.kind == Utf8Step::Kind::character && step.character >= 0x80) print(step.character);
+            // An ASCII byte that cut a character short is itself, below.
+            if (step.kind != Utf8Step::Kind::character || step.character >= 0x80) continue;
+        }
+        if (u == 0x1B) {
             state_ = 1;
         } else if (u < 0x20) {
             control(b);
-        } else if (u >= 0xF0) {
-            utf_ = u & 0x07, utfLeft_ = 3;
-        } else if (u >= 0xE0) {
-            utf_ = u & 0x0F, utfLeft_ = 2;
-        } else if (u >= 0xC0) {
-            utf_ = u & 0x1F, utfLeft_ = 1;
-        } else if (u >= 0x80) {
-            ++unknown;
         } else if (charset_[active_] == '0') {
             print(decLineDrawing(b), b);
         } else {

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/utf8.h"
+
 namespace doduv::test {
 
 // The glyph a VT100 shows for a letter of its line-drawing set.
@@ -62,8 +64,7 @@ class TerminalModel {
     std::string seq_;
     int state_ = 0;  // 0 text, 1 after ESC, 2 in CSI, 3 after ESC ( or ESC )
     char designate_ = 0;
-    char32_t utf_ = 0;
-    int utfLeft_ = 0;
+    Utf8Decoder utf8_;
 };
 
 }  // namespace doduv::test

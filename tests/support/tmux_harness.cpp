@@ -30,6 +30,16 @@ std::string shell(const std::string& command) {
     return out;
 }
 
+std::string hexBytes(const std::string& bytes) {
+    std::string s;
+    char hex[4];
+    for (const char c : bytes) {
+        std::snprintf(hex, sizeof hex, "%s%02x", s.empty() ? "" : " ", unsigned(uint8_t(c)));
+        s += hex;
+    }
+    return s;
+}
+
 std::string slurp(const std::string& path) {
     std::ifstream f(path, std::ios::binary);
     std::ostringstream s;
@@ -90,11 +100,15 @@ bool sameLook(const TermCell& a, const TermCell& b) {
 }
 
 std::string firstDifference(const Capture& a, const Capture& b, int skipRow) {
-    for (int y = 1; y <= 25; ++y) {
-        if (y == skipRow) continue;
-        for (int x = 1; x <= 80; ++x)
-            if (!sameLook(a.at(x, y), b.at(x, y))) return "(" + std::to_string(x) + "," + std::to_string(y) + ")";
-    }
+    return firstDifferenceIn(a, b, 80, 25, [skipRow](int, int y) { return y == skipRow; });
+}
+
+std::string firstDifferenceIn(const Capture& a, const Capture& b, int cols, int rows,
+                              const std::function<bool(int x, int y)>& skip) {
+    for (int y = 1; y <= rows; ++y)
+        for (int x = 1; x <= cols; ++x)
+            if (!(skip && skip(x, y)) && !sameLook(a.at(x, y), b.at(x, y)))
+                return "(" + std::to_string(x) + "," + std::to_string(y) + ")";
     return "";
 }
 
@@ -135,12 +149,17 @@ Capture parseCapture(const std::string& raw) {
 
 bool haveTmux() { return !shell("command -v tmux").empty(); }
 
+// The system's tools are found even while a TempDir has emptied PATH (so that the program
+// finds no VX.CFG along it): a check that cannot run must not answer no.
+const std::string withSystemPath = "PATH=\"${PATH:+$PATH:}/usr/bin:/bin\"; ";
+
 bool haveTerminfo(const std::string& term) {
-    return shell("infocmp " + term + " >/dev/null 2>&1 && echo yes") == "yes\n";
+    return shell(withSystemPath + "infocmp " + term + " >/dev/null 2>&1 && echo yes") == "yes\n";
 }
 
 bool haveCapability(const std::string& term, const std::string& cap) {
-    return shell("infocmp -1 " + term + " | grep -q '^[[:space:]]*" + cap + "[=,]' && echo yes") == "yes\n";
+    return shell(withSystemPath + "infocmp -1 " + term + " | grep -q '^[[:space:]]*" + cap + "[=,]' && echo yes") ==
+           "yes\n";
 }
 
 Tmux::Tmux(const std::string& dir) : dir_(dir) {
@@ -176,16 +195,7 @@ std::string Tmux::display(const std::string& format) const {
     return s;
 }
 
-void Tmux::send(const std::string& bytes) const {
-    std::string args = "send-keys -H";
-    char hex[4];
-    for (char c : bytes) {
-        const auto b = static_cast<unsigned char>(c);
-        std::snprintf(hex, sizeof hex, " %02x", b);
-        args += hex;
-    }
-    cmd(args);
-}
+void Tmux::send(const std::string& bytes) const { cmd("send-keys -H " + hexBytes(bytes)); }
 
 void Tmux::resize(int width, int height) const {
     cmd("resize-window -x " + std::to_string(width) + " -y " + std::to_string(height));
@@ -228,6 +238,41 @@ std::string defaultConfigWith(const std::vector<std::pair<int, std::string>>& li
 }
 
 bool menuShown(const Capture& c) { return c.text(36, 8, 9) == "Main Menu" && c.text(35, 10, 11) == "VX Defaults"; }
+std::string sgrPress(int code, int x, int y) {
+    return "\x1b[<" + std::to_string(code) + ";" + std::to_string(x) + ";" + std::to_string(y) + "M";
+}
+std::string sgrRelease(int code, int x, int y) {
+    return "\x1b[<" + std::to_string(code) + ";" + std::to_string(x) + ";" + std::to_string(y) + "m";
+}
+std::string x10(int code, int x, int y) { return {'\x1b', '[', 'M', char(32 + code), char(32 + x), char(32 + y)}; }
+
+namespace {
+
+// A string strace wrote with -xx from its opening quote on: every byte as \xNN.
+std::string hexString(const std::string& line, size_t quote) {
+    std::string bytes;
+    for (size_t i = quote + 1; i + 3 < line.size() && line.compare(i, 2, "\\x") == 0; i += 4)
+        bytes += char(std::stoi(line.substr(i + 2, 2), nullptr, 16));
+    return bytes;
+}
+
+}  // namespace
+
+std::vector<std::string> terminalReads(const std::string& trace) {
+    std::vector<std::string> reads;
+    std::string fd;  // "3" once /dev/tty is open on 3
+    std::istringstream lines(trace);
+    for (std::string line; std::getline(lines, line);) {
+        const size_t quote = line.find('"'), result = line.rfind(" = ");
+        if (quote == std::string::npos || result == std::string::npos) continue;
+        if (line.rfind("openat(", 0) == 0 && hexString(line, quote) == "/dev/tty")
+            fd = line.substr(result + 3, line.find_first_not_of("0123456789", result + 3) - result - 3);
+        else if (!fd.empty() && line.rfind("read(" + fd + ", ", 0) == 0)
+            reads.push_back(hexString(line, quote));
+    }
+    return reads;
+}
+
 bool quitPromptShown(const Capture& c) { return c.text(34, 13, 13) == "Save Changes?"; }
 
 int ansiOf(Color c) {

@@ -25,6 +25,8 @@ using Clock = std::chrono::steady_clock;
 // Runs a shell command and returns what it wrote to standard output.
 std::string shell(const std::string& command);
 std::string slurp(const std::string& path);
+// Each byte as two hex digits, a space between: "1b 5b 41".
+std::string hexBytes(const std::string& bytes);
 
 // ---- the terminal's screen as tmux saw it ----
 
@@ -58,6 +60,9 @@ bool sameLook(const TermCell& a, const TermCell& b);
 // The first cell, row by row, that looks different (skipping the row given), as
 // "(x,y)", or empty when the screens look alike.
 std::string firstDifference(const Capture& a, const Capture& b, int skipRow = 0);
+// The same over a whole pane of cols x rows, leaving out the cells skip names (1-based x, y).
+std::string firstDifferenceIn(const Capture& a, const Capture& b, int cols, int rows,
+                              const std::function<bool(int x, int y)>& skip = nullptr);
 
 // ---- a tmux server of the test's own ----
 
@@ -106,6 +111,19 @@ std::string defaultConfigWith(const std::vector<std::pair<int, std::string>>& li
 inline const std::string shade = "\u2592", doubleTopLeft = "\u2554";
 
 bool menuShown(const Capture& c);
+
+// ---- mouse reports as a terminal sends them (x, y: the terminal's 1-based cell) ----
+
+// SGR 1006: ESC [ < code ; x ; y, then M for a press or m for a release.
+std::string sgrPress(int code, int x, int y);
+std::string sgrRelease(int code, int x, int y);
+// X10: ESC [ M and three bytes, each the value plus 32 (so x and y up to 223).
+std::string x10(int code, int x, int y);
+
+// What a program read from its terminal, one string a read() call, from a trace strace
+// wrote with -xx -e trace=openat,read: the reads of the descriptor /dev/tty was opened on.
+std::vector<std::string> terminalReads(const std::string& trace);
+
 bool quitPromptShown(const Capture& c);
 
 // ---- colours ----

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/utf8.h"
 #include "terminal/glyphs.h"
 
 namespace doduv {
@@ -353,12 +354,7 @@ TEST(KeyDecoder, BytesThatMakeNoCharacterAreDroppedAndTheNextKeyActs) {
 TEST(KeyDecoder, EveryCharacterThatHasACp437ByteGivesIt) {
     for (int b = 0x80; b < 0xFF; ++b) {
         const char32_t c = cp437ToUnicode[size_t(b)];
-        std::string utf8;
-        if (c < 0x800)
-            utf8 = {char(0xC0 | (c >> 6)), char(0x80 | (c & 0x3F))};
-        else
-            utf8 = {char(0xE0 | (c >> 12)), char(0x80 | ((c >> 6) & 0x3F)), char(0x80 | (c & 0x3F))};
-        EXPECT_EQ(decodeBytes(utf8), std::string(1, char(b))) << "CP437 " << b;
+        EXPECT_EQ(decodeBytes(utf8Of(c)), std::string(1, char(b))) << "CP437 " << b;
     }
 }
 
