@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace doduv {
 
@@ -150,7 +151,10 @@ TerminalCaps terminfoCaps(int fd, int colors) {
 std::optional<TerminalCaps> terminfoCapsFor(const std::string& term, int colors) {
     int err = 0;
     if (setupterm(term.c_str(), -1, &err) != 0) return std::nullopt;
-    // The caps' parameterised strings point into this entry, so it stays loaded.
+    // The caps' parameterised strings point into this entry, so it stays loaded, and held
+    // on to where the next one loaded takes its place.
+    static auto* loaded = new std::vector<TERMINAL*>;
+    loaded->push_back(cur_term);
     return terminfoCaps(-1, colors);
 }
 
