@@ -54,7 +54,7 @@ MENU = ['--backtitle', 'Configuration editor', '--title', 'Main menu',
 EXTENDED = {'up', 'down', 'left', 'right', 'f1', 'home', 'end', 'pgup', 'pgdn'}
 
 # The function every key byte comes out of; callgrind closes a dump after each call.
-KEY_READ = '*CursesTerminal::readKeyByte*'
+KEY_READ = '*TerminalSession::readKeyByte*'
 
 TO_QUIT = ['esc', 'n']
 FROM_EDITOR = ['esc'] + TO_QUIT

@@ -25,7 +25,7 @@
 #include "shell/title_screen.h"
 #include "storage/config_file.h"
 #include "storage/unfinished_file.h"
-#include "terminal/curses_terminal.h"
+#include "terminal/terminal_session.h"
 
 namespace {
 
@@ -89,8 +89,8 @@ int edit(const std::optional<std::string>& file, bool mouse) {
         std::optional<doduv::LoadedConfig> named;
         if (file) named = doduv::loadConfigAt(*file);
         // A run killed part-way through a save leaves no half-written copy behind.
-        doduv::CursesTerminal::setFatalSignalCleanup(doduv::removeUnfinishedFile);
-        doduv::CursesTerminal terminal(mouse);
+        doduv::TerminalSession::setFatalSignalCleanup(doduv::removeUnfinishedFile);
+        doduv::TerminalSession terminal(mouse);
         doduv::Program program(terminal);
         program.namedConfig = std::move(named);
         code = doduv::runProgram(program, message);
@@ -118,8 +118,8 @@ int edit(const std::optional<std::string>& file, bool mouse) {
 int settingsCommand(const doduv::CommandLine& c) {
     // Only --set writes: a kill in the middle of its save must not leave its copy behind.
     if (c.mode == doduv::Mode::set) {
-        doduv::CursesTerminal::setFatalSignalCleanup(doduv::removeUnfinishedFile);
-        doduv::CursesTerminal::armFatalSignalsWithoutTerminal();
+        doduv::TerminalSession::setFatalSignalCleanup(doduv::removeUnfinishedFile);
+        doduv::TerminalSession::armFatalSignalsWithoutTerminal();
     }
     int code;
     try {
@@ -162,7 +162,7 @@ int main(int argc, char** argv) {
     // with nothing left to unwind with still puts the terminal back.
     doduv::armOutOfMemoryStop([]() noexcept {
         doduv::removeUnfinishedFile();
-        doduv::CursesTerminal::restoreAtOnce();
+        doduv::TerminalSession::restoreAtOnce();
     });
     // A write beyond the file-size limit then fails with EFBIG, and goes the way of any failed write.
     std::signal(SIGXFSZ, SIG_IGN);

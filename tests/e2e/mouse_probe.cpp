@@ -9,14 +9,14 @@
 
 #include "base/program_exit.h"
 #include "screen/console.h"
-#include "terminal/curses_terminal.h"
+#include "terminal/terminal_session.h"
 
 int main(int argc, char** argv) {
     using namespace doduv;
     std::setlocale(LC_CTYPE, "");
     const bool mouse = !(argc > 1 && std::strcmp(argv[1], "--no-mouse") == 0);
     try {
-        CursesTerminal terminal(mouse);
+        TerminalSession terminal(mouse);
         Console console(terminal);
         console.setClickKeys([](const MouseClick& c) -> std::string {
             if (c.x == 80 && c.y == 1) return {};

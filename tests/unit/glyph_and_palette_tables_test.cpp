@@ -8,7 +8,6 @@
 #include <string>
 
 #include "screen/console.h"
-#include "terminal/curses_terminal.h"
 #include "terminal/glyphs.h"
 #include "terminal/palette.h"
 

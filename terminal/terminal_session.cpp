@@ -3,7 +3,7 @@
 // here, with the escape delay kept by the wait itself, resizes and continues taken between
 // keys, a click asked of the screen only once the keys before it are taken, and one bounded
 // write at the end.
-#include "terminal/curses_terminal.h"
+#include "terminal/terminal_session.h"
 
 #include <errno.h>
 #include <poll.h>
@@ -39,13 +39,13 @@ bool mouseAllowedByEnvironment() {
 
 }  // namespace
 
-void CursesTerminal::setFatalSignalCleanup(void (*cleanup)() noexcept) { setEndingSignalCleanup(cleanup); }
+void TerminalSession::setFatalSignalCleanup(void (*cleanup)() noexcept) { setEndingSignalCleanup(cleanup); }
 
-void CursesTerminal::armFatalSignalsWithoutTerminal() { armSignals(SignalRestore{}); }
+void TerminalSession::armFatalSignalsWithoutTerminal() { armSignals(SignalRestore{}); }
 
-void CursesTerminal::restoreAtOnce() noexcept { restoreTerminalAtOnce(); }
+void TerminalSession::restoreAtOnce() noexcept { restoreTerminalAtOnce(); }
 
-struct CursesTerminal::Impl {
+struct TerminalSession::Impl {
     TerminalDevice dev;
     bool entryLoaded = false, signalsArmed = false, modesSet = false;
     TerminalEntry entry;
@@ -88,7 +88,7 @@ struct CursesTerminal::Impl {
     void end();
 };
 
-void CursesTerminal::Impl::start(bool mouseWanted) {
+void TerminalSession::Impl::start(bool mouseWanted) {
     dev = TerminalDevice::open();
     const char* term = std::getenv("TERM");
     if (term == nullptr || *term == 0) throw TerminalError("doduv: TERM is not set, so the terminal type is unknown");
@@ -113,7 +113,7 @@ void CursesTerminal::Impl::start(bool mouseWanted) {
     layout();
 }
 
-void CursesTerminal::Impl::armSignalHandlers() {
+void TerminalSession::Impl::armSignalHandlers() {
     SignalRestore r;
     r.fd = dev.in;
     r.outFd = dev.out;
@@ -132,7 +132,7 @@ void CursesTerminal::Impl::armSignalHandlers() {
 // The ending-signal handlers stay armed until the modes are back, so a signal arriving
 // meanwhile still finds the terminal restored, and one that cannot wait for a terminal
 // that does not read still ends the program. Only the foreground may touch the terminal.
-void CursesTerminal::Impl::end() {
+void TerminalSession::Impl::end() {
     if (modesSet && sessionActive() && inForeground(dev.in)) {
         std::string bytes = entry.colorsOff + entry.attrsOff;
         if (clearAtEnd) bytes += entry.clearAll;
@@ -148,13 +148,13 @@ void CursesTerminal::Impl::end() {
 }
 
 // At least 80x25: the whole screen, centred. Exactly 24 rows: all but row 24.
-void CursesTerminal::Impl::layout() {
+void TerminalSession::Impl::layout() {
     place = placeScreen(size.cols, size.rows);
     confirming = false;
     repaintAll = true;
 }
 
-CursesTerminal::CursesTerminal(bool mouse) : impl_(std::make_unique<Impl>()) {
+TerminalSession::TerminalSession(bool mouse) : impl_(std::make_unique<Impl>()) {
     // Whatever was set up before a failure is undone before the error reaches main.
     try {
         impl_->start(mouse);
@@ -164,11 +164,11 @@ CursesTerminal::CursesTerminal(bool mouse) : impl_(std::make_unique<Impl>()) {
     }
 }
 
-CursesTerminal::~CursesTerminal() { impl_->end(); }
+TerminalSession::~TerminalSession() { impl_->end(); }
 
-void CursesTerminal::watchUnsavedChanges(std::function<bool()> unsaved) { impl_->unsaved = std::move(unsaved); }
+void TerminalSession::watchUnsavedChanges(std::function<bool()> unsaved) { impl_->unsaved = std::move(unsaved); }
 
-void CursesTerminal::showFinal(const Console& screen) {
+void TerminalSession::showFinal(const Console& screen) {
     Impl& t = *impl_;
     bool blank = !t.entry.clearAll.empty();
     for (const Cell& c : screen.screenCells) blank = blank && c.ch == ' ' && c.attr == startColors;
@@ -178,7 +178,7 @@ void CursesTerminal::showFinal(const Console& screen) {
         t.show(screen);
 }
 
-void CursesTerminal::Impl::show(const Console& screen) {
+void TerminalSession::Impl::show(const Console& screen) {
     // Stopped, or sent on in the background: the frame waits for the session's continue.
     if (!sessionActive()) {
         repaintAll = true;
@@ -202,7 +202,7 @@ void CursesTerminal::Impl::show(const Console& screen) {
 
 // The message's first line as the writer puts it (on a cleared terminal, which the next
 // frame repaints whole), the rest each at the start of its row.
-void CursesTerminal::Impl::showTooSmall() {
+void TerminalSession::Impl::showTooSmall() {
     const std::vector<std::string> text = tooSmallMessage(size.cols, size.rows, confirming);
     writer->message(text.empty() ? std::string() : text[0], frameBytes);
     for (size_t row = 1; row < text.size(); ++row) frameBytes += moveTo(int(row), 0) + text[row];
@@ -211,7 +211,7 @@ void CursesTerminal::Impl::showTooSmall() {
 // The frame in as few write() calls as the kernel allows (one, in practice). Never reports:
 // a terminal that takes nothing is gone, and the next key read says so. A stop in the middle
 // leaves the rest: the continue repaints all.
-void CursesTerminal::Impl::sendFrame() {
+void TerminalSession::Impl::sendFrame() {
     std::string_view bytes = frameBytes;
     while (!bytes.empty() && sessionActive()) {
         const ssize_t n = ::write(dev.out, bytes.data(), bytes.size());
@@ -223,13 +223,13 @@ void CursesTerminal::Impl::sendFrame() {
     }
 }
 
-void CursesTerminal::bell(const Console& screen) {
+void TerminalSession::bell(const Console& screen) {
     impl_->bellPending = impl_->place.fits;
     impl_->show(screen);
 }
 
 // Only Q acts: it leaves at once when nothing would be lost, else after a second Q.
-void CursesTerminal::Impl::keyWhileTooSmall(const std::string& keys) {
+void TerminalSession::Impl::keyWhileTooSmall(const std::string& keys) {
     const bool quitKey = keys.size() == 1 && Console::upperCase(uint8_t(keys[0])) == 'Q';
     if (quitKey && (confirming || !unsaved || !unsaved()))
         failProgram(noUsableTerminalExit, "doduv: left a " + std::to_string(size.cols) + "x" +
@@ -240,7 +240,7 @@ void CursesTerminal::Impl::keyWhileTooSmall(const std::string& keys) {
     repaintAll = true;
 }
 
-void CursesTerminal::Impl::takeKeys(const std::string& keys) {
+void TerminalSession::Impl::takeKeys(const std::string& keys) {
     if (keys.empty()) return;
     // No key acts while the terminal is too small for the screen, but the way out.
     if (!place.fits) {
@@ -252,7 +252,7 @@ void CursesTerminal::Impl::takeKeys(const std::string& keys) {
 
 // A press over a cell of the screen, in the screen's cells as the terminal showed them when
 // it was read.
-std::optional<MouseClick> CursesTerminal::Impl::clickOf(const MouseReport& report) const {
+std::optional<MouseClick> TerminalSession::Impl::clickOf(const MouseReport& report) const {
     const std::optional<MouseClick::Button> button = pressedButton(report);
     if (!mouse || !button) return std::nullopt;
     const std::optional<std::pair<int, int>> cell = screenCellAt(place, report.x, report.y);
@@ -260,7 +260,7 @@ std::optional<MouseClick> CursesTerminal::Impl::clickOf(const MouseReport& repor
     return MouseClick{*button, int16_t(cell->first), int16_t(cell->second)};
 }
 
-void CursesTerminal::Impl::take(std::string_view bytes, const Console& screen) {
+void TerminalSession::Impl::take(std::string_view bytes, const Console& screen) {
     unread.append(bytes);
     takeUnread(screen);
 }
@@ -268,7 +268,7 @@ void CursesTerminal::Impl::take(std::string_view bytes, const Console& screen) {
 // Decodes what was read, in order. A click becomes the keys the screen waiting now says it
 // stands for; behind keys not yet taken it waits for them, and so does what follows it.
 // Once nothing is queued, nothing is held either.
-void CursesTerminal::Impl::takeUnread(const Console& screen) {
+void TerminalSession::Impl::takeUnread(const Console& screen) {
     if (heldClick && queued.empty()) takeKeys(screen.keysForClick(*std::exchange(heldClick, std::nullopt)));
     size_t used = 0;
     while (!heldClick && used < unread.size()) {
@@ -284,7 +284,7 @@ void CursesTerminal::Impl::takeUnread(const Console& screen) {
     unread.erase(0, used);
 }
 
-void CursesTerminal::Impl::prepareDecoder() {
+void TerminalSession::Impl::prepareDecoder() {
     if (decoderReady) return;
     decoder = KeyDecoder(utf8 ? TextEncoding::utf8 : TextEncoding::locale, terminalKeyStrings());
     decoderReady = true;
@@ -292,7 +292,7 @@ void CursesTerminal::Impl::prepareDecoder() {
 
 // One wait: for bytes (the rest of a key sequence no longer than the escape delay), a
 // signal, or the terminal's end. Whatever arrived is decoded into queued.
-void CursesTerminal::Impl::waitForInput(const Console& screen) {
+void TerminalSession::Impl::waitForInput(const Console& screen) {
     pollfd p{dev.in, POLLIN, 0};
     const bool afterEscape = decoder.waitingAfterEscape();
     const timespec delay{escDelay / 1000, long(escDelay % 1000) * 1000000};
@@ -321,7 +321,7 @@ void CursesTerminal::Impl::waitForInput(const Console& screen) {
     failWithCode(EIO, "the terminal closed; nothing was saved");
 }
 
-uint8_t CursesTerminal::readKeyByte(const Console& screen) {
+uint8_t TerminalSession::readKeyByte(const Console& screen) {
     Impl& t = *impl_;
     if (t.queued.empty()) t.takeUnread(screen);
     if (t.queued.empty()) {

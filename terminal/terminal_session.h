@@ -13,7 +13,7 @@
 
 namespace doduv {
 
-class CursesTerminal final : public Terminal {
+class TerminalSession final : public Terminal {
    public:
     // Run first by the handler of every signal that ends the program; it must be async-signal-safe.
     static void setFatalSignalCleanup(void (*cleanup)() noexcept);
@@ -26,10 +26,10 @@ class CursesTerminal final : public Terminal {
 
     // mouse: report clicks where the terminal can, unless DODUV_MOUSE=0 says otherwise.
     // Throws TerminalError when there is no usable terminal.
-    explicit CursesTerminal(bool mouse = true);
-    ~CursesTerminal() override;
-    CursesTerminal(const CursesTerminal&) = delete;
-    CursesTerminal& operator=(const CursesTerminal&) = delete;
+    explicit TerminalSession(bool mouse = true);
+    ~TerminalSession() override;
+    TerminalSession(const TerminalSession&) = delete;
+    TerminalSession& operator=(const TerminalSession&) = delete;
 
     uint8_t readKeyByte(const Console& screen) override;
     void bell(const Console& screen) override;
