@@ -267,11 +267,7 @@ std::string KeyDecoder::flushEscape() {
 std::string keyOfCapability(std::string_view name) {
     // A name of up to eight letters as one big-endian number, which orders as the name does;
     // 0 for a longer one, which no name below is.
-    constexpr auto packed = [](std::string_view n) {
-        uint64_t v = 0;
-        for (size_t i = 0; i < 8; ++i) v = v << 8 | (i < n.size() ? uint8_t(n[i]) : 0u);
-        return n.size() <= 8 ? v : 0;
-    };
+    constexpr auto packed = [](std::string_view n) { return n.size() <= 8 ? leadingBytes(n) : 0; };
     // clang-format off
     // Every name with a meaning of its own, sorted, so that a hundred names or more per
     // terminal entry are each found in a few comparisons of numbers. Shifted keys with

@@ -31,6 +31,13 @@ EscapeResult decodeEscape(std::string_view afterEsc);
 // stands for (empty: a key to ignore), sorted or not. They are matched before the forms
 // decodeEscape knows.
 using KeyStrings = std::vector<std::pair<std::string, std::string>>;
+// A string's first eight bytes as one big-endian number, NUL-padded: for strings without a
+// NUL it orders them as their bytes do, so most comparisons of two are one.
+constexpr uint64_t leadingBytes(std::string_view s) {
+    uint64_t v = 0;
+    for (size_t i = 0; i < 8; ++i) v = v << 8 | (i < s.size() ? uint8_t(s[i]) : 0u);
+    return v;
+}
 // The PC key bytes of a terminfo key capability (kcuu1, kf1, kUP5...): empty for a key
 // with no PC equivalent.
 std::string keyOfCapability(std::string_view name);

@@ -106,9 +106,8 @@ void mouseStrings(TerminalEntry& e) {
 std::vector<std::pair<std::string, std::string>> terminalKeyStrings() {
     const auto* type = reinterpret_cast<const TERMTYPE*>(cur_term);
     // The entry's own strings and names, sorted by string and then by their order in the
-    // entry, before any key is worked out or copied. A string's first eight bytes, as one
-    // big-endian number, order it as its bytes would (no key string holds a NUL), so most
-    // comparisons are one.
+    // entry, before any key is worked out or copied; no key string holds a NUL, so their
+    // leading bytes order them.
     struct Found {
         uint64_t head;
         std::string_view sequence;
@@ -136,9 +135,7 @@ std::vector<std::pair<std::string, std::string>> terminalKeyStrings() {
 #endif
         if (name == nullptr || name[0] != 'k' || std::strcmp(name, "kmous") == 0) continue;
         const std::string_view sequence(value + 1);
-        uint64_t head = 0;
-        for (size_t b = 0; b < 8; ++b) head = head << 8 | (b < sequence.size() ? uint8_t(sequence[b]) : 0u);
-        found.push_back({head, sequence, name, i});
+        found.push_back({leadingBytes(sequence), sequence, name, i});
     }
     std::sort(found.begin(), found.end());
     std::vector<std::pair<std::string, std::string>> keys;
