@@ -17,6 +17,17 @@ namespace doduv {
 namespace {
 
 constexpr size_t maxSequence = 32;
+// A terminal's report may run longer than any key: xterm's device attributes take 34
+// bytes after the Escape (ESC [ ? 64 ; 1 ; 2 ; ... c), and one cut short would be typed.
+constexpr size_t maxReport = 256;
+
+// Whether what followed an Escape is so far a CSI's parameters and intermediates.
+bool csiSoFar(std::string_view s) {
+    if (s.empty() || s[0] != '[') return false;
+    for (size_t i = 1; i < s.size(); ++i)
+        if (s[i] < 0x20 || s[i] > 0x3F) return false;
+    return true;
+}
 
 // VT220-style ESC [ n ~ numbers.
 std::optional<uint8_t> tildeKey(int n) {
@@ -216,7 +227,7 @@ std::string KeyDecoder::feedChar(char32_t c) {
     }
     pending_ += char(c);
     // No key sequence is this long: stop waiting for the end of one.
-    return resolve(pending_.size() > maxSequence);
+    return resolve(pending_.size() > (csiSoFar(pending_) ? maxReport : maxSequence));
 }
 
 // The terminal's own key strings first: exactly one, and no longer one it could still

@@ -1,5 +1,6 @@
 // Bytes a terminal may send that make no character (0xFF, a Latin-1 0xE9, a UTF-8 lead
-// byte cut short) must be dropped wherever they come, and the keys after them act: an
+// byte cut short), and a report that is no key (xterm's device attributes, longer than any
+// key's sequence), must be dropped wherever they come, and the keys after them act: an
 // edit made between them is saved on Y. A fuzz of random bytes through a pseudo-terminal,
 // each burst followed by an arrow that must still move the bar; outside a UTF-8 locale
 // the locale's own character set decides (é typed in Latin-1 is code page 437's é).
@@ -81,7 +82,8 @@ TEST_P(StrayBytes, KeysAfterThemActAndTheEditIsSaved) {
 INSTANTIATE_TEST_SUITE_P(Bytes, StrayBytes,
                          ::testing::Values(StrayCase{"byteFF", "\xff"}, StrayCase{"latin1E9", "\xe9"},
                                            StrayCase{"loneLeadC3", "\xc3"}, StrayCase{"cutThreeByteE296", "\xe2\x96"},
-                                           StrayCase{"overlongC0AF", "\xc0\xaf"}),
+                                           StrayCase{"overlongC0AF", "\xc0\xaf"},
+                                           StrayCase{"xtermDeviceReport", "\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c"}),
                          [](const auto& suite) { return std::string(suite.param.name); });
 
 // ---- random bytes through a pseudo-terminal ----

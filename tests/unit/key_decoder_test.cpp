@@ -106,6 +106,7 @@ TEST(KeyDecoder, TerminalSequencesGivePcKeys) {
         {"F12", U"\x1b[24~", ""},
         {"back tab", U"\x1b[Z", ""},
         {"device report", U"\x1b[?1;2c", ""},
+        {"xterm's device report, longer than any key", U"\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c", ""},
         {"private tilde", U"\x1b[?5~", ""},
         {"SS3 unknown", U"\x1bOZ", ""},
         {"Linux unknown", U"\x1b[[Z", ""},
@@ -153,7 +154,8 @@ TEST(KeyDecoder, EndlessSequenceIsGivenUp) {
     KeyDecoder d;
     std::string out = d.feedChar(0x1b);
     out += d.feedChar('[');
-    for (int i = 0; i < 100; ++i) out += d.feedChar('1');
+    // Longer than any report a terminal sends (those run to a few dozen bytes).
+    for (int i = 0; i < 300; ++i) out += d.feedChar('1');
     EXPECT_FALSE(d.waitingAfterEscape());
     EXPECT_EQ(out.substr(0, 2), "\x1b[") << "the Escape is a key of its own";
 }
