@@ -79,12 +79,14 @@ TEST_F(MouseInXterm, AClickOnTheMainMenuOpensVxColors) {
     setenv("DISPLAY", (":" + number).c_str(), 1);
 
     // No internal border, so the window is the 80x25 cells and nothing else. xterm's own
-    // TERM (xterm), whose entry names the mouse.
+    // TERM (xterm), whose entry names the mouse. xterm itself in a UTF-8 locale, whatever
+    // the test's: outside one it takes the glyphs' bytes 0x80-0x9F as controls (0x9A of
+    // "╚" asks for its device attributes, whose answer then arrives as input).
     TempDir::write(file("run.sh"),
                    "cd " + dir_.string() + "\n" +
                        paneScript("export LANG=C.UTF-8 LC_ALL=C.UTF-8\nstty size > size.txt", "2> stderr.txt", "exit"));
-    const Spawned xterm({"xterm", "-b", "0", "-fa", "DejaVu Sans Mono", "-fs", "12", "-geometry", "80x25+0+0", "-e",
-                         "sh", file("run.sh")});
+    const Spawned xterm({"env", "LANG=C.UTF-8", "LC_ALL=C.UTF-8", "xterm", "-b", "0", "-fa", "DejaVu Sans Mono", "-fs",
+                         "12", "-geometry", "80x25+0+0", "-e", "sh", file("run.sh")});
     unsetenv("DISPLAY");
     ASSERT_GT(xterm.pid(), 0);
     const std::string window = shell(x + "timeout 10 xdotool search --sync --onlyvisible --class xterm | head -1");
