@@ -126,17 +126,22 @@ def console_bytes(key):
     return 2 if key in EXTENDED else 1
 
 
-def build_plain(out):
-    """The plain ncursesw menu, built into out; None (with the reason) when it cannot be."""
+def build_c(out, source, name, flags=(), libs=()):
+    """bench/SOURCE built into out as NAME; None (with the reason) when it cannot be."""
     cc = shutil.which('cc') or shutil.which('gcc')
     if not cc:
         return None, 'no C compiler'
-    binary = os.path.join(out, 'plain_menu')
-    r = subprocess.run([cc, '-O2', '-o', binary, os.path.join(HERE, 'plain_menu.c'), '-lncursesw'],
+    binary = os.path.join(out, name)
+    r = subprocess.run([cc, '-O2', *flags, '-o', binary, os.path.join(HERE, source), *libs],
                        capture_output=True, text=True)
     if r.returncode != 0:
-        return None, 'plain_menu.c does not build: ' + r.stderr.strip().splitlines()[-1]
+        return None, '%s does not build: %s' % (source, r.stderr.strip().splitlines()[-1])
     return binary, None
+
+
+def build_plain(out):
+    """The plain ncursesw menu, built into out; None (with the reason) when it cannot be."""
+    return build_c(out, 'plain_menu.c', 'plain_menu', libs=['-lncursesw'])
 
 
 def settings_dir(doduv, out, env):

@@ -20,7 +20,6 @@ import os  # noqa: E402
 import random  # noqa: E402
 import shutil  # noqa: E402
 import statistics  # noqa: E402
-import subprocess  # noqa: E402
 import tempfile  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -30,18 +29,11 @@ import pty_run  # noqa: E402
 
 
 def build_floor(out):
-    cc = shutil.which('cc') or shutil.which('gcc')
-    if not cc:
-        sys.exit('start_floor.py: no C compiler')
     built = {}
     for name, flags in (('floor', []), ('floor-static', ['-static-pie'])):
-        binary = os.path.join(out, name)
-        r = subprocess.run([cc, '-O2'] + flags + ['-o', binary, os.path.join(HERE, 'frame_floor.c')],
-                           capture_output=True, text=True)
-        if r.returncode != 0:
-            sys.exit('start_floor.py: frame_floor.c does not build%s: %s'
-                     % (' as a static PIE' if flags else '', r.stderr.strip()))
-        built[name] = binary
+        built[name], why = measure_pty.build_c(out, 'frame_floor.c', name, flags)
+        if why:
+            sys.exit('start_floor.py: %s%s' % (why, ' (as a static PIE)' if flags else ''))
     return built
 
 
