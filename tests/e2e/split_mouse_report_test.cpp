@@ -7,7 +7,9 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -38,14 +40,15 @@ enum class Start { alone, traced, fromShell };
 class SplitReport : public TerminalRun {
    protected:
     // doduv in an 80x25 pane with one setting changed in VX Defaults and left unsaved, back
-    // at the main menu.
-    void startWithAChange(Start how) {
+    // at the main menu; then started() says whether the test goes on.
+    void startWithAChange(Start how, const std::string& term = "xterm-256color") {
         traced_ = how == Start::traced;
+        if (!haveTerminfo(term)) DODUV_SKIP("no terminfo entry for " << term);
         if (traced_ && shell("strace -o /dev/null -e trace=none true 2>/dev/null && echo yes") != "yes\n")
             DODUV_SKIP("strace cannot trace here (no strace, or no ptrace)");
         if (how == Start::fromShell && shell("command -v bash").empty()) DODUV_SKIP("bash is not installed");
-        term_ = "xterm-256color";
-        const std::string env = "TERM=xterm-256color LANG=C.UTF-8 LC_ALL=C.UTF-8";
+        term_ = term;
+        const std::string env = "TERM=" + term + " LANG=C.UTF-8 LC_ALL=C.UTF-8";
         if (how == Start::fromShell) {
             tmux_->start("exec env -i PATH=/usr/bin:/bin HOME=" + dir_.string() + " " + env +
                          " PS1='$ ' bash --norc --noprofile -i\n");
@@ -101,23 +104,35 @@ class SplitReport : public TerminalRun {
         expectTerminalRestored();
     }
 
+    bool started() const { return !HasFatalFailure() && !IsSkipped(); }
+
     bool traced_ = false;
 };
 
+// In xterm's entry, which asks for reports through XM, and screen's, which only names the
+// mouse's key (kmous).
 TEST_F(SplitReport, X10ClickOffTheMenuSplitByAPauseDoesNothing) {
-    startWithAChange(Start::traced);
-    for (const auto& c : offTheMenu) {
-        SCOPED_TRACE(c.what);
-        const std::string report = x10(0, c.x, c.y);
-        sendSplit(report.substr(0, 3), report.substr(3));
-        ASSERT_NO_FATAL_FAILURE(expectNothingButDown(c.what));
+    for (const std::string term : {"xterm-256color", "screen-256color"}) {
+        SCOPED_TRACE(term);
+        for (const char* left : {"status", "stty.before", "stty.after", "trace.txt", "pid"})
+            std::filesystem::remove(file(left));
+        tmux_ = std::make_unique<Tmux>(dir_.string());
+        startWithAChange(Start::traced, term);
+        if (!started()) return;
+        for (const auto& c : offTheMenu) {
+            SCOPED_TRACE(c.what);
+            const std::string report = x10(0, c.x, c.y);
+            sendSplit(report.substr(0, 3), report.substr(3));
+            ASSERT_NO_FATAL_FAILURE(expectNothingButDown(c.what));
+        }
+        quitAndExpectNothingSaved();
     }
-    quitAndExpectNothingSaved();
 }
 
 // No click answers "Save Changes?", whole or split.
 TEST_F(SplitReport, X10ClickSplitByAPauseAnswersNothingAtTheQuitPrompt) {
     startWithAChange(Start::traced);
+    if (!started()) return;
     tmux_->send("\x1b");
     const TermScreen prompt = drawn(menuScreen(10), quitWindow);
     expectScreen(waitForText(34, 13, "Save Changes?"), prompt, Palette::colors16, screenLegend);
@@ -139,6 +154,7 @@ TEST_F(SplitReport, X10ClickSplitByAPauseAnswersNothingAtTheQuitPrompt) {
 // SGR split anywhere after ESC [ <: off the menu nothing, and on "VX Colors" it opens it.
 TEST_F(SplitReport, SgrClickSplitByAPauseIsOneClick) {
     startWithAChange(Start::traced);
+    if (!started()) return;
     sendSplit("\x1b[<", "0;57;22M");
     ASSERT_NO_FATAL_FAILURE(expectNothingButDown("split after ESC [ <"));
     sendSplit("\x1b[<0;4", "6;22M");
@@ -157,6 +173,7 @@ TEST_F(SplitReport, SgrClickSplitByAPauseIsOneClick) {
 // complete it, whether they came while it was stopped or well after.
 TEST_F(SplitReport, SigstopAndContinueInsideAReport) {
     startWithAChange(Start::alone);
+    if (!started()) return;
     const std::string y = x10(0, 57, 22), n = x10(0, 46, 22);
     const auto stopAndContinue = [&] {
         ASSERT_EQ(kill(pid(), SIGSTOP), 0);
@@ -188,6 +205,7 @@ TEST_F(SplitReport, SigstopAndContinueInsideAReport) {
 // the report, sent well after fg, completes it.
 TEST_F(SplitReport, SigtstpAndFgInsideAReport) {
     startWithAChange(Start::fromShell);
+    if (!started()) return;
     const std::string y = x10(0, 57, 22);
     tmux_->send(y.substr(0, 3));
     std::this_thread::sleep_for(pause);
