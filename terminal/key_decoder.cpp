@@ -187,12 +187,56 @@ std::optional<char32_t> KeyDecoder::localeChar(uint8_t b) {
     return alone ? std::nullopt : localeChar(b);
 }
 
-KeyDecoder::KeyDecoder(TextEncoding encoding, KeyStrings keys) : encoding_(encoding), keys_(std::move(keys)) {
+KeyDecoder::KeyDecoder(TextEncoding encoding, KeyStrings keys, MouseReports reports)
+    : encoding_(encoding), keys_(std::move(keys)), reports_(reports) {
     // The terminal entry hands them over sorted already.
     if (!std::is_sorted(keys_.begin(), keys_.end())) std::sort(keys_.begin(), keys_.end());
 }
 
+bool KeyDecoder::inReport() const {
+    return reports_ == MouseReports::asked && inEscape_ && pending_.size() >= 2 && pending_[0] == '[' &&
+           (pending_[1] == 'M' || pending_[1] == '<');
+}
+
+// Nothing comes between the bytes of one report, so a byte that cannot be one of them shows
+// the report was cut short, and is whatever came next (an Escape, the next report, a key).
+std::string KeyDecoder::reportByte(uint8_t b) {
+    if (pending_[1] == 'M') {
+        if (!x10ReportByte(pending_.size() - 2, b)) {
+            endReport(false);
+            return feedByte(b);
+        }
+        pending_ += char(b);
+        if (pending_.size() == 5) endReport(true);
+        return {};
+    }
+    // SGR: parameter and intermediate bytes up to a final byte, as in any CSI.
+    if (b >= 0x20 && b <= 0x3F) {
+        if (pending_.size() < maxReport)
+            pending_ += char(b);
+        else
+            reportTooLong_ = true;
+        return {};
+    }
+    if (b >= 0x40 && b <= 0x7E) {
+        pending_ += char(b);
+        endReport(!reportTooLong_);
+        return {};
+    }
+    endReport(false);
+    return feedByte(b);
+}
+
+// Whole: the report it is, if it is one; never keys either way.
+void KeyDecoder::endReport(bool whole) {
+    if (whole)
+        if (const EscapeResult r = decodeEscape(pending_); r.match == EscapeMatch::mouse) mouse_ = r.mouse;
+    inEscape_ = reportTooLong_ = false;
+    pending_.clear();
+}
+
 std::string KeyDecoder::feedByte(uint8_t b) {
+    if (inReport()) return reportByte(b);
     std::string out;
     // An X10 mouse report's bytes are raw values, never characters.
     if (inX10Report()) {
@@ -220,12 +264,19 @@ std::string KeyDecoder::feedChar(char32_t c) {
         }
         return decodeChar(c);
     }
+    if (inReport()) {
+        if (c < 0x80) return reportByte(uint8_t(c));
+        endReport(false);
+        return decodeChar(c);
+    }
     if (c > 0x7F) {
         // No sequence holds such a character: the Escape was a key of its own.
         std::string out = flushEscape();
         return out + decodeChar(c);
     }
     pending_ += char(c);
+    // A report begun waits for its end, whatever key strings the entry has.
+    if (inReport()) return {};
     // No key sequence is this long: stop waiting for the end of one.
     return resolve(pending_.size() > (csiSoFar(pending_) ? maxReport : maxSequence));
 }
@@ -267,7 +318,7 @@ std::string KeyDecoder::resolve(bool final) {
 }
 
 std::string KeyDecoder::flushEscape() {
-    if (!inEscape_) return {};
+    if (!inEscape_ || inReport()) return {};
     if (pending_.empty()) {
         inEscape_ = false;
         return std::string(1, char(keyEscape));

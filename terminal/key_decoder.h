@@ -54,20 +54,31 @@ int escapeDelayFrom(const char* escDelay);
 // the current locale (for any other character set).
 enum class TextEncoding { utf8, locale };
 
+// Whether the terminal was asked for mouse reports. Only then does a report once begun
+// (ESC [ M, ESC [ <) wait for its end however late it comes: without that, ESC [ M is
+// as likely to be keys.
+enum class MouseReports { notAsked, asked };
+
 // Turns a stream of input units into key bytes. An Escape waits for what follows
 // until the caller says the escape delay has passed (flushEscape). Bytes that make
 // no character (invalid UTF-8, a lead byte cut short) are dropped, and the byte that
 // showed it starts afresh, so the keys after a stray byte act as usual.
+// With reports asked for, a report is read whole or dropped, never typed: the escape
+// delay does not end it, and a byte no terminal sends at that place in it (for X10 a
+// control, for SGR anything outside its sequence's bytes) drops it and starts afresh.
 class KeyDecoder {
    public:
-    explicit KeyDecoder(TextEncoding encoding = TextEncoding::utf8, KeyStrings keys = {});
+    explicit KeyDecoder(TextEncoding encoding = TextEncoding::utf8, KeyStrings keys = {},
+                        MouseReports reports = MouseReports::notAsked);
     // A byte as the terminal sent it; returns the key bytes it completes.
     std::string feedByte(uint8_t b);
     // A whole character; returns the key bytes it completes.
     std::string feedChar(char32_t c);
-    // The escape delay ran out: a lone Escape, and whatever followed it as plain keys.
+    // The escape delay ran out: a lone Escape, and whatever followed it as plain keys. A
+    // mouse report begun goes on waiting.
     std::string flushEscape();
-    bool waitingAfterEscape() const { return inEscape_; }
+    // Whether the wait for the next byte ends with the escape delay (flushEscape).
+    bool escapeDelayRunning() const { return inEscape_ && !inReport(); }
     // An Escape with nothing after it yet.
     bool escapeAlone() const { return inEscape_ && pending_.empty(); }
     // The mouse report the last byte completed, once; the key bytes of that byte, if any,
@@ -78,6 +89,10 @@ class KeyDecoder {
     std::string resolve(bool final);
     std::optional<EscapeResult> matchKeyString(bool final) const;
     bool inX10Report() const { return inEscape_ && pending_.size() >= 2 && pending_.compare(0, 2, "[M") == 0; }
+    // A report begun while the terminal was asked for them: ESC [ M or ESC [ < so far.
+    bool inReport() const;
+    std::string reportByte(uint8_t b);
+    void endReport(bool whole);
     std::optional<char32_t> utf8Char(uint8_t b);
     std::optional<char32_t> localeChar(uint8_t b);
     void dropPartialChar();
@@ -89,6 +104,8 @@ class KeyDecoder {
     Utf8Decoder utf8_;
     std::string localeBytes_;
     KeyStrings keys_;  // sorted by sequence
+    MouseReports reports_;
+    bool reportTooLong_ = false;  // an SGR report's bytes beyond any report's length, dropped
     std::optional<MouseReport> mouse_;
 };
 

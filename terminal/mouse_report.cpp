@@ -39,6 +39,8 @@ std::optional<MouseReport> x10Report(std::string_view bytes) {
     return MouseReport{code, x, y, (code & lowButtonBits) == 3 && !(code & wheelBit)};
 }
 
+bool x10ReportByte(size_t at, uint8_t b) { return b >= x10Offset || (b == 0 && at > 0); }
+
 std::optional<MouseClick::Button> pressedButton(const MouseReport& report) {
     if (report.release || (report.code & motionBit)) return std::nullopt;
     switch (report.code & ~modifierBits) {

@@ -4,6 +4,7 @@
 // buttons and the wheel. Release and motion mean nothing to them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -24,6 +25,10 @@ struct MouseReport {
 std::optional<MouseReport> sgrReport(std::string_view params, char final);
 // An X10 report from the three bytes after "ESC [ M"; nullopt when one is below the offset.
 std::optional<MouseReport> x10Report(std::string_view bytes);
+// Whether a terminal can send the byte as the report's byte at (0 the button, 1 the column,
+// 2 the row): a button byte is never below the offset, a cell byte never a control but 0,
+// xterm's mark for a cell past the last it can encode.
+bool x10ReportByte(size_t at, uint8_t b);
 
 // The button of a press the screens are told of; nullopt for a release, motion, the middle
 // button and the rest. Shift, Alt and Ctrl held with it do not change it.

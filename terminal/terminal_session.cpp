@@ -286,15 +286,17 @@ void TerminalSession::Impl::takeUnread(const Console& screen) {
 
 void TerminalSession::Impl::prepareDecoder() {
     if (decoderReady) return;
-    decoder = KeyDecoder(utf8 ? TextEncoding::utf8 : TextEncoding::locale, terminalKeyStrings());
+    decoder = KeyDecoder(utf8 ? TextEncoding::utf8 : TextEncoding::locale, terminalKeyStrings(),
+                         mouse ? MouseReports::asked : MouseReports::notAsked);
     decoderReady = true;
 }
 
-// One wait: for bytes (the rest of a key sequence no longer than the escape delay), a
-// signal, or the terminal's end. Whatever arrived is decoded into queued.
+// One wait: for bytes (the rest of a key sequence no longer than the escape delay; the rest
+// of a mouse report however long, a stop included), a signal, or the terminal's end.
+// Whatever arrived is decoded into queued.
 void TerminalSession::Impl::waitForInput(const Console& screen) {
     pollfd p{dev.in, POLLIN, 0};
-    const bool afterEscape = decoder.waitingAfterEscape();
+    const bool afterEscape = decoder.escapeDelayRunning();
     const timespec delay{escDelay / 1000, long(escDelay % 1000) * 1000000};
     const int rc = ppoll(&p, 1, afterEscape ? &delay : nullptr, &waitMask());
     if (rc < 0) {

@@ -7,8 +7,11 @@
 #include <locale.h>
 
 #include <clocale>
+#include <iterator>
+#include <random>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/utf8.h"
 #include "terminal/glyphs.h"
@@ -141,12 +144,12 @@ TEST(KeyDecoder, WaitsForTheRestOfASequence) {
     EXPECT_EQ(d.feedChar(0x1b), "");
     EXPECT_TRUE(d.escapeAlone());
     EXPECT_EQ(d.feedChar('['), "");
-    EXPECT_TRUE(d.waitingAfterEscape());
+    EXPECT_TRUE(d.escapeDelayRunning());
     EXPECT_FALSE(d.escapeAlone());
     EXPECT_EQ(d.feedChar('1'), "");
     EXPECT_EQ(d.feedChar('1'), "");
     EXPECT_EQ(d.feedChar('~'), ext(59));
-    EXPECT_FALSE(d.waitingAfterEscape());
+    EXPECT_FALSE(d.escapeDelayRunning());
     EXPECT_EQ(d.flushEscape(), "");
 }
 
@@ -156,7 +159,7 @@ TEST(KeyDecoder, EndlessSequenceIsGivenUp) {
     out += d.feedChar('[');
     // Longer than any report a terminal sends (those run to a few dozen bytes).
     for (int i = 0; i < 300; ++i) out += d.feedChar('1');
-    EXPECT_FALSE(d.waitingAfterEscape());
+    EXPECT_FALSE(d.escapeDelayRunning());
     EXPECT_EQ(out.substr(0, 2), "\x1b[") << "the Escape is a key of its own";
 }
 
@@ -239,22 +242,33 @@ TEST(KeyCapabilities, PcKeyOfEachTerminfoName) {
     for (const auto& c : cases) EXPECT_EQ(keyOfCapability(c.name), c.keys) << c.name;
 }
 
-// Keys and mouse reports in the order they came: a report as <code,x,y,M or m>.
-std::string decodeWithReports(std::string_view in, const KeyStrings& keys = {}) {
-    KeyDecoder d(TextEncoding::utf8, keys);
+std::string shown(const MouseReport& r) {
+    return "<" + std::to_string(r.code) + "," + std::to_string(r.x) + "," + std::to_string(r.y) +
+           (r.release ? "m>" : "M>");
+}
+
+// Keys and mouse reports in the order they came, a report as <code,x,y,M or m>: the parts'
+// bytes one by one, the escape delay running out after each part.
+std::string decodeParts(const std::vector<std::string>& parts, MouseReports reports = MouseReports::notAsked,
+                        const KeyStrings& keys = {}) {
+    KeyDecoder d(TextEncoding::utf8, keys, reports);
     std::string out;
     auto report = [&] {
-        if (const auto r = d.takeMouseReport())
-            out += "<" + std::to_string(r->code) + "," + std::to_string(r->x) + "," + std::to_string(r->y) +
-                   (r->release ? "m>" : "M>");
+        if (const auto r = d.takeMouseReport()) out += shown(*r);
     };
-    for (char b : in) {
-        out += d.feedByte(uint8_t(b));
+    for (const std::string& part : parts) {
+        for (char b : part) {
+            out += d.feedByte(uint8_t(b));
+            report();
+        }
+        out += d.flushEscape();
         report();
     }
-    out += d.flushEscape();
-    report();
     return out;
+}
+
+std::string decodeWithReports(std::string_view in, const KeyStrings& keys = {}) {
+    return decodeParts({std::string(in)}, MouseReports::notAsked, keys);
 }
 
 // The entry's own strings decide first: a key decodeEscape would read otherwise, one it
@@ -300,6 +314,108 @@ TEST(KeyDecoder, MouseReportsAreSetApartFromTheKeys) {
         {"an ordinary CSI M is no report", "\x1b[2Mx", "x"},
     };
     for (const auto& c : cases) EXPECT_EQ(decodeWithReports(c.bytes), c.decoded) << c.what;
+}
+
+// With the terminal asked for reports, a report begun is read to its end however late its
+// bytes come (each part below ends with the escape delay passing), and one cut short is
+// dropped, the byte that cut it read afresh; never is a byte of a report typed. X10 at
+// (57,22) is "ESC [ M", a space, 'Y' and '6', and at (46,22) 'N' in place of 'Y'.
+TEST(KeyDecoder, AReportIsReadWholeOrDroppedHoweverLateItsBytesCome) {
+    const MouseReports on = MouseReports::asked, off = MouseReports::notAsked;
+    const std::string down = "\x1b[B", tooLong = "\x1b[<" + std::string(300, '1');
+    const KeyStrings f1IsEscBracketM = {{"[M", ext(59)}};  // cons25's F1
+    const struct {
+        const char* what;
+        std::vector<std::string> parts;
+        MouseReports reports;
+        std::string decoded;
+        KeyStrings keys = {};
+    } cases[] = {
+        {"X10 whole", {"\x1b[M Y6"}, on, "<0,57,22M>"},
+        {"X10, the delay past after ESC [ M", {"\x1b[M", " Y6"}, on, "<0,57,22M>"},
+        {"X10, the delay past after each byte", {"\x1b[M", " ", "N", "6"}, on, "<0,46,22M>"},
+        {"X10, the delay past many times", {"\x1b[M ", "", "", "", "N6x"}, on, "<0,46,22M>x"},
+        {"X10 with xterm's 0 for a column past 223, dropped whole", {"\x1b[M", std::string(" \0006", 3), "x"}, on, "x"},
+        {"X10 cut by an Escape that begins an arrow", {"\x1b[M ", down}, on, ext(80)},
+        {"X10 cut by the next report", {"\x1b[M \x1b[M", " Y6"}, on, "<0,57,22M>"},
+        {"X10 cut by Enter where its button byte goes", {"\x1b[M", "\r"}, on, "\r"},
+        {"X10 cut by Ctrl-C where its row byte goes", {"\x1b[M ", "Y\x03"}, on, "\x03"},
+        {"X10 cut by an Escape alone", {"\x1b[M Y", "\x1b", "x"}, on, "\x1bx"},
+        {"SGR split in three", {"\x1b[<0;4", "6;2", "2M"}, on, "<0,46,22M>"},
+        {"SGR release, the delay past after ESC [ <", {"\x1b[<", "0;46;22m"}, on, "<0,46,22m>"},
+        {"SGR cut by an Escape alone", {"\x1b[<0;4\x1b", "x"}, on, "\x1bx"},
+        {"SGR cut by the next report", {"\x1b[<0;4", "\x1b[<2;46;22M"}, on, "<2,46,22M>"},
+        {"SGR cut by a character", {"\x1b[<0;4", "\xc3\xa9"}, on, "\x82"},
+        {"SGR cut by Enter", {"\x1b[<0;4", "\r"}, on, "\r"},
+        {"SGR cut by Backspace", {"\x1b[<0;4\x7f"}, on, "\b"},
+        {"SGR ended by a final byte no report has, dropped whole", {"\x1b[<0;4", "6;22~x"}, on, "x"},
+        {"SGR longer than any report, dropped to its end", {tooLong, "1111", "M", "x"}, on, "x"},
+        {"SGR longer than any report, cut by Enter", {tooLong, "\r"}, on, "\r"},
+        {"a report begins only at ESC [ M: Escape alone acts", {"\x1b", "x"}, on, "\x1bx"},
+        {"two Escapes, each alone", {"\x1b", "\x1b", ""}, on, "\x1b\x1b"},
+        {"an arrow in one piece", {down}, on, ext(80)},
+        {"ESC [ cut by the delay: keys, as the user's Escape and [ would be", {"\x1b[", "M Y6"}, on, "\x1b[M Y6"},
+        {"the entry's F1 ESC [ M, with reports asked: a report", {"\x1b[M", " Y6"}, on, "<0,57,22M>", f1IsEscBracketM},
+        {"not asked: the entry's F1 ESC [ M", {"\x1b[M", "x"}, off, ext(59) + "x", f1IsEscBracketM},
+        {"not asked: X10 whole", {"\x1b[M Y6"}, off, "<0,57,22M>"},
+        {"not asked: X10 past the delay, keys", {"\x1b[M", " Y6"}, off, "\x1b[M Y6"},
+        {"not asked: SGR past the delay, keys", {"\x1b[<0;4", "6;22M"}, off, "\x1b[<0;46;22M"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(decodeParts(c.parts, c.reports, c.keys), c.decoded) << c.what;
+
+    // Only the bytes after an Escape that are no report yet wait for the delay.
+    KeyDecoder d(TextEncoding::utf8, {}, on);
+    const struct {
+        uint8_t byte;
+        bool delayRunning;
+    } steps[] = {{27, true}, {'[', true}, {'M', false}, {' ', false}, {'Y', false}, {'6', false},
+                 {27, true}, {'[', true}, {'<', false}, {'0', false}, {'M', false}, {27, true}};
+    for (const auto& s : steps) {
+        d.feedByte(s.byte);
+        EXPECT_EQ(d.escapeDelayRunning(), s.delayRunning) << "after " << int(s.byte);
+    }
+}
+
+// Reports and keys at random, every report split at random places by the delay running
+// out: exactly the keys come out, and the reports, in order.
+TEST(KeyDecoder, ReportsSplitAnywhereByTheDelayAreNeverKeys) {
+    std::mt19937 rng(25);
+    const std::string keys[] = {"a", "Q", "y", "n", "\r", "\x1b[B", "\x1bOP", "\x03", "\t", "2"};
+    const std::string keysOut[] = {"a", "Q", "y", "n", "\r", ext(80), ext(59), "\x03", "\t", "2"};
+    for (int round = 0; round < 500; ++round) {
+        std::vector<std::string> parts{""};
+        std::string want;
+        for (int item = 0; item < 12; ++item) {
+            const unsigned kind = rng() % 4;
+            if (kind == 0) {  // a key, in one piece
+                const size_t k = rng() % std::size(keys);
+                parts.back() += keys[k];
+                want += keysOut[k];
+                continue;
+            }
+            if (kind == 1) {  // Escape alone: the delay runs out after it
+                parts.back() += "\x1b";
+                parts.emplace_back();
+                want += "\x1b";
+                continue;
+            }
+            const MouseReport r{int(rng() % 224), int(1 + rng() % 223), int(1 + rng() % 223),
+                                kind == 3 && rng() % 2 == 0};
+            std::string bytes = kind == 2
+                                    ? std::string{'\x1b', '[', 'M', char(32 + r.code), char(32 + r.x), char(32 + r.y)}
+                                    : "\x1b[<" + std::to_string(r.code) + ";" + std::to_string(r.x) + ";" +
+                                          std::to_string(r.y) + (r.release ? "m" : "M");
+            // X10 says a release with button 3.
+            const MouseReport got = kind == 2 ? *x10Report(bytes.substr(3)) : r;
+            // Whole up to ESC [ M or ESC [ <, then the delay anywhere after.
+            for (size_t at = 0; at < bytes.size(); ++at) {
+                parts.back() += bytes[at];
+                if (at >= 2 && rng() % 3 == 0) parts.emplace_back();
+            }
+            want += shown(got);
+        }
+        ASSERT_EQ(decodeParts(parts, MouseReports::asked), want) << "round " << round;
+    }
 }
 
 // Bytes as the terminal sends them, then the escape delay runs out.
