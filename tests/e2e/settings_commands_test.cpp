@@ -215,7 +215,7 @@ TEST_F(SettingsCommand, RefusalsExitTwoNameTheAllowedValuesAndWriteNothing) {
         {{"--set", "extColors.3.ext=   ", "extColors.3.color=1"},
          "extColors.3.ext: \"   \" is only blanks" + textAllowed},
         {{"--set", "extColors.3.ext=A\x1B", "extColors.3.color=1"},
-         "extColors.3.ext: \"A\\x1b\" holds a character the edit field cannot take" + textAllowed},
+         "extColors.3.ext: \"A\\x1b\" holds byte 27 (Escape), which cancels the edit field" + textAllowed},
         {{"--set", "extColors.1.ext=EXE"}, "extColors.1.ext: \"EXE\" is not <DIR>; allowed: <DIR> only"},
         {{"--set", "extColors.3.color=16", "extColors.3.ext=EXE"},
          "extColors.3.color: \"16\" is not an extension colour; allowed: 1 to 15, 17 to 31 (blinking)"},
@@ -367,7 +367,7 @@ TEST_F(RoundTrip, ValuesNoEditorMakesArePrintedCheckedAndKept) {
     EXPECT_EQ(reports[1], at + "line 8: dateColor=20: not a screen colour; allowed: 1 to 15");
     EXPECT_EQ(reports[2].rfind(at + "line 10: sortKey=X: not a sort key; allowed: N (name), ", 0), 0u) << reports[2];
     EXPECT_EQ(
-        reports[3].rfind(at + "line 31: extColors.3.ext=\"E\\x08X\\x20\\x20\": holds a character the edit field", 0),
+        reports[3].rfind(at + "line 31: extColors.3.ext=\"E\\x08X\\x20\\x20\": holds byte 8 (Backspace), which ", 0),
         0u)
         << reports[3];
 
