@@ -1,6 +1,6 @@
 // Reader fuzz target: any bytes as VX.CFG, read by the line end a file of them is read
 // by, either fill a record or stop with 106, and a record read, written (CR LF) and read
-// again is the same record in the same bytes.
+// again is the same record in the same bytes, with no LF alone but in a value.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -15,9 +15,19 @@ using doduv::fuzz::require;
 
 namespace {
 
-Settings readBack(std::string_view bytes) {
+// Whether a value the writer writes as held carries a LF.
+bool holdsLineFeed(const Settings& s) {
+    bool held = s.sortKey == '\n' || s.dirFormat == '\n';
+    for (const ExtColorEntry& e : s.extColors) held = held || e.ext.find('\n') != std::string::npos;
+    return held;
+}
+
+Settings readBack(std::string_view bytes, const Settings& record) {
     try {
-        return parseConfig(bytes, fuzz::configName);
+        LineEnd found = LineEnd::lf;
+        const Settings s = parseConfig(bytes, fuzz::configName, LineEnd::crLf, &found);
+        require(found == LineEnd::crLf || holdsLineFeed(record), "the writer left a LF alone outside any value");
+        return s;
     } catch (const ProgramExit&) {
         require(false, "a file the writer made does not read back");
     }
@@ -45,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string written = formatConfig(first);
     require(written.size() >= 2 && written.compare(written.size() - 2, 2, "\r\n") == 0,
             "the written file does not end with its last line end");
-    const Settings second = readBack(written);
+    const Settings second = readBack(written, first);
     require(second == first, "read, written and read again gives another record");
     require(formatConfig(second) == written, "writing the same record twice gives other bytes");
     return 0;

@@ -26,6 +26,9 @@ class ConfigStream {
     // What was consumed of the piece at hand; call once, when reading is done.
     void finish() { source_.consumed(piece_.substr(0, pos_)); }
 
+    // In a reading by CRs, whether some LF consumed follows no CR.
+    bool metLoneLineFeed() const { return metLoneLineFeed_; }
+
     // Past the line end; after a CR, the LF that follows it too.
     void skipLine() {
         consumeWhile([eol = eol_](uint8_t c) { return c != eol && c != ctrlZ; });
@@ -52,9 +55,13 @@ class ConfigStream {
         std::string run;
         consumeWhile([](uint8_t c) { return c > 32; }, &run, numberRunMax);
         int64_t value = 0;
-        if (!parseNumber(run, value))
+        if (!parseNumber(run, value)) {
+            // Where a lone LF came before, a user's editor counts more lines than VX does.
+            const char* counted =
+                metLoneLineFeed_ ? "; lines counted as VX counts them, where a LF alone ends none" : "";
             failWithCode(malformedNumber,
-                         fileName_ + ": line " + std::to_string(line) + ": invalid number \"" + run + "\"");
+                         fileName_ + ": line " + std::to_string(line) + ": invalid number \"" + run + "\"" + counted);
+        }
         return int16_t(uint16_t(uint64_t(value) & 0xFFFF));
     }
 
@@ -65,9 +72,17 @@ class ConfigStream {
         return uint8_t(piece_[pos_]);
     }
     uint8_t take() {
-        const auto c = uint8_t(piece_[pos_++]);
-        if (c == eol_) ++lineEnds_;
-        return c;
+        passed(piece_.substr(pos_++, 1));
+        return uint8_t(piece_[pos_ - 1]);
+    }
+    // Every byte consumed passes here once, in order.
+    void passed(std::string_view bytes) {
+        lineEnds_ += std::count(bytes.begin(), bytes.end(), eol_);
+        if (eol_ != '\r') return;
+        for (const char c : bytes) {
+            metLoneLineFeed_ = metLoneLineFeed_ || (c == '\n' && previous_ != '\r');
+            previous_ = c;
+        }
     }
     bool atEnd() {
         const int c = peek();
@@ -91,7 +106,7 @@ class ConfigStream {
             const auto stop = std::find_if_not(from, piece_.end(), [&](char c) { return match(uint8_t(c)); });
             if (kept && kept->size() < keepMax)
                 kept->append(from, from + std::min(stop - from, std::ptrdiff_t(keepMax - kept->size())));
-            lineEnds_ += std::count(from, stop, eol_);
+            passed(piece_.substr(pos_, size_t(stop - from)));
             pos_ = size_t(stop - piece_.begin());
             if (stop != piece_.end()) return;
         }
@@ -132,6 +147,8 @@ class ConfigStream {
     size_t pos_ = 0;
     bool ended_ = false;
     int64_t lineEnds_ = 0;
+    bool metLoneLineFeed_ = false;
+    char previous_ = 0;  // the last byte consumed
 };
 
 class WholeText : public ByteSource {
@@ -145,12 +162,12 @@ class WholeText : public ByteSource {
 
 }  // namespace
 
-Settings parseConfig(std::string_view bytes, const std::string& fileName, LineEnd lineEnd) {
+Settings parseConfig(std::string_view bytes, const std::string& fileName, LineEnd lineEnd, LineEnd* found) {
     WholeText source(bytes);
-    return parseConfig(source, fileName, lineEnd);
+    return parseConfig(source, fileName, lineEnd, found);
 }
 
-Settings parseConfig(ByteSource& source, const std::string& fileName, LineEnd lineEnd) {
+Settings parseConfig(ByteSource& source, const std::string& fileName, LineEnd lineEnd, LineEnd* found) {
     ConfigStream in(source, fileName, lineEnd);
     Settings s;
     auto number = [&in] {
@@ -184,6 +201,7 @@ Settings parseConfig(ByteSource& source, const std::string& fileName, LineEnd li
     }
     in.finish();
     s.entry(1).ext = dirEntryText;
+    if (found) *found = lineEnd == LineEnd::crLf && in.metLoneLineFeed() ? LineEnd::mixed : lineEnd;
     return s;
 }
 

@@ -15,7 +15,9 @@ constexpr int configLineCount = 86;
 
 // What ends a line. The lister's files end each line with CR LF, and there a lone LF is
 // no line end; a file with no CR at all (CR LF turned to LF by a tool) is read by its LFs.
-enum class LineEnd { crLf, lf };
+// mixed is read as crLf, but some line that a user sees ends in a lone LF, which the
+// lister takes for a byte like any other.
+enum class LineEnd { crLf, lf, mixed };
 
 // Which line end the bytes reading may look at call for, given in pieces: LF only when
 // none of them is a CR and at least one is an LF. A CR settles it.
@@ -45,7 +47,11 @@ class ByteSource {
 // Stops the program with malformedNumber when a number line does not hold a number,
 // reported as "<fileName>: line N: ...". Asks for no piece beyond the one that ends
 // line 86, and holds no more than one piece and 32 bytes of a number, however long a line is.
-Settings parseConfig(ByteSource& in, const std::string& fileName, LineEnd lineEnd = LineEnd::crLf);
-Settings parseConfig(std::string_view bytes, const std::string& fileName, LineEnd lineEnd = LineEnd::crLf);
+// found, when given, gets the line end as read: lineEnd, or mixed where a reading by CRs
+// met a lone LF, whether it passed over it or a value (an extension, sortKey) holds it.
+Settings parseConfig(ByteSource& in, const std::string& fileName, LineEnd lineEnd = LineEnd::crLf,
+                     LineEnd* found = nullptr);
+Settings parseConfig(std::string_view bytes, const std::string& fileName, LineEnd lineEnd = LineEnd::crLf,
+                     LineEnd* found = nullptr);
 
 }  // namespace doduv

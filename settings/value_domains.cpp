@@ -9,7 +9,35 @@ namespace doduv {
 namespace {
 
 constexpr int16_t blinkOffset = 16;
-constexpr const char* untypeable = "holds a character the edit field cannot take";
+constexpr uint8_t lineFeed = 10;
+
+// The keys the edit field acts on or ignores, so never stores. LF is one in a terminal,
+// where it is what Ctrl-J sends and the field takes it for Enter.
+struct KeyNotStored {
+    uint8_t byte;
+    std::string_view name, what;  // what the field does with it, after "which"
+};
+constexpr KeyNotStored keysNotStored[] = {
+    {keyBackspace, "Backspace", "erases in the edit field"},
+    {lineFeed, "LF, Ctrl-J", "acts as Enter in the edit field"},
+    {keyEnter, "CR, Enter", "ends the edit field"},
+    {endOfDataMark, "Ctrl-Z", "the edit field ignores, as VX's reading of the file stops there"},
+    {keyEscape, "Escape", "cancels the edit field"},
+};
+
+constexpr const KeyNotStored* keyNotStored(uint8_t b) {
+    for (const KeyNotStored& k : keysNotStored)
+        if (k.byte == b) return &k;
+    return nullptr;
+}
+
+// The field's own rule, with LF: the table leaves no key out and adds none.
+constexpr bool keysNotStoredAreTheFieldsAndLf() {
+    for (int b = 0; b < 256; ++b)
+        if ((keyNotStored(uint8_t(b)) != nullptr) != (!fieldStoresKey(uint8_t(b)) || b == lineFeed)) return false;
+    return true;
+}
+static_assert(keysNotStoredAreTheFieldsAndLf());
 
 char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? char(c + 32) : c; }
 
@@ -19,8 +47,17 @@ std::string upperCased(std::string_view keys) {
     return out;
 }
 
-bool allExtensionBytes(std::string_view text) {
-    return std::all_of(text.begin(), text.end(), [](char c) { return isExtensionByte(uint8_t(c)); });
+// Why the text's first byte that no extension holds is refused; accepted when there is none.
+Checked<> extensionBytes(std::string_view text) {
+    for (const char c : text) {
+        const auto b = uint8_t(c);
+        const std::string byte = "holds byte " + std::to_string(b) + " (";
+        if (const KeyNotStored* k = keyNotStored(b))
+            return Refusal{byte + std::string(k->name) + "), which " + std::string(k->what)};
+        if (Console::upperCase(b) != b)
+            return Refusal{byte + c + "), a small letter, which the edit field stores as a capital"};
+    }
+    return {};
 }
 
 }  // namespace
@@ -51,7 +88,7 @@ bool isValidExtension(const std::string& text) {
     return !(text.empty() || text == " " || text == "  " || text == "   " || text == cancelMark);
 }
 
-bool isExtensionByte(uint8_t b) { return fieldStoresKey(b) && Console::upperCase(b) == b; }
+bool isExtensionByte(uint8_t b) { return !keyNotStored(b) && Console::upperCase(b) == b; }
 
 std::string storedExtension(std::string_view keys) {
     std::string text = upperCased(keys);
@@ -63,19 +100,20 @@ Checked<std::string> storeTypedExtension(std::string_view keys) {
     const std::string text = upperCased(keys);
     if (text.empty()) return Refusal{"is empty"};
     if (text.size() > size_t(extTypedMax)) return Refusal{"is longer than the 3 characters the edit field takes"};
-    if (!allExtensionBytes(text)) return Refusal{untypeable};
+    if (const Checked<> bytes = extensionBytes(text); !bytes) return Refusal{bytes.reason()};
     if (text == cancelMark) return Refusal{"is the edit field's cancel mark"};
     if (!isValidExtension(text)) return Refusal{"is only blanks"};
     return storedExtension(text);
 }
 
 Checked<> checkStoredExtension(std::string_view text) {
+    // Checked as stored, not upper-cased again: a stored a-z was never typed. First, so that
+    // a line end in a text is named even where it also leaves the text short.
+    if (const Checked<> bytes = extensionBytes(text); !bytes) return bytes;
     if (text.size() != size_t(extStoredWidth))
         return Refusal{"has " + std::to_string(text.size()) + " characters, not 5"};
     if (text.substr(size_t(extTypedMax)).find_first_not_of(' ') != std::string_view::npos)
         return Refusal{"does not end in the blanks the editor adds to 3 typed characters"};
-    // Checked as stored, not upper-cased again: a stored a-z was never typed.
-    if (!allExtensionBytes(text)) return Refusal{untypeable};
     if (const auto typed = storeTypedExtension(text.substr(0, size_t(extTypedMax))); !typed)
         return Refusal{typed.reason()};
     return {};

@@ -35,10 +35,11 @@ constexpr int16_t extStoredWidth = 5;  // what padText makes of it
 // blanks, and the cancel mark. Yes for every other text.
 bool isValidExtension(const std::string& text);
 
-// A byte an extension can hold as the edit field stores it: any the field takes
-// (fieldStoresKey: all but Enter, Escape, Backspace and Ctrl-Z) once upper-cased, so
-// never a-z. Control bytes are in, and so is the NUL an arrow or function key enters
-// before its scan code.
+// A byte an extension can hold as the edit field stores it in a terminal: any the field
+// takes (fieldStoresKey: all but Enter, Escape, Backspace and Ctrl-Z) once upper-cased, so
+// never a-z, and never LF, which a terminal sends for Ctrl-J and the field takes as Enter.
+// Other control bytes are in, and so is the NUL an arrow or function key enters before
+// its scan code. A refusal names the first byte outside and what the field does with it.
 bool isExtensionByte(uint8_t b);
 
 // What the editor stores for keys it accepts: upper-cased, blanks to 5 on the right.

@@ -18,6 +18,30 @@ void report(std::FILE* err, const std::string& what) {
     std::fprintf(err, "doduv: %s\n", escapedForReport(what).c_str());
 }
 
+// What the lister makes of line ends other than CR LF: of an LF-only file, zeros; of a
+// mixed one, fewer lines than a user sees, a lone LF being a byte like any other to it.
+// Empty for CR LF.
+std::string lineEndsAsRead(LineEnd e) {
+    switch (e) {
+        case LineEnd::crLf: return {};
+        case LineEnd::lf: return "line ends are LF only; VX reads such a file as zeros; a save writes CR LF";
+        case LineEnd::mixed:
+            return "line ends are mixed, CR LF and LF alone; VX ends no line at a LF alone, and neither does this "
+                   "reading; a save writes CR LF after each value";
+    }
+    return {};
+}
+
+std::string lineEndsSaved(LineEnd e) {
+    switch (e) {
+        case LineEnd::crLf: return {};
+        case LineEnd::lf: return "line ends were LF only; saved with CR LF";
+        case LineEnd::mixed:
+            return "line ends were mixed, CR LF and LF alone; saved each value as VX read it, with CR LF after it";
+    }
+    return {};
+}
+
 // The file named, else the one the search finds; none found is a failure, never a new file.
 LoadedConfig loadForReading(const CommandLine& c, FileLayer& files) {
     if (c.file) return loadConfigAt(*c.file, files);
@@ -26,13 +50,20 @@ LoadedConfig loadForReading(const CommandLine& c, FileLayer& files) {
     return loadConfigAt(found, files);
 }
 
+// Read for --print, --get and --check, which first say when the line ends are not CR LF.
+LoadedConfig readSayingLineEnds(const CommandLine& c, std::FILE* err, FileLayer& files) {
+    LoadedConfig loaded = loadForReading(c, files);
+    if (loaded.lineEnd != LineEnd::crLf) report(err, loaded.path + ": " + lineEndsAsRead(loaded.lineEnd));
+    return loaded;
+}
+
 int getSetting(const CommandLine& c, std::FILE* out, std::FILE* err, FileLayer& files) {
     const SettingField* f = findSettingField(c.name);
     if (!f) {
         report(err, unknownSettingReport(c.name));
         return refusedSetting;
     }
-    std::fputs((printValue(loadForReading(c, files).settings, *f) + "\n").c_str(), out);
+    std::fputs((printValue(readSayingLineEnds(c, err, files).settings, *f) + "\n").c_str(), out);
     return 0;
 }
 
@@ -56,18 +87,19 @@ int setValues(const CommandLine& c, std::FILE* err, FileLayer& files) {
         report(err, changed.reason());
         return refusedSetting;
     }
-    if (*changed) saveConfig(loaded.path, loaded.asRead, loaded.settings, files, &lock);
+    // Changed or not, a file the lister does not read as its lines is written whole in CR LF.
+    if (!*changed && loaded.lineEnd == LineEnd::crLf) return 0;
+    saveConfig(loaded.path, loaded.asRead, loaded.settings, files, &lock);
+    if (loaded.lineEnd != LineEnd::crLf) report(err, loaded.path + ": " + lineEndsSaved(loaded.lineEnd));
     return 0;
 }
 
 int checkFile(const CommandLine& c, std::FILE* err, FileLayer& files) {
-    const LoadedConfig loaded = loadForReading(c, files);
-    // The lister reads only CR LF line ends, which the next save puts back: say so until then.
-    const bool lfOnly = loaded.lineEnd == LineEnd::lf;
-    if (lfOnly) report(err, loaded.path + ": line ends are LF only; a save writes CR LF");
+    // Line ends other than CR LF count as a problem until a save puts CR LF back.
+    const LoadedConfig loaded = readSayingLineEnds(c, err, files);
     const std::vector<DomainProblem> problems = checkSettings(loaded.settings);
     for (const DomainProblem& p : problems) report(err, loaded.path + ": " + p.report());
-    return problems.empty() && !lfOnly ? 0 : valuesOutsideDomains;
+    return problems.empty() && loaded.lineEnd == LineEnd::crLf ? 0 : valuesOutsideDomains;
 }
 
 }  // namespace
@@ -76,7 +108,7 @@ int runSettingsCommand(const CommandLine& c, std::FILE* out, std::FILE* err, Fil
     try {
         switch (c.mode) {
             case Mode::print: {
-                const Settings s = loadForReading(c, files).settings;
+                const Settings s = readSayingLineEnds(c, err, files).settings;
                 std::fputs((c.json ? settingsJson(s) : printSettings(s)).c_str(), out);
                 return 0;
             }

@@ -107,7 +107,7 @@ ConfigRead readConfigFile(const std::string& path, FileLayer& fs) {
     ConfigRead out;
     DescriptorSource source(fs, file.fd(), path, out.asRead.bytes);
     out.lineEnd = source.lineEnd();
-    out.settings = parseConfig(source, path, out.lineEnd);
+    out.settings = parseConfig(source, path, out.lineEnd, &out.lineEnd);
     if (file.close() < 0) fileFailure(errno, path, "cannot close it");
     out.asRead.read = true;
     out.asRead.device = st.st_dev;

@@ -27,7 +27,8 @@ struct ConfigRead {
 // (a FIFO or a device swapped in after the search would otherwise block or never end);
 // and with EFBIG, a file whose first readLimit bytes hold neither the end of line 86 nor
 // the end of the file.
-// A file with no CR within those bytes and at least one LF is read by its LFs.
+// A file with no CR within those bytes and at least one LF is read by its LFs; one read
+// by its CRs that passes over a lone LF is mixed (parseConfig).
 ConfigRead readConfigFile(const std::string& path, FileLayer& fs);
 
 }  // namespace doduv

@@ -70,12 +70,13 @@ TEST_F(FileReading, LfOnlyFileReadsAsItsCrLfFormAndSavesAsCrLf) {
     // --check says so in one line, before any value it finds outside the editors' domains.
     ProcessResult checked = doduv({"--check"}).result;
     EXPECT_EQ(checked.exitCode(), 1);
-    EXPECT_EQ(checked.err, "doduv: VX.CFG: line ends are LF only; a save writes CR LF\n");
+    EXPECT_EQ(checked.err,
+              "doduv: VX.CFG: line ends are LF only; VX reads such a file as zeros; a save writes CR LF\n");
     TempDir::write(file("other.cfg"), lfOnly(defaultConfigWith({{4, "0"}})));
     checked = doduv({"--check", "other.cfg"}).result;
     EXPECT_EQ(checked.exitCode(), 1);
     EXPECT_EQ(checked.err,
-              "doduv: other.cfg: line ends are LF only; a save writes CR LF\n"
+              "doduv: other.cfg: line ends are LF only; VX reads such a file as zeros; a save writes CR LF\n"
               "doduv: other.cfg: line 4: borderColor=0: not a screen colour; allowed: 1 to 15\n");
 
     const ProcessResult set = doduv({"--set", "sortKey=S"}).result;

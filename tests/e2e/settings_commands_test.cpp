@@ -10,11 +10,14 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "base/program_exit.h"
+#include "settings/config_reader.h"
 #include "settings/config_writer.h"
 #include "settings/setting_fields.h"
+#include "settings/setting_print.h"
 #include "storage/path_search.h"
 #include "support/harness.h"
 #include "support/process_run.h"
@@ -24,6 +27,14 @@
 
 namespace doduv::test {
 namespace {
+
+// What a write changes even when it writes the same bytes: the inode (a new copy) or the
+// modification time.
+std::tuple<ino_t, time_t, long> stampOf(const std::string& path) {
+    struct stat st {};
+    EXPECT_EQ(stat(path.c_str(), &st), 0) << path;
+    return {st.st_ino, st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
+}
 
 // The default file as a save writes it back: entry 1's text on line 27, then the changes.
 std::string savedDefault(std::vector<std::pair<int, std::string>> changes = {}) {
@@ -215,7 +226,7 @@ TEST_F(SettingsCommand, RefusalsExitTwoNameTheAllowedValuesAndWriteNothing) {
         {{"--set", "extColors.3.ext=   ", "extColors.3.color=1"},
          "extColors.3.ext: \"   \" is only blanks" + textAllowed},
         {{"--set", "extColors.3.ext=A\x1B", "extColors.3.color=1"},
-         "extColors.3.ext: \"A\\x1b\" holds a character the edit field cannot take" + textAllowed},
+         "extColors.3.ext: \"A\\x1b\" holds byte 27 (Escape), which cancels the edit field" + textAllowed},
         {{"--set", "extColors.1.ext=EXE"}, "extColors.1.ext: \"EXE\" is not <DIR>; allowed: <DIR> only"},
         {{"--set", "extColors.3.color=16", "extColors.3.ext=EXE"},
          "extColors.3.color: \"16\" is not an extension colour; allowed: 1 to 15, 17 to 31 (blinking)"},
@@ -367,7 +378,7 @@ TEST_F(RoundTrip, ValuesNoEditorMakesArePrintedCheckedAndKept) {
     EXPECT_EQ(reports[1], at + "line 8: dateColor=20: not a screen colour; allowed: 1 to 15");
     EXPECT_EQ(reports[2].rfind(at + "line 10: sortKey=X: not a sort key; allowed: N (name), ", 0), 0u) << reports[2];
     EXPECT_EQ(
-        reports[3].rfind(at + "line 31: extColors.3.ext=\"E\\x08X\\x20\\x20\": holds a character the edit field", 0),
+        reports[3].rfind(at + "line 31: extColors.3.ext=\"E\\x08X\\x20\\x20\": holds byte 8 (Backspace), which ", 0),
         0u)
         << reports[3];
 
@@ -424,6 +435,138 @@ TEST_F(SettingsCommand, OneCharacterFieldsHoldingABlankAQuoteOrAControlByte) {
             << check.err;
         EXPECT_EQ(doduv({"--set", "borderColor=3", path}).exitCode(), 0);
         EXPECT_EQ(bytes(path), savedDefault({{c.line, c.byte}, {4, "3"}}));
+    }
+}
+
+// The bytes no extension holds, as a terminal's user types into the edit field: the keys
+// it acts on or ignores, and LF, which a terminal sends for Ctrl-J and the field takes as
+// Enter. --set refuses each, typed or in the quoted form, naming it; --check names each a
+// file can hold in an extension line (a CR ends the line there, and at a Ctrl-Z the reading
+// stops), a LF being also a line end of the mixed kind; a --set of another value keeps it.
+TEST_F(SettingsCommand, ExtensionBytesTheEditFieldCannotStoreAreRefusedByteByByte) {
+    const std::string allowed =
+        "; allowed: 1 to 3 characters as typed in the edit field, not only blanks; the "
+        "quoted 5-character form as printed; or nothing, to free the entry";
+    const std::string mixed =
+        "line ends are mixed, CR LF and LF alone; VX ends no line at a LF alone, and neither "
+        "does this reading; a save writes CR LF after each value";
+    const struct {
+        int byte;
+        std::string named;
+        bool inAFile;
+    } cases[] = {
+        {8, "holds byte 8 (Backspace), which erases in the edit field", true},
+        {10, "holds byte 10 (LF, Ctrl-J), which acts as Enter in the edit field", true},
+        {13, "holds byte 13 (CR, Enter), which ends the edit field", false},
+        {26, "holds byte 26 (Ctrl-Z), which the edit field ignores, as VX's reading of the file stops there", false},
+        {27, "holds byte 27 (Escape), which cancels the edit field", true},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.byte);
+        const std::string typed = std::string("A") + char(c.byte) + "B";
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "\\x%02X", c.byte);
+        const std::string quoted = "\"A" + std::string(hex) + "B  \"";
+        const std::string path = fileIn("case" + std::to_string(n++), savedDefault());
+        for (const std::string& value : {typed, quoted}) {
+            const ProcessResult r = doduv({"--set", "extColors.2.ext=" + value, "extColors.2.color=3", path});
+            EXPECT_EQ(r.exitCode(), 2) << value;
+            EXPECT_EQ(r.err, "doduv: extColors.2.ext: " + quotedForReport(value) + " " + c.named + allowed + "\n");
+            EXPECT_EQ(bytes(path), savedDefault());
+        }
+        if (!c.inAFile) continue;
+
+        const std::string held = savedDefault({{29, typed + "  "}, {30, "3"}});
+        TempDir::write(file(path), held);
+        ASSERT_EQ(doduv({"--get", "extColors.2.ext", path}).out, "\"A" + std::string(hex) + "B\\x20\\x20\"\n")
+            << "precondition: the extension holds the byte";
+        const ProcessResult check = doduv({"--check", path});
+        EXPECT_EQ(check.exitCode(), 1);
+        const std::string named = "doduv: " + path + ": line 29: extColors.2.ext=\"A" + std::string(hex) +
+                                  "B\\x20\\x20\": " + c.named + allowed + "\n";
+        EXPECT_EQ(check.err, c.byte == '\n' ? "doduv: " + path + ": " + mixed + "\n" + named : named);
+        const ProcessResult set = doduv({"--set", "borderColor=12", path});
+        EXPECT_EQ(set.exitCode(), 0) << set.err;
+        EXPECT_EQ(bytes(path), savedDefault({{4, "12"}, {29, typed + "  "}, {30, "3"}}));
+    }
+    // The other control bytes are typed as any character is.
+    for (const char b : {'\a', '\t', '\v', '\f'}) {
+        const std::string path = fileIn("control" + std::to_string(int(b)), savedDefault());
+        const ProcessResult r =
+            doduv({"--set", std::string("extColors.2.ext=A") + b + "B", "extColors.2.color=3", path});
+        EXPECT_EQ(r.exitCode(), 0) << r.err;
+        EXPECT_EQ(bytes(path), savedDefault({{29, std::string("A") + b + "B  "}, {30, "3"}})) << int(b);
+    }
+}
+
+// A file VX would not read as the lines a user sees: LF only (VX reads zeros; read here by
+// its LFs), or mixed (read as VX reads it, a lone LF being no line end). --print and --get
+// say so and exit 0, --check says so and exits 1, a refused --set writes nothing, and any
+// other --set, even one that changes no value, writes each value read in CR LF lines and
+// says so; after which a --set that changes nothing writes nothing again.
+TEST_F(SettingsCommand, LineEndsOtherThanCrLfAreSaidByEveryModeAndAnySetWritesCrLf) {
+    const std::string crLf = savedDefault({{4, "3"}, {10, "E"}, {29, "EXE  "}, {30, "12"}});
+    std::string lf = crLf, lastLineLf = crLf;
+    std::erase(lf, '\r');
+    lastLineLf.erase(lastLineLf.size() - 2, 1);
+    // A filler line ended by a LF alone: to VX it runs on to the next CR, so every later value
+    // is read a line further down, and the 13 a user sees as entry 1's colour is a text VX
+    // drops. (No entry holds a text, which VX would then read as a colour.)
+    std::string fillerLf = savedDefault({{4, "3"}, {10, "E"}});
+    fillerLf.erase(fillerLf.find("99999\r\n") + 5, 1);
+    const std::string lfNote = "line ends are LF only; VX reads such a file as zeros; a save writes CR LF";
+    const std::string mixedNote =
+        "line ends are mixed, CR LF and LF alone; VX ends no line at a LF alone, and "
+        "neither does this reading; a save writes CR LF after each value";
+    const struct {
+        const char* what;
+        std::string content, note, saved, written;  // written: the bytes any --set that changes nothing gives
+    } cases[] = {
+        {"LF only", lf, lfNote, "line ends were LF only; saved with CR LF", crLf},
+        {"the last line ended by a LF alone", lastLineLf, mixedNote,
+         "line ends were mixed, CR LF and LF alone; saved each value as VX read it, with CR LF after it", crLf},
+        {"a filler line ended by a LF alone", fillerLf, mixedNote,
+         "line ends were mixed, CR LF and LF alone; saved each value as VX read it, with CR LF after it",
+         formatConfig(parseConfig(fillerLf, "VX.CFG"))},
+    };
+    ASSERT_NE(cases[2].written, crLf) << "precondition: VX reads the filler case otherwise than a user sees it";
+    ASSERT_EQ(linesOf(cases[2].written)[27], "0\r") << "precondition: entry 1's colour as VX reads it";
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = fileIn("case" + std::to_string(n++), c.content);
+        const std::string said = "doduv: " + path + ": " + c.note + "\n";
+        const Settings read = parseConfig(c.written, "VX.CFG");
+
+        ProcessResult r = doduv({"--print", path});
+        EXPECT_EQ(r.exitCode(), 0);
+        EXPECT_EQ(r.err, said);
+        EXPECT_EQ(r.out, printSettings(read));
+        r = doduv({"--get", "extColors.1.color", path});
+        EXPECT_EQ(r.exitCode(), 0);
+        EXPECT_EQ(r.err, said);
+        EXPECT_EQ(r.out, std::to_string(read.entry(1).color) + "\n");
+        r = doduv({"--check", path});
+        EXPECT_EQ(r.exitCode(), 1);
+        EXPECT_EQ(r.err.substr(0, said.size()), said);
+
+        r = doduv({"--set", "borderColor=0", path});
+        EXPECT_EQ(r.exitCode(), 2);
+        EXPECT_EQ(linesOf(r.err).size(), 1u) << r.err;
+        EXPECT_EQ(bytes(path), c.content);
+
+        r = doduv({"--set", "borderColor=" + std::to_string(read.borderColor), path});
+        EXPECT_EQ(r.exitCode(), 0);
+        EXPECT_EQ(r.err, "doduv: " + path + ": " + c.saved + "\n");
+        EXPECT_EQ(bytes(path), c.written);
+
+        const auto before = stampOf(file(path));
+        r = doduv({"--set", "borderColor=" + std::to_string(read.borderColor), path});
+        EXPECT_EQ(r.exitCode(), 0);
+        EXPECT_EQ(r.out + r.err, "");
+        EXPECT_EQ(bytes(path), c.written);
+        EXPECT_EQ(stampOf(file(path)), before);
     }
 }
 
@@ -538,13 +681,13 @@ TEST_F(SettingsCommand, WithoutAFileTheCurrentDirectoryComesFirstThenPath) {
 TEST_F(SettingsCommand, SettingValuesToWhatTheyAreWritesNothing) {
     const std::string old = defaultConfigWith({{3, "$0D"}, {4, " 9"}, {12, "+1"}});
     const std::string path = fileIn("dir", old);
-    const ino_t inode = inodeOf(file(path));
+    const auto before = stampOf(file(path));
     const ProcessResult r = doduv({"--set", "pauseColor=lightmagenta", "borderColor=9", "screenPausing=on", "sortKey=n",
                                    "extColors.1.ext=<DIR>", path});
     EXPECT_EQ(r.exitCode(), 0) << r.err;
     EXPECT_EQ(r.out + r.err, "");
     EXPECT_EQ(bytes(path), old);
-    EXPECT_EQ(inodeOf(file(path)), inode);
+    EXPECT_EQ(stampOf(file(path)), before);
 }
 
 TEST_F(SettingsCommand, AFileNameHoldingEqualsOrStartingWithADashFollowsTheDoubleDash) {

@@ -143,6 +143,75 @@ TEST(ConfigReader, MalformedNumbersStopWith106AndTheLine) {
     }
 }
 
+// Hands the bytes over one at a time, so that a CR and its LF come in two pieces.
+class OneByteAtATime : public ByteSource {
+   public:
+    explicit OneByteAtATime(std::string_view bytes) : rest_(bytes) {}
+    std::string_view next() override {
+        const std::string_view piece = rest_.substr(0, 1);
+        rest_.remove_prefix(piece.size());
+        return piece;
+    }
+
+   private:
+    std::string_view rest_;
+};
+
+// Read by CRs, a file is mixed when the reading meets a LF that follows no CR, wherever it
+// lands: passed over, in a value a save drops, or in one it keeps.
+TEST(ConfigReader, ALoneLfMetMakesTheLineEndsMixed) {
+    const auto d = defaultLines();
+    std::string lastLineLf = fileOf(d);
+    lastLineLf.erase(lastLineLf.size() - 2, 1);
+    const struct {
+        const char* what;
+        std::string bytes;
+        LineEnd found;
+    } cases[] = {
+        {"CR LF", fileOf(d), LineEnd::crLf},
+        {"the last line ends in LF alone", lastLineLf, LineEnd::mixed},
+        {"a colour line ends in LF alone", fileOf(withLine(d, 86, "0\n")), LineEnd::mixed},
+        {"a LF alone in the version, which no save keeps", fileOf(withLine(d, 1, "v1\n.05")), LineEnd::mixed},
+        {"a LF alone in an extension, kept as a byte of it", fileOf(withLine(d, 29, "A\nB  ")), LineEnd::mixed},
+        {"an empty line of LF alone after a CR LF", fileOf(withLine(d, 20, "\n99999")), LineEnd::mixed},
+        // An empty character line gives its CR; the LF after it still follows a CR.
+        {"an empty character line", fileOf(withLine(d, 10, "")), LineEnd::crLf},
+        {"lines ended by CR alone", std::string("v1.05\r7\r13\r"), LineEnd::crLf},
+        {"a LF alone after line 86, never read", fileOf(d) + "\n\n", LineEnd::crLf},
+        {"a LF alone after a Ctrl-Z, never read", fileOf(withLine(d, 29, "A\x1A\n")), LineEnd::crLf},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        LineEnd found = LineEnd::lf;
+        const Settings s = parseConfig(c.bytes, "VX.CFG", LineEnd::crLf, &found);
+        EXPECT_EQ(found, c.found);
+        EXPECT_EQ(s, parseConfig(c.bytes, "VX.CFG"));
+        OneByteAtATime source(c.bytes);
+        found = LineEnd::lf;
+        parseConfig(source, "VX.CFG", LineEnd::crLf, &found);
+        EXPECT_EQ(found, c.found) << "in one-byte pieces";
+    }
+    // A file read by its LFs is LF only whatever it holds.
+    std::string lf;
+    for (const std::string& l : d) lf += l + "\n";
+    LineEnd found = LineEnd::crLf;
+    parseConfig(lf, "VX.CFG", LineEnd::lf, &found);
+    EXPECT_EQ(found, LineEnd::lf);
+}
+
+// Where a LF alone came before a malformed number, a text editor counts more lines than
+// the reader does: the report says how it counted.
+TEST(ConfigReader, MalformedNumberAfterALoneLfSaysHowLinesAreCounted) {
+    // Lines 3 and 4 ended by CR LF and LF alone: to the reader one line, and the N a user sees on line 10 is on 9.
+    std::vector<std::string> lines = withLine(defaultLines(), 3, "13\n9");
+    lines.erase(lines.begin() + 3);
+    const ProgramExit e = stopOf([&] { parseConfig(fileOf(lines), "VX.CFG"); });
+    EXPECT_EQ(e.code, 106);
+    EXPECT_EQ(e.message,
+              "doduv: VX.CFG: line 9: invalid number \"N\"; lines counted as VX counts them, where a LF alone ends "
+              "none (error 106)");
+}
+
 TEST(ConfigReader, MalformedNumberNamesTheWholePathAndThePhysicalLine) {
     // Line 3 empty: pauseColor comes from line 4, and so on; the bad text sits on line 10.
     auto lines = withLine(defaultLines(), 3, "");

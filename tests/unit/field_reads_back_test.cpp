@@ -1,6 +1,7 @@
 // What the editors store reads back: every byte, and every extended key (its NUL and scan
 // code), typed into the Edit Extension field, stored by the picker, saved with Y and read
-// back from the file, gives the record the run held; and --check finds nothing in it.
+// back from the file, gives the record the run held; and --check finds nothing in it but a
+// LF, which the field stores as a PC's keyboard types it, but no terminal brings it there.
 #include <gtest/gtest.h>
 
 #include "settings/setting_fields.h"
@@ -26,7 +27,16 @@ Settings typedIntoTheField(const std::string& keys, const Settings& start = Sett
     EXPECT_EQ(runProgram(t.program, message), 0) << message;
     const Settings held = t.program.settings;
     EXPECT_EQ(loadConfigAt("VX.CFG").settings, held) << "keys " << ::testing::PrintToString(keys);
-    EXPECT_TRUE(checkSettings(held).empty()) << checkSettings(held).front().report();
+    const std::vector<DomainProblem> problems = checkSettings(held);
+    if (keys.find('\n') == std::string::npos) {
+        EXPECT_TRUE(problems.empty()) << problems.front().report();
+    } else {
+        EXPECT_EQ(problems.size(), 1u);
+        EXPECT_EQ(
+            problems.at(0).report().rfind("line 29: extColors.2.ext=\"\\x0AZ\\x20\\x20\\x20\": holds byte 10 (LF", 0),
+            0u)
+            << problems.at(0).report();
+    }
     return held;
 }
 

@@ -80,8 +80,10 @@ TEST(FileRead, LineEndIsLfOnlyWhereTheFileHoldsNoCr) {
         {"LF only", lf, LineEnd::lf},
         {"LF only, the last line without one", lf.substr(0, lf.size() - 1), LineEnd::lf},
         {"LF only, long after line 86", lf + beyondFirstPiece, LineEnd::lf},
-        {"one line ending in CR LF", lfFileOf(withLine(someLines(), 30, "12\r")), LineEnd::crLf},
-        {"one CR far beyond the first read", lf + beyondFirstPiece + "\r", LineEnd::crLf},
+        // A CR makes the file read by its CRs, and the LFs alone it then meets make it mixed.
+        {"one line ending in CR LF", lfFileOf(withLine(someLines(), 30, "12\r")), LineEnd::mixed},
+        {"CR LF but the last line", crLf.substr(0, crLf.size() - 2) + "\n", LineEnd::mixed},
+        {"one CR far beyond the first read", lf + beyondFirstPiece + "\r", LineEnd::mixed},
         {"no line end at all", "v1.05", LineEnd::crLf},
         {"empty", "", LineEnd::crLf},
     };

@@ -279,15 +279,20 @@ TEST(SettingFields, RefusalsNameTheAllowedValuesAndChangeNothing) {
          "extColors.2.ext: \"─│─\" is the edit field's cancel mark; allowed: " + extTexts},
         {{"extColors.2.ext=€", "extColors.2.color=3"},
          "extColors.2.ext: \"€\" holds a character the edit field cannot take; allowed: " + extTexts},
-        // Keys the field acts on or ignores: Escape, Backspace, Enter, Ctrl-Z.
+        // Keys the field acts on or ignores: Escape, Backspace, Enter, LF (Enter in a terminal), Ctrl-Z.
         {{"extColors.2.ext=A\x1B", "extColors.2.color=3"},
-         "extColors.2.ext: \"A\\x1b\" holds a character the edit field cannot take; allowed: " + extTexts},
+         "extColors.2.ext: \"A\\x1b\" holds byte 27 (Escape), which cancels the edit field; allowed: " + extTexts},
         {{"extColors.2.ext=\x08", "extColors.2.color=3"},
-         "extColors.2.ext: \"\\x08\" holds a character the edit field cannot take; allowed: " + extTexts},
+         "extColors.2.ext: \"\\x08\" holds byte 8 (Backspace), which erases in the edit field; allowed: " + extTexts},
         {{"extColors.2.ext=A\rB", "extColors.2.color=3"},
-         "extColors.2.ext: \"A\\rB\" holds a character the edit field cannot take; allowed: " + extTexts},
+         "extColors.2.ext: \"A\\rB\" holds byte 13 (CR, Enter), which ends the edit field; allowed: " + extTexts},
+        {{"extColors.2.ext=A\nB", "extColors.2.color=3"},
+         "extColors.2.ext: \"A\\nB\" holds byte 10 (LF, Ctrl-J), which acts as Enter in the edit field; allowed: " +
+             extTexts},
         {{"extColors.2.ext=\"A\\x1A   \"", "extColors.2.color=3"},
-         "extColors.2.ext: \"\\\"A\\\\x1A   \\\"\" holds a character the edit field cannot take; allowed: " + extTexts},
+         "extColors.2.ext: \"\\\"A\\\\x1A   \\\"\" holds byte 26 (Ctrl-Z), which the edit field ignores, as VX's "
+         "reading of the file stops there; allowed: " +
+             extTexts},
         {{"extColors.2.ext=\xFF", "extColors.2.color=3"},
          "extColors.2.ext: \"\\xff\" is not UTF-8; allowed: " + extTexts},
         // An overlong form of 'A' is no way to type it.
@@ -296,7 +301,9 @@ TEST(SettingFields, RefusalsNameTheAllowedValuesAndChangeNothing) {
         {{"extColors.2.ext=\"EXE\"", "extColors.2.color=3"},
          "extColors.2.ext: \"\\\"EXE\\\"\" has 3 characters, not 5; allowed: " + extTexts},
         {{"extColors.2.ext=\"exe  \"", "extColors.2.color=3"},
-         "extColors.2.ext: \"\\\"exe  \\\"\" holds a character the edit field cannot take; allowed: " + extTexts},
+         "extColors.2.ext: \"\\\"exe  \\\"\" holds byte 101 (e), a small letter, which the edit field stores as a "
+         "capital; allowed: " +
+             extTexts},
         {{"extColors.2.ext=\"ABCDE\"", "extColors.2.color=3"},
          "extColors.2.ext: \"\\\"ABCDE\\\"\" does not end in the blanks the editor adds to 3 typed characters; "
          "allowed: " +
@@ -407,7 +414,8 @@ TEST(SettingFields, OutOfDomainValuesPrintAsReadAndCheckNamesEachWithItsLine) {
         "line 28: extColors.1.color=0: not a colour an entry with a text can have; allowed: 1 to 15, 17 to 31 "
         "(blinking)",
         "line 31: extColors.3.ext=\"EX\\x00\": has 3 characters, not 5; allowed: " + extTexts,
-        "line 33: extColors.4.ext=\"abc\\x20\\x20\": holds a character the edit field cannot take; allowed: " +
+        "line 33: extColors.4.ext=\"abc\\x20\\x20\": holds byte 97 (a), a small letter, which the edit field stores "
+        "as a capital; allowed: " +
             extTexts,
         "line 36: extColors.5.color=0: not a colour an entry with a text can have; allowed: 1 to 15, 17 to 31 "
         "(blinking)",

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "screen/line_field.h"
 
 namespace doduv::test {
@@ -55,16 +57,32 @@ TEST(IsValidExtension, ExactlyTheseAreRefused) {
     for (const auto& c : cases) EXPECT_EQ(isValidExtension(c.text), c.valid) << '"' << c.text << '"';
 }
 
-// Every byte the field stores once upper-cased: all but Backspace, Enter, Ctrl-Z, Escape and a-z.
+// Every byte the field stores in a terminal once upper-cased: all but Backspace, LF (Ctrl-J,
+// which a terminal's field takes for Enter), Enter, Ctrl-Z, Escape and a-z. Each of those,
+// alone or after a letter, is refused naming its number and what the field does with it.
 TEST(ValueDomains, BytesTheEditFieldTakes) {
+    const std::map<int, std::string> refused = {
+        {8, "holds byte 8 (Backspace), which erases in the edit field"},
+        {10, "holds byte 10 (LF, Ctrl-J), which acts as Enter in the edit field"},
+        {13, "holds byte 13 (CR, Enter), which ends the edit field"},
+        {26, "holds byte 26 (Ctrl-Z), which the edit field ignores, as VX's reading of the file stops there"},
+        {27, "holds byte 27 (Escape), which cancels the edit field"},
+    };
     for (int b = 0; b < 256; ++b) {
-        const bool acted = b == 8 || b == 13 || b == 26 || b == 27, lower = b >= 'a' && b <= 'z';
-        EXPECT_EQ(isExtensionByte(uint8_t(b)), !acted && !lower) << b;
+        const bool lower = b >= 'a' && b <= 'z';
+        EXPECT_EQ(isExtensionByte(uint8_t(b)), !refused.contains(b) && !lower) << b;
+        const std::string stored = std::string("A") + char(b) + "   ";
+        std::string reason;
+        if (refused.contains(b)) reason = refused.at(b);
+        if (lower)
+            reason = "holds byte " + std::to_string(b) + " (" + char(b) +
+                     "), a small letter, which the edit field stores as a capital";
+        EXPECT_EQ(checkStoredExtension(stored).reason(), reason) << b;
+        EXPECT_EQ(storeTypedExtension(std::string("A") + char(b)).reason(), lower ? "" : reason) << b;
     }
 }
 
 TEST(ValueDomains, TypedExtensionsAsTheEditorStoresThem) {
-    const std::string untypeable = "holds a character the edit field cannot take";
     const struct {
         std::string keys;
         std::string stored;  // empty: refused for the reason
@@ -81,17 +99,16 @@ TEST(ValueDomains, TypedExtensionsAsTheEditorStoresThem) {
         {std::string("\0H", 2), std::string("\0H   ", 5), ""},
         {std::string("A\0", 2), std::string("A\0   ", 5), ""},
         {"A\t", "A\t   ", ""},
-        {"\a\n", "\a\n   ", ""},
+        {"\a\v", "\a\v   ", ""},
         {"\x7F\xFF", "\x7F\xFF   ", ""},
         {"", "", "is empty"},
         {"abcd", "", "is longer than the 3 characters the edit field takes"},
         {"   ", "", "is only blanks"},
         {" ", "", "is only blanks"},
         {cancelMark, "", "is the edit field's cancel mark"},
-        {"A\x1A", "", untypeable},
-        {"A\r", "", untypeable},
-        {"\x1B", "", untypeable},
-        {"\b", "", untypeable},
+        // The first byte the field does not store is the one named.
+        {"\nA\r", "", "holds byte 10 (LF, Ctrl-J), which acts as Enter in the edit field"},
+        {"A\r\n", "", "holds byte 13 (CR, Enter), which ends the edit field"},
     };
     for (const auto& c : cases) {
         const Checked<std::string> typed = storeTypedExtension(c.keys);
@@ -116,8 +133,10 @@ TEST(ValueDomains, StoredExtensions) {
         {"EXE", "has 3 characters, not 5"},
         {"EXE   ", "has 6 characters, not 5"},
         {"", "has 0 characters, not 5"},
-        {"exe  ", "holds a character the edit field cannot take"},
-        {"A\x1A   ", "holds a character the edit field cannot take"},
+        {"exe  ", "holds byte 101 (e), a small letter, which the edit field stores as a capital"},
+        {"A\x1A   ", "holds byte 26 (Ctrl-Z), which the edit field ignores, as VX's reading of the file stops there"},
+        // As a hand-made line with a lone LF in it reads: the LF is named before the length.
+        {"A\nB", "holds byte 10 (LF, Ctrl-J), which acts as Enter in the edit field"},
         {"ABCD ", "does not end in the blanks the editor adds to 3 typed characters"},
         {"<DIR>", "does not end in the blanks the editor adds to 3 typed characters"},
         {"     ", "is only blanks"},
