@@ -24,7 +24,6 @@
 #include "terminal/screen_writer.h"
 #include "terminal/terminal_entry.h"
 #include "terminal/terminal_signals.h"
-#include "terminal/terminfo_caps.h"
 #include "terminal/too_small_message.h"
 
 namespace doduv {
@@ -105,10 +104,9 @@ void TerminalSession::Impl::start(bool mouseWanted) {
     armSignalHandlers();
     dev.enterSessionModes();
     modesSet = true;
-    TerminalCaps caps = terminfoCaps(-1, entry.colors);
-    caps.lineFeedReturns = (dev.session.c_oflag & OPOST) && (dev.session.c_oflag & ONLCR);
-    moveTo = caps.moveTo;
-    writer = std::make_unique<ScreenWriter>(std::move(caps), utf8, entry.colors);
+    entry.writer.lineFeedReturns = (dev.session.c_oflag & OPOST) && (dev.session.c_oflag & ONLCR);
+    moveTo = entry.writer.moveTo;
+    writer = std::make_unique<ScreenWriter>(std::move(entry.writer), utf8, entry.colors);
     startBytes = entry.enterScreen + entry.keypadOn + (mouse ? entry.mouseOn : "");
     layout();
 }
