@@ -147,7 +147,8 @@ void readWriterCaps(TerminalCaps& c, int colors) {
     // cursor where it is; the reverse index itself moves up a row off the top one.
     if (fixed("ri") == "\x1bM") c.reverseIndex = "\x1bM";
     if (std::string cr = fixed("cr"); !cr.empty()) c.carriageReturn = std::move(cr);
-    // A line feed is only a move straight down, or down to column 1, if cud1 says it is one.
+    // A line feed is a move straight down (the session's modes leave it untranslated) only
+    // if cud1 says it is one.
     if (fixed("cud1") != "\n") c.lineFeed.clear();
     c.clearScreen = fixed("clear");
     c.clearToEnd = fixed("el");

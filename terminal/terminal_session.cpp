@@ -104,7 +104,6 @@ void TerminalSession::Impl::start(bool mouseWanted) {
     armSignalHandlers();
     dev.enterSessionModes();
     modesSet = true;
-    entry.writer.lineFeedReturns = (dev.session.c_oflag & OPOST) && (dev.session.c_oflag & ONLCR);
     moveTo = entry.writer.moveTo;
     writer = std::make_unique<ScreenWriter>(std::move(entry.writer), utf8, entry.colors);
     startBytes = entry.enterScreen + entry.keypadOn + (mouse ? entry.mouseOn : "");
