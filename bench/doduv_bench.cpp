@@ -120,7 +120,7 @@ void writerDiff(benchmark::State& state, size_t from, size_t to) {
         return;
     }
     const std::array<CellBuffer, 3>& frames = menuFrames();
-    ScreenWriter w(entry->writer, true, entry->colors);
+    ScreenWriter w(entry->writer, true, entry->session.colors);
     w.place(0, 0, 80, 25);
     std::string out;
     w.frame(frames[from], false, 1, 1, out);
@@ -147,7 +147,7 @@ void writerFirstFrame(benchmark::State& state) {
         state.SkipWithError("no terminfo entry for xterm-256color");
         return;
     }
-    ScreenWriter w(entry->writer, true, entry->colors);
+    ScreenWriter w(entry->writer, true, entry->session.colors);
     w.place(0, 0, 80, 25);
     std::string out;
     for (auto _ : state) {

@@ -119,7 +119,7 @@ int entryOpenError(const char* term, std::string& where) {
 // Button tracking (mode 1000) in the SGR encoding (1006) where the entry says how to ask for
 // it (XM); an entry that only names the mouse's key (kmous) in the xterm form gets the
 // xterm sequences, asking for SGR too, which a terminal without it ignores.
-void readMouse(TerminalEntry& e) {
+void readMouse(SessionCaps& e) {
     if (const char* xm = numericCap("XM", 1)) {
         e.mouseOn = made(xm, 1);
         e.mouseOff = made(xm, 0);
@@ -188,24 +188,26 @@ void readWriterCaps(TerminalCaps& c, int colors) {
 // The writer's part first: the session sends some of the same strings.
 TerminalEntry readEntry() {
     TerminalEntry e;
+    SessionCaps& s = e.session;
+    const TerminalCaps& w = e.writer;
     // The screen writer sends colours itself; without colour strings that take a colour
     // number the palette shows as on a monochrome adapter.
     const int colors = number("colors");
     if (colors >= 8 && number("pairs") > 0 && numericCap("setaf", 1) != nullptr && numericCap("setab", 1) != nullptr)
-        e.colors = colors >= 16 ? 16 : 8;
-    readWriterCaps(e.writer, e.colors);
-    e.enterScreen = fixed("smcup");
-    e.leaveScreen = fixed("rmcup");
-    e.keypadOn = fixed("smkx");
-    e.keypadOff = fixed("rmkx");
-    e.showCursor = e.writer.showCursor;
-    e.colorsOff = fixed("op");
-    e.attrsOff = e.writer.attrsOff;
-    e.clearAll = e.writer.clearScreen;
-    if (e.clearAll.empty() && stringCap("ed") != nullptr)
-        e.clearAll = (stringCap("home") != nullptr ? e.writer.home : made(stringCap("cup"), 0, 0)) + fixed("ed");
-    e.size = {number("cols"), number("lines")};
-    readMouse(e);
+        s.colors = colors >= 16 ? 16 : 8;
+    readWriterCaps(e.writer, s.colors);
+    s.enterScreen = fixed("smcup");
+    s.leaveScreen = fixed("rmcup");
+    s.keypadOn = fixed("smkx");
+    s.keypadOff = fixed("rmkx");
+    s.showCursor = w.showCursor;
+    s.colorsOff = fixed("op");
+    s.attrsOff = w.attrsOff;
+    s.clearAll = w.clearScreen;
+    if (s.clearAll.empty() && stringCap("ed") != nullptr)
+        s.clearAll = (stringCap("home") != nullptr ? w.home : made(stringCap("cup"), 0, 0)) + fixed("ed");
+    s.size = {number("cols"), number("lines")};
+    readMouse(s);
     return e;
 }
 

@@ -1,7 +1,7 @@
 // The terminfo reader: the entry of the terminal in use, loaded once and read in one pass
-// into one TerminalEntry, the session's strings (alternate screen, keypad, cursor, mouse,
-// the clear at the end, colours, size) beside the screen writer's (moves, pen, character
-// set), and the entry's key strings with the PC keys they stand for.
+// into one TerminalEntry, the session's part (alternate screen, keypad, cursor, mouse, the
+// clear at the end, colours, size) beside the screen writer's (moves, pen, character set),
+// and the entry's key strings with the PC keys they stand for.
 #pragma once
 
 #include <optional>
@@ -15,8 +15,9 @@
 
 namespace doduv {
 
-// Every string with its padding resolved; an empty one: the terminal has no such capability.
-struct TerminalEntry {
+// What the session sends itself, every string with its padding resolved; an empty one: the
+// terminal has no such capability.
+struct SessionCaps {
     std::string enterScreen, leaveScreen;  // smcup, rmcup: the alternate screen
     std::string keypadOn, keypadOff;       // smkx, rmkx
     std::string showCursor;                // cnorm
@@ -25,8 +26,13 @@ struct TerminalEntry {
     std::string mouseOn, mouseOff;         // button tracking, empty without mouse support
     int colors = 0;                        // 0, 8 or 16: how the palette is shown
     TerminalSize size;                     // lines and cols, for a kernel that says nothing
-    // The screen writer's part, which it takes whole when it is made; its parameterised
-    // strings are made from the loaded entry as they are needed.
+};
+
+// All the program takes from the entry: the session keeps its part, the screen writer takes
+// its own whole when it is made (its parameterised strings are made from the loaded entry as
+// they are needed).
+struct TerminalEntry {
+    SessionCaps session;
     TerminalCaps writer;
 };
 

@@ -47,7 +47,7 @@ void TerminalSession::restoreAtOnce() noexcept { restoreTerminalAtOnce(); }
 struct TerminalSession::Impl {
     TerminalDevice dev;
     bool entryLoaded = false, signalsArmed = false, modesSet = false;
-    TerminalEntry entry;
+    SessionCaps entry;
     bool utf8 = false;
     bool mouse = false;  // the terminal reports clicks, and they are taken
     int escDelay = defaultEscDelayMs;
@@ -93,8 +93,9 @@ void TerminalSession::Impl::start(bool mouseWanted) {
     if (term == nullptr || *term == 0) throw TerminalError("doduv: TERM is not set, so the terminal type is unknown");
     // The character set alone: keys and glyphs are all the locale decides here.
     utf8 = useEnvironmentCharacterSet();
-    entry = loadTerminalEntry(term, dev.out);
+    TerminalEntry loaded = loadTerminalEntry(term, dev.out);
     entryLoaded = true;
+    entry = std::move(loaded.session);
     size = terminalSize(dev.out, entry.size);
     escDelay = escapeDelayFrom(std::getenv("ESCDELAY"));
     mouse = mouseWanted && !entry.mouseOn.empty() && mouseAllowedByEnvironment();
@@ -104,8 +105,8 @@ void TerminalSession::Impl::start(bool mouseWanted) {
     armSignalHandlers();
     dev.enterSessionModes();
     modesSet = true;
-    moveTo = entry.writer.moveTo;
-    writer = std::make_unique<ScreenWriter>(std::move(entry.writer), utf8, entry.colors);
+    moveTo = loaded.writer.moveTo;
+    writer = std::make_unique<ScreenWriter>(std::move(loaded.writer), utf8, entry.colors);
     startBytes = entry.enterScreen + entry.keypadOn + (mouse ? entry.mouseOn : "");
     layout();
 }

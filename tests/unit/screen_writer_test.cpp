@@ -247,7 +247,7 @@ TEST(ScreenWriter, ColoursMadeWhenFirstUsedGiveTheSameBytes) {
     frames.insert(frames.end(), more.begin(), more.end());
     for (const auto& [term, colors] : {std::pair{"xterm-256color", 16}, std::pair{"screen", 8}}) {
         const std::optional<TerminalEntry> entry = terminalEntryFor(term);
-        ASSERT_TRUE(entry && entry->colors == colors) << term << " has not " << colors << " colours";
+        ASSERT_TRUE(entry && entry->session.colors == colors) << term << " has not " << colors << " colours";
         const TerminalCaps& lazy = entry->writer;
         ASSERT_TRUE(lazy.makeColor && lazy.foreground[1].empty()) << term << " leaves no colour to be made";
         TerminalCaps eager = lazy;

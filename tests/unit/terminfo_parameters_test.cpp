@@ -73,7 +73,7 @@ TEST(TerminfoParameters, ColoursLeftToBeMadeAreSgr) {
         const std::optional<TerminalEntry> entry = terminalEntryFor(term);
         if (!entry || !entry->writer.makeColor) continue;
         ++lazy;
-        for (int n = 0; n < entry->colors; ++n)
+        for (int n = 0; n < entry->session.colors; ++n)
             for (const bool foreground : {true, false}) {
                 const std::string s = entry->writer.makeColor(n, foreground);
                 EXPECT_TRUE(s.size() > 3 && s.starts_with("\x1b[") && s.ends_with('m') &&
