@@ -1,9 +1,9 @@
-// The one terminfo reader: setupterm once, then every string, number and flag the program
-// takes from the entry through the helpers below, each string expanded with tiparm and
-// passed through tputs, so padding is resolved the way terminfo says. When setupterm
-// fails, the places terminfo looks are tried by hand, so that an entry that cannot be
-// opened (too many open files, no permission) is reported as that, not as a terminal type
-// nobody knows.
+// The one terminfo reader: setupterm once for the terminal in use, then every string,
+// number and flag the program takes from the entry through the helpers below, each string
+// expanded with tiparm and passed through tputs, so padding is resolved the way terminfo
+// says. When setupterm fails, the places terminfo looks are tried by hand, so that an entry
+// that cannot be opened (too many open files, no permission) is reported as that, not as a
+// terminal type nobody knows.
 #include "terminal/terminal_entry.h"
 
 #include <errno.h>
