@@ -19,7 +19,7 @@
 #include "shell/title_screen.h"
 #include "support/scripted_terminal.h"
 #include "terminal/screen_writer.h"
-#include "terminal/terminfo_caps.h"
+#include "terminal/terminal_entry.h"
 
 namespace doduv {
 namespace {
@@ -114,13 +114,13 @@ const std::array<CellBuffer, 3>& menuFrames() {
 
 // The writer's diff from frame `from` to frame `to` and back, with xterm-256color's own strings.
 void writerDiff(benchmark::State& state, size_t from, size_t to) {
-    const std::optional<TerminalCaps> caps = terminfoCapsFor("xterm-256color", 16);
-    if (!caps) {
+    const std::optional<TerminalEntry> entry = terminalEntryFor("xterm-256color");
+    if (!entry) {
         state.SkipWithError("no terminfo entry for xterm-256color");
         return;
     }
     const std::array<CellBuffer, 3>& frames = menuFrames();
-    ScreenWriter w(*caps, true, 16);
+    ScreenWriter w(entry->writer, true, entry->session.colors);
     w.place(0, 0, 80, 25);
     std::string out;
     w.frame(frames[from], false, 1, 1, out);
@@ -142,12 +142,12 @@ BENCHMARK(writerQuitPrompt);
 
 // The first frame of a run: the whole screen on a terminal whose contents are unknown.
 void writerFirstFrame(benchmark::State& state) {
-    const std::optional<TerminalCaps> caps = terminfoCapsFor("xterm-256color", 16);
-    if (!caps) {
+    const std::optional<TerminalEntry> entry = terminalEntryFor("xterm-256color");
+    if (!entry) {
         state.SkipWithError("no terminfo entry for xterm-256color");
         return;
     }
-    ScreenWriter w(*caps, true, 16);
+    ScreenWriter w(entry->writer, true, entry->session.colors);
     w.place(0, 0, 80, 25);
     std::string out;
     for (auto _ : state) {

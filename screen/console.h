@@ -58,7 +58,7 @@ struct ConsoleSwitches {
     bool operator==(const ConsoleSwitches&) const = default;
 };
 
-// Whatever shows the cells and supplies the keys: the ncursesw backend, or a test's script.
+// Whatever shows the cells and supplies the keys: the terminal session, or a test's script.
 class Terminal {
    public:
     virtual ~Terminal() = default;

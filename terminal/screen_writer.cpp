@@ -244,7 +244,7 @@ void ScreenWriter::rewriteShortGap(int r, int c, std::string& out) {
     trial_.clear();
     const ScreenPen::State saved = pen_.state();
     for (int j = gapFrom; j < c; ++j) putGlyph(target_[size_t(r * screenWidth + j)], trial_);
-    if (moves_.wireCost(trial_) < moves_.cost(ty, tx, true)) {
+    if (trial_.size() < moves_.cost(ty, tx, true)) {
         out += trial_;
         moves_.cursor.col = tx;
     } else {

@@ -29,8 +29,6 @@ class ScreenWriter {
     void place(int originX, int originY, int cols, int rows, int hiddenRow = 0);
     // The terminal shows something unknown (another writer drew on it): repaint all next time.
     void forget() { known_ = false, cursorShown_ = -1; }
-    // Someone else hid the hardware cursor (ncurses' curs_set).
-    void noteCursorHidden() { cursorShown_ = 0; }
 
     // Appends the bytes that show cells, and the hardware cursor at (cursorX, cursorY)
     // (1-based console position) when cursorVisible. Between frames the terminal is left
@@ -49,7 +47,6 @@ class ScreenWriter {
         return t;
     }
     const std::string& bell() const { return caps_.bell; }
-    bool cursorShown() const { return cursorShown_ == 1; }
 
    private:
     struct alignas(8) Glyph {  // eight bytes, so a glyph's slot is found by a shift

@@ -19,9 +19,8 @@ struct TerminalCaps {
     std::function<std::string(int n)> moveLeft;           // cub
     std::function<std::string(int n)> eraseChars;         // ech
     std::string home, moveRight1, moveLeft1, carriageReturn = "\r", lineFeed = "\n";
-    std::string moveUp1;           // cuu1: up a row, the column kept
-    std::string reverseIndex;      // ESC M where ri is that: up a row, scrolling only on the top one
-    bool lineFeedReturns = false;  // the tty turns LF into CR LF (ONLCR): two bytes, column 1
+    std::string moveUp1;       // cuu1: up a row, the column kept
+    std::string reverseIndex;  // ESC M where ri is that: up a row, scrolling only on the top one
     std::string clearScreen, clearToEnd;
     bool backColorErase = false, autoMargins = false, newlineGlitch = false;
     std::string autoMarginsOff, autoMarginsOn;

@@ -3,13 +3,7 @@
 // of one cost the earlier in this order is sent.
 #include "terminal/screen_writer_moves.h"
 
-#include <algorithm>
-
 namespace doduv {
-
-size_t CursorMoves::wireCost(std::string_view s) const {
-    return s.size() + (caps_.lineFeedReturns ? size_t(std::count(s.begin(), s.end(), '\n')) : 0);
-}
 
 const std::string* CursorMoves::counted(const std::function<std::string(int)>& make, std::deque<std::string>& cache,
                                         int n) {
@@ -37,10 +31,10 @@ const std::string* CursorMoves::right(int row, int col, int n) {
 }
 
 void CursorMoves::consider(Move& best, Move m) const {
-    m.wire = (m.returnFirst ? wireCost(caps_.carriageReturn) : 0) +
-             (m.vertical != nullptr ? size_t(m.rows) * wireCost(*m.vertical) : 0) +
-             (m.returnAfter ? wireCost(caps_.carriageReturn) : 0) +
-             (m.tail != nullptr ? size_t(m.repeat) * wireCost(*m.tail) : 0);
+    m.wire = (m.returnFirst ? caps_.carriageReturn.size() : 0) +
+             (m.vertical != nullptr ? size_t(m.rows) * m.vertical->size() : 0) +
+             (m.returnAfter ? caps_.carriageReturn.size() : 0) +
+             (m.tail != nullptr ? size_t(m.repeat) * m.tail->size() : 0);
     if (m.wire < best.wire) best = m;
 }
 
@@ -77,17 +71,12 @@ CursorMoves::Move CursorMoves::cheapest(int row, int col, bool forPrint) {
                     (!c.wrapPending && row == c.row && col == c.col)))
         return Move{.none = true};
     Move best{.tail = row == 0 && col == 0 && !caps_.home.empty() ? &caps_.home : &cup(row, col)};
-    best.wire = wireCost(*best.tail);
+    best.wire = best.tail->size();
     if (!c.known) return best;
     if (row == c.row) {
         considerAlongRow(best, row, col, nullptr, 0, c.wrapPending);
     } else if (row > c.row && row - c.row <= 3 && !caps_.lineFeed.empty()) {
-        const int down = row - c.row;
-        if (caps_.lineFeedReturns)
-            consider(best,
-                     {.vertical = &caps_.lineFeed, .rows = down, .tail = col > 0 ? right(row, col, col) : nullptr});
-        else
-            considerRowsAway(best, row, col, caps_.lineFeed, down);
+        considerRowsAway(best, row, col, caps_.lineFeed, row - c.row);
     } else if (row < c.row && c.row - row <= 3) {
         // Each step up starts below the row it reaches, so never on the terminal's first row,
         // where the reverse index would scroll.

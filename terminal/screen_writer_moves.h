@@ -9,7 +9,6 @@
 #include <deque>
 #include <functional>
 #include <string>
-#include <string_view>
 
 #include "terminal/screen_writer_caps.h"
 
@@ -33,8 +32,6 @@ class CursorMoves {
     // What that move costs on the wire.
     size_t cost(int row, int col, bool forPrint);
 
-    // Bytes on the wire: a line feed that the tty turns into CR LF costs two.
-    size_t wireCost(std::string_view s) const;
     // The strings of a count, made once each; nullptr where the terminal has none.
     const std::string* eraseChars(int n) { return counted(caps_.eraseChars, ech_, n); }
     const std::string* moveRight(int n) { return counted(caps_.moveRight, cuf_, n); }

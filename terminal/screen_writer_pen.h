@@ -17,7 +17,6 @@ class ScreenPen {
     // usesAcs: some glyph is drawn from the line-drawing set.
     ScreenPen(const TerminalCaps& caps, int colors, bool usesAcs);
 
-    bool merged() const { return merged_; }
     bool fits(const TermLook& want) const { return known_ && pen_ == want.penWord(); }
     bool known() const { return known_; }
     uint32_t word() const { return pen_; }  // TermLook::penWord of the pen

@@ -29,7 +29,7 @@ long msSince(const timespec& start) {
     return (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
 }
 
-// A positive number in the environment, or 0 for none (ncurses ignored the rest too).
+// A positive number in the environment, or 0 for none or anything else.
 int sizeFromEnvironment(const char* name) {
     const char* value = std::getenv(name);
     if (value == nullptr || *value == 0) return 0;

@@ -35,8 +35,8 @@ struct TerminalDevice {
 struct TerminalSize {
     int cols = 0, rows = 0;
 };
-// The size the kernel gives, LINES and COLUMNS overriding it as ncurses let them (a positive
-// number each), fallback where neither says. Throws TerminalError for a value beyond any terminal.
+// The size the kernel gives, LINES and COLUMNS overriding it where each is a positive number,
+// fallback where neither says. Throws TerminalError for a value beyond any terminal.
 TerminalSize terminalSize(int fd, TerminalSize fallback);
 
 // All of the bytes, unless the terminal takes none of them for a fifth of a second: a

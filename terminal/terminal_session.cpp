@@ -24,7 +24,6 @@
 #include "terminal/screen_writer.h"
 #include "terminal/terminal_entry.h"
 #include "terminal/terminal_signals.h"
-#include "terminal/terminfo_caps.h"
 #include "terminal/too_small_message.h"
 
 namespace doduv {
@@ -48,7 +47,7 @@ void TerminalSession::restoreAtOnce() noexcept { restoreTerminalAtOnce(); }
 struct TerminalSession::Impl {
     TerminalDevice dev;
     bool entryLoaded = false, signalsArmed = false, modesSet = false;
-    TerminalEntry entry;
+    SessionCaps entry;
     bool utf8 = false;
     bool mouse = false;  // the terminal reports clicks, and they are taken
     int escDelay = defaultEscDelayMs;
@@ -94,8 +93,9 @@ void TerminalSession::Impl::start(bool mouseWanted) {
     if (term == nullptr || *term == 0) throw TerminalError("doduv: TERM is not set, so the terminal type is unknown");
     // The character set alone: keys and glyphs are all the locale decides here.
     utf8 = useEnvironmentCharacterSet();
-    entry = loadTerminalEntry(term, dev.out);
+    TerminalEntry loaded = loadTerminalEntry(term, dev.out);
     entryLoaded = true;
+    entry = std::move(loaded.session);
     size = terminalSize(dev.out, entry.size);
     escDelay = escapeDelayFrom(std::getenv("ESCDELAY"));
     mouse = mouseWanted && !entry.mouseOn.empty() && mouseAllowedByEnvironment();
@@ -105,10 +105,8 @@ void TerminalSession::Impl::start(bool mouseWanted) {
     armSignalHandlers();
     dev.enterSessionModes();
     modesSet = true;
-    TerminalCaps caps = terminfoCaps(-1, entry.colors);
-    caps.lineFeedReturns = (dev.session.c_oflag & OPOST) && (dev.session.c_oflag & ONLCR);
-    moveTo = caps.moveTo;
-    writer = std::make_unique<ScreenWriter>(std::move(caps), utf8, entry.colors);
+    moveTo = loaded.writer.moveTo;
+    writer = std::make_unique<ScreenWriter>(std::move(loaded.writer), utf8, entry.colors);
     startBytes = entry.enterScreen + entry.keypadOn + (mouse ? entry.mouseOn : "");
     layout();
 }

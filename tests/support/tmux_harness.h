@@ -54,8 +54,8 @@ struct Capture {
 
 Capture parseCapture(const std::string& raw);
 
-// What a user sees of the cell: a blank shows only its background, whatever its pen,
-// and ncurses may clear with a different pen from the one that first drew the blank.
+// What a user sees of the cell: a blank shows only its background, whatever its pen, so two
+// panes that look alike may hold blanks drawn with different pens (printed or erased).
 bool sameLook(const TermCell& a, const TermCell& b);
 // The first cell, row by row, that looks different (skipping the row given), as
 // "(x,y)", or empty when the screens look alike.

@@ -15,7 +15,7 @@
 #include "support/terminal_model.h"
 #include "terminal/glyphs.h"
 #include "terminal/screen_writer_moves.h"
-#include "terminal/terminfo_caps.h"
+#include "terminal/terminal_entry.h"
 
 namespace doduv::test {
 namespace {
@@ -246,14 +246,16 @@ TEST(ScreenWriter, ColoursMadeWhenFirstUsedGiveTheSameBytes) {
     const std::vector<CellBuffer> more = randomFrames(frames.back(), 60);
     frames.insert(frames.end(), more.begin(), more.end());
     for (const auto& [term, colors] : {std::pair{"xterm-256color", 16}, std::pair{"screen", 8}}) {
-        const std::optional<TerminalCaps> lazy = terminfoCapsFor(term, colors);
-        ASSERT_TRUE(lazy && lazy->makeColor && lazy->foreground[1].empty()) << term << " leaves no colour to be made";
-        TerminalCaps eager = *lazy;
+        const std::optional<TerminalEntry> entry = terminalEntryFor(term);
+        ASSERT_TRUE(entry && entry->session.colors == colors) << term << " has not " << colors << " colours";
+        const TerminalCaps& lazy = entry->writer;
+        ASSERT_TRUE(lazy.makeColor && lazy.foreground[1].empty()) << term << " leaves no colour to be made";
+        TerminalCaps eager = lazy;
         for (int n = 0; n < colors; ++n)
-            eager.foreground[size_t(n)] = lazy->makeColor(n, true),
-            eager.background[size_t(n)] = lazy->makeColor(n, false);
+            eager.foreground[size_t(n)] = lazy.makeColor(n, true),
+            eager.background[size_t(n)] = lazy.makeColor(n, false);
         eager.makeColor = nullptr;
-        ScreenWriter a(*lazy, true, colors), b(eager, true, colors);
+        ScreenWriter a(lazy, true, colors), b(eager, true, colors);
         a.place(0, 0, 80, 25), b.place(0, 0, 80, 25);
         for (size_t f = 0; f < frames.size(); ++f) {
             std::string fromLazy, fromEager;

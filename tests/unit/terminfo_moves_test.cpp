@@ -12,7 +12,7 @@
 
 #include "support/harness.h"
 #include "support/skip.h"
-#include "terminal/terminfo_caps.h"
+#include "terminal/terminal_entry.h"
 
 namespace doduv {
 namespace {
@@ -49,10 +49,10 @@ TEST(TerminfoMoves, UpARowOnlyByStringsThatMoveTheCursor) {
     const std::string kept = old != nullptr ? old : "";
     setenv("TERMINFO", dir.file("terminfo").c_str(), 1);
     for (const auto& c : cases) {
-        const std::optional<TerminalCaps> caps = terminfoCapsFor(c.name, 0);
-        ASSERT_TRUE(caps.has_value()) << c.name;
-        EXPECT_EQ(caps->moveUp1, c.up1) << c.name;
-        EXPECT_EQ(caps->reverseIndex, c.reverseIndex) << c.name;
+        const std::optional<TerminalEntry> entry = terminalEntryFor(c.name);
+        ASSERT_TRUE(entry.has_value()) << c.name;
+        EXPECT_EQ(entry->writer.moveUp1, c.up1) << c.name;
+        EXPECT_EQ(entry->writer.reverseIndex, c.reverseIndex) << c.name;
     }
     if (old != nullptr)
         setenv("TERMINFO", kept.c_str(), 1);

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "terminal/terminfo_caps.h"
+#include "terminal/terminal_entry.h"
 
 namespace doduv {
 namespace {
@@ -70,13 +70,12 @@ TEST(TerminfoParameters, ColourStringsSeenToGiveSgrForEveryColour) {
 TEST(TerminfoParameters, ColoursLeftToBeMadeAreSgr) {
     int lazy = 0;
     for (const char* term : {"xterm-256color", "screen-256color", "tmux-256color", "xterm", "screen", "linux"}) {
-        const int colors = std::string(term).find("256") != std::string::npos ? 16 : 8;
-        const std::optional<TerminalCaps> caps = terminfoCapsFor(term, colors);
-        if (!caps || !caps->makeColor) continue;
+        const std::optional<TerminalEntry> entry = terminalEntryFor(term);
+        if (!entry || !entry->writer.makeColor) continue;
         ++lazy;
-        for (int n = 0; n < colors; ++n)
+        for (int n = 0; n < entry->session.colors; ++n)
             for (const bool foreground : {true, false}) {
-                const std::string s = caps->makeColor(n, foreground);
+                const std::string s = entry->writer.makeColor(n, foreground);
                 EXPECT_TRUE(s.size() > 3 && s.starts_with("\x1b[") && s.ends_with('m') &&
                             s.find_first_not_of("0123456789;", 2) == s.size() - 1)
                     << term << " colour " << n << ": " << s.substr(1);
