@@ -1,7 +1,7 @@
 // Reading the settings file: opened without blocking, refused unless it is a regular
-// file, and streamed to the reader in pieces, so a huge or endless file costs no memory
-// and no more than its first readLimit bytes are read (twice where the first piece holds
-// no CR), and one byte beyond them to tell a file that ends there from one that goes on.
+// file, read under a shared lock of its content, and streamed to the reader in pieces, so a huge or endless file costs
+// no memory and no more than its first readLimit bytes are read (twice where the first piece holds no CR), and one byte
+// beyond them to tell a file that ends there from one that goes on.
 #include "storage/read.h"
 
 #include <errno.h>
@@ -16,6 +16,7 @@
 #include "storage/descriptor.h"
 #include "storage/file_failure.h"
 #include "storage/planted_link.h"
+#include "storage/write_lock.h"
 
 namespace doduv {
 
@@ -104,6 +105,12 @@ ConfigRead readConfigFile(const std::string& path, FileLayer& fs) {
     if (fs.fstat(file.fd(), &st) < 0) fileFailure(errno, path, "cannot look at it");
     if (!S_ISREG(st.st_mode))
         failWithCode(EINVAL, path + ": cannot read it: it is " + kindOf(st.st_mode) + ", not a regular file");
+    // Shared, until the file is closed: a rewrite in place is met before it began or after it ended.
+    const LockTry lock = lockRange(fs, file.fd(), contentRange, false);
+    if (lock.result == LockTry::timedOut) failWithCode(lockTimedOut, path + ": " + readLockTimedOutReport());
+    if (lock.result == LockTry::failed) fileFailure(lock.err, path, "cannot lock it for reading");
+    // Its size as the lock found it, which a rewrite waited for may have changed.
+    if (fs.fstat(file.fd(), &st) < 0) fileFailure(errno, path, "cannot look at it");
     ConfigRead out;
     DescriptorSource source(fs, file.fd(), path, out.asRead.bytes);
     out.lineEnd = source.lineEnd();

@@ -28,6 +28,7 @@ struct ConfigRead {
 // and with EFBIG, a file whose first readLimit bytes hold neither the end of line 86 nor
 // the end of the file.
 // A file with no CR within those bytes and at least one LF is read by its LFs.
+// The read waits for a rewrite in place to end (lockWaitSeconds at most: lockTimedOut).
 ConfigRead readConfigFile(const std::string& path, FileLayer& fs);
 
 }  // namespace doduv
