@@ -17,21 +17,12 @@ namespace doduv {
 
 namespace {
 
-// Reads counted while --set takes its lock: a file that a writer taking no lock renamed in
-// between the lock and the read is locked and read again, and only such a writer could.
-constexpr int readsUnderTheLock = 3;
-
 LoadedConfig readLoaded(const std::string& path, bool created, FileLayer& files, WriteLock* lock) {
-    for (int reads = 1;; ++reads) {
-        // Locked before the read, so that no other writer's save lands between the read and the lock.
-        if (lock) lock->take(path);
-        ConfigRead read = readConfigFile(path, files);
-        if (!lock || !lock->coversOtherThan(read.asRead))
-            return {path, read.settings, created, std::move(read.asRead), read.lineEnd};
-        if (reads == readsUnderTheLock)
-            failWithCode(fileChangedSinceRead,
-                         path + ": changed each time it was read, by a writer that takes no lock; it is left as it is");
-    }
+    // Locked before the read, so that no other writer's save lands between the read and the
+    // lock, and read through the lock's descriptor, so that what is read is what is locked.
+    if (lock) lock->take(path);
+    ConfigRead read = lock && lock->fd() >= 0 ? readLockedConfig(lock->fd(), path, files) : readConfigFile(path, files);
+    return {path, read.settings, created, std::move(read.asRead), read.lineEnd};
 }
 
 }  // namespace

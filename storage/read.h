@@ -30,5 +30,8 @@ struct ConfigRead {
 // A file with no CR within those bytes and at least one LF is read by its LFs.
 // The read waits for a rewrite in place to end (lockWaitSeconds at most: lockTimedOut).
 ConfigRead readConfigFile(const std::string& path, FileLayer& fs);
+// The same through a descriptor of the file the caller opened and checked already (the
+// writers' lock's), which stays open: no second descriptor is needed.
+ConfigRead readLockedConfig(int fd, const std::string& path, FileLayer& fs);
 
 }  // namespace doduv

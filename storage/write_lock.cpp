@@ -74,6 +74,11 @@ LockTry lockRange(FileLayer& fs, int fd, ByteRange range, bool exclusive, LockDe
     return got;
 }
 
+void unlockRange(FileLayer& fs, int fd, ByteRange range) {
+    struct flock l = rangeLock(F_UNLCK, range);
+    fs.fcntlLock(fd, F_OFD_SETLK, &l);
+}
+
 std::string lockTimedOutReport(bool byReader) {
     return std::string("cannot lock it: still locked by ") + (byReader ? "a reader" : "another writer") + " after " +
            std::to_string(lockWaitSeconds) + " seconds";
@@ -126,10 +131,6 @@ void WriteLock::take(const std::string& path) {
 bool WriteLock::onWritable(const struct stat& file) const { return fd_ >= 0 && sameFile(file, st_); }
 
 bool WriteLock::covers(const struct stat& file) const { return locked_ && sameFile(file, st_); }
-
-bool WriteLock::coversOtherThan(const FileAsRead& read) const {
-    return locked_ && (read.device != st_.st_dev || read.inode != st_.st_ino);
-}
 
 void WriteLock::release() {
     if (fd_ >= 0) fs_.close(std::exchange(fd_, -1));

@@ -17,7 +17,6 @@
 #include <functional>
 #include <string>
 
-#include "storage/file_as_read.h"
 #include "storage/file_layer.h"
 
 namespace doduv {
@@ -52,6 +51,8 @@ struct LockTry {
 // Locks the range of the open file fd, shared or exclusive, trying again until the deadline.
 LockTry lockRange(FileLayer& fs, int fd, ByteRange range, bool exclusive, LockDeadline until = lockDeadline(),
                   const LockWaitBegan& waitingBegan = {});
+// Lets go of the range; the descriptor stays open.
+void unlockRange(FileLayer& fs, int fd, ByteRange range);
 // "cannot lock it: still locked by another writer after 10 seconds", or by a reader.
 std::string lockTimedOutReport(bool byReader = false);
 // A reader's: "cannot lock it for reading: still locked by a writer after 10 seconds".
@@ -94,8 +95,7 @@ class WriteLock {
     bool onWritable(const struct stat& file) const;
     // Held on that file: a save must not lock it again.
     bool covers(const struct stat& file) const;
-    // Held on a file other than the one read: a writer that takes no lock replaced it meanwhile.
-    bool coversOtherThan(const FileAsRead& read) const;
+    // The file take() opened for writing, which the read goes through too; -1 when none.
     int fd() const { return fd_; }
     void release();
 

@@ -117,7 +117,8 @@ TEST_F(WriteLocks, SaveThatWaitedOnAReplacedFileKeepsItsChangesAside) {
 }
 
 // --set's lock, taken before its read: the file another writer renamed in while the lock
-// was waited for is locked and read, and the save writes through that lock.
+// was waited for is locked and read, through the lock's own descriptor, and the save
+// writes through it too.
 TEST_F(WriteLocks, SetsLockFollowsARenameAndTheSaveWritesThroughIt) {
     TempDir dir;
     TempDir::write("VX.CFG", oldFile);
@@ -129,6 +130,7 @@ TEST_F(WriteLocks, SetsLockFollowsARenameAndTheSaveWritesThroughIt) {
     LoadedConfig loaded = loadConfigAt("VX.CFG", files, &lock);
     EXPECT_EQ(loaded.settings.sortKey, 'E');
     EXPECT_TRUE(lock.covers(statOf("VX.CFG")));
+    EXPECT_EQ(countOf(files.calls, "open"), 2) << "the file waited on, then the one renamed in";
     const int opened = countOf(files.calls, "open"), locks = countOf(files.calls, "fcntlLock");
     loaded.settings.borderColor = 1;
     saveConfig(loaded.path, loaded.asRead, loaded.settings, files, &lock);
@@ -211,9 +213,9 @@ TEST_F(WriteLocks, WhereTheFileSystemKeepsNoLocksEveryoneGoesOnWithout) {
             loaded.settings.sortKey = 'E';
             saveConfig(loaded.path, loaded.asRead, loaded.settings, forSet, &lock);
             EXPECT_EQ(TempDir::read("VX.CFG"), savedSortKeyE);
-            // --set's lock, its read's, then the save's own writers' lock (none was held) and,
-            // in place, the rewrite's.
-            EXPECT_EQ(countOf(forSet.calls, "fcntlLock"), inPlace ? 4 : 3);
+            // --set's lock, its read's and the read's letting go, then the save's own writers'
+            // lock (none was held) and, in place, the rewrite's.
+            EXPECT_EQ(countOf(forSet.calls, "fcntlLock"), inPlace ? 5 : 4);
         }
     }
 }
