@@ -1,7 +1,8 @@
 // Reading the settings file: opened without blocking, refused unless it is a regular
-// file, read under a shared lock of its content, and streamed to the reader in pieces, so a huge or endless file costs
-// no memory and no more than its first readLimit bytes are read (twice where the first piece holds no CR), and one byte
-// beyond them to tell a file that ends there from one that goes on.
+// file, read under a shared lock of its content, and streamed to the reader in pieces, so
+// a huge or endless file costs no memory and no more than its first readLimit bytes are
+// read (twice where the first piece holds no CR), and one byte beyond them to tell a file
+// that ends there from one that goes on.
 #include "storage/read.h"
 
 #include <errno.h>

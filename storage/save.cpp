@@ -42,7 +42,7 @@ class Save {
    public:
     Save(const std::string& path, const FileAsRead& asRead, std::string_view bytes, FileLayer& fs, WriteLock* held,
          const LockWaitBegan& waitingBegan)
-        : path_(path), asRead_(asRead), bytes_(bytes), fs_(fs), held_(held), waitingBegan_(waitingBegan), copy_(fs) {}
+        : path_(path), asRead_(asRead), bytes_(bytes), fs_(fs), waitingBegan_(waitingBegan), held_(held), copy_(fs) {}
 
     void run() {
         target_ = resolveLinks();
@@ -223,9 +223,9 @@ class Save {
     const FileAsRead& asRead_;
     std::string_view bytes_;
     FileLayer& fs_;
-    std::string target_;
-    WriteLock* held_;  // the caller's, or none
     const LockWaitBegan& waitingBegan_;
+    std::string target_;
+    WriteLock* held_;               // the caller's, or none
     struct stat named_ {};          // the target as the walk along the links found it
     std::optional<OpenFile> file_;  // the target, open for writing, unless held_ holds it
     PendingFile copy_;
