@@ -24,6 +24,7 @@ namespace doduv {
 struct ByteRange {
     off_t start, length;
 };
+static_assert(sizeof(off_t) == 8, "the writers' range lies beyond 32-bit offsets: build with _FILE_OFFSET_BITS=64");
 // One byte far beyond any settings file, and every byte before it.
 inline constexpr ByteRange writersRange{off_t(1) << 62, 1};
 inline constexpr ByteRange contentRange{0, off_t(1) << 62};
