@@ -66,6 +66,12 @@ class Terminal {
     // The terminal shows the console's cells before it blocks.
     virtual uint8_t readKeyByte(const Console& screen) = 0;
     virtual void bell(const Console& screen) = 0;
+    // Shows the console's cells now, with no key read: a screen that stands while the
+    // program waits for something other than the user.
+    virtual void show(const Console& screen) { (void)screen; }
+    // Keys typed from now on are dropped when the run ends, never left to whatever reads
+    // the terminal next: typed while the program could not take them, they were meant for it.
+    virtual void dropTypeaheadAtEnd() {}
     // How to tell whether ending now would lose changes the user made: a terminal that can
     // end the run by itself (the way out of one too small for the screen) asks first.
     virtual void watchUnsavedChanges(std::function<bool()> unsaved) { (void)unsaved; }

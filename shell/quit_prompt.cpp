@@ -1,11 +1,29 @@
 // The quit prompt, "Save Changes?", which only Y or N answers.
 #include "shell/quit_prompt.h"
 
+#include <string>
+
 #include "screen/boxes.h"
 #include "screen/click_keys.h"
+#include "screen/screen_text.h"
 #include "storage/config_file.h"
 
 namespace doduv {
+
+namespace {
+
+// On row 25, over the title screen's hint, in its colours, until the program ends; keys
+// typed meanwhile are dropped at the end rather than run by the shell.
+void showWaitForLock(Console& con) {
+    con.setBackColor(blue);
+    con.setTextColor(white);
+    con.moveTo(1, 25);
+    writeCentered(con, "Waiting Up To " + std::to_string(lockWaitSeconds) + " Seconds For Another Program's Lock");
+    con.terminal().show(con);
+    con.terminal().dropTypeaheadAtEnd();
+}
+
+}  // namespace
 
 void askSaveOnQuit(Program& p) {
     Console& con = p.console;
@@ -15,7 +33,8 @@ void askSaveOnQuit(Program& p) {
     con.setTextColor(white);
     con.moveTo(34, 13);
     con.putText("Save Changes?");
-    if (askYesNo(p)) saveConfig(p.configPath, p.configAsRead, p.settings, *p.files);
+    if (askYesNo(p))
+        saveConfig(p.configPath, p.configAsRead, p.settings, *p.files, nullptr, [&con] { showWaitForLock(con); });
     p.restoreScreen(p.menuSave, true);
 }
 

@@ -76,7 +76,7 @@ int setValues(const CommandLine& c, std::FILE* err, FileLayer& files) {
             return refusedSetting;
         }
     }
-    // Held from the read to the end of the save, so that --set runs at the same moment compose.
+    // Held from before the read to the end of the save, so that --set runs at the same moment compose.
     WriteLock lock(files);
     LoadedConfig loaded = c.file ? loadConfigAt(*c.file, files, &lock) : loadConfig(files, &lock);
     if (loaded.created)

@@ -17,21 +17,11 @@ namespace doduv {
 
 namespace {
 
-// Reads counted while --set takes its lock: a read that a writer overtook before the lock
-// was had is read again under it, and only a writer that takes no lock can overtake that.
-constexpr int readsUnderTheLock = 3;
-
 LoadedConfig readLoaded(const std::string& path, bool created, FileLayer& files, WriteLock* lock) {
-    // Read before the lock is taken, so the lock opens only what the read has accepted.
-    ConfigRead read = readConfigFile(path, files);
-    for (int reads = 1; lock; ++reads) {
-        lock->take(path);
-        if (checkAsRead(files, lock->fd(), read.asRead).result == AsReadCheck::same) break;
-        if (reads == readsUnderTheLock)
-            failWithCode(fileChangedSinceRead,
-                         path + ": changed each time it was read, by a writer that takes no lock; it is left as it is");
-        read = readConfigFile(path, files);
-    }
+    // Locked before the read, so that no other writer's save lands between the read and the
+    // lock, and read through the lock's descriptor, so that what is read is what is locked.
+    if (lock) lock->take(path);
+    ConfigRead read = lock && lock->fd() >= 0 ? readLockedConfig(lock->fd(), path, files) : readConfigFile(path, files);
     return {path, read.settings, created, std::move(read.asRead), read.lineEnd};
 }
 
@@ -78,9 +68,9 @@ void failNoConfigFound() {
 }
 
 void saveConfig(const std::string& path, const FileAsRead& asRead, const Settings& settings, FileLayer& files,
-                WriteLock* held) {
+                WriteLock* held, const LockWaitBegan& waitingBegan) {
     if (path.empty()) failWithCode(ENOENT, "there is no settings file to save to");
-    saveFile(path, asRead, formatConfig(settings), files, held);
+    saveFile(path, asRead, formatConfig(settings), files, held, waitingBegan);
 }
 
 }  // namespace doduv

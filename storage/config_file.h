@@ -32,8 +32,8 @@ struct LoadedConfig {
 constexpr int configMissing = ENOENT;
 
 // Every failure stops the program with its error code; files lets a test fail any call.
-// With lock, the file read is locked against other writers until the lock is released,
-// and what was read is what the file holds under it.
+// With lock, the file is locked against other writers before it is read, until the lock
+// is released, where the lock can be had (WriteLock::take).
 LoadedConfig loadConfig(FileLayer& files = systemFiles(), WriteLock* lock = nullptr);
 // Exactly the file at path, never searched for and never created.
 LoadedConfig loadConfigAt(const std::string& path, FileLayer& files = systemFiles(), WriteLock* lock = nullptr);
@@ -45,8 +45,8 @@ void requireExisting(const std::string& path);
 [[noreturn]] void failNoConfigFound();
 // Writes over the file at path only while it is the one asRead describes; a save that
 // cannot land leaves the user's version in a rescue copy (fileChangedSinceRead, or the errno).
-// held: the lock a load took, or none.
+// held: the lock a load took, or none; waitingBegan: as for saveFile.
 void saveConfig(const std::string& path, const FileAsRead& asRead, const Settings& settings,
-                FileLayer& files = systemFiles(), WriteLock* held = nullptr);
+                FileLayer& files = systemFiles(), WriteLock* held = nullptr, const LockWaitBegan& waitingBegan = {});
 
 }  // namespace doduv

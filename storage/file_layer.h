@@ -3,6 +3,7 @@
 // call does: -1 with errno set on failure.
 #pragma once
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -28,6 +29,8 @@ class FileLayer {
     virtual int link(const char* from, const char* to);
     // flock(2): LOCK_EX, LOCK_NB, LOCK_UN.
     virtual int flock(int fd, int operation);
+    // fcntl(2)'s record locks: F_OFD_SETLK, F_OFD_GETLK.
+    virtual int fcntlLock(int fd, int command, struct flock* lock);
     virtual int unlink(const char* path);
     virtual int lstat(const char* path, struct stat* st);
     virtual ssize_t readlink(const char* path, char* buf, size_t size);

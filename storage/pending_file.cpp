@@ -78,8 +78,8 @@ bool PendingFile::placeWithoutReplacing(const std::string& target) {
     // wait is outside the signals held.
     DirectoryLock locked(fs_, directoryPart(target));
     return finish([&] {
-        if (locked.timedOut()) {
-            errno = lockTimedOut;
+        if (locked.failure() != 0) {
+            errno = locked.failure();
             return -1;
         }
         struct stat st {};

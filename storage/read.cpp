@@ -1,7 +1,8 @@
 // Reading the settings file: opened without blocking, refused unless it is a regular
-// file, and streamed to the reader in pieces, so a huge or endless file costs no memory
-// and no more than its first readLimit bytes are read (twice where the first piece holds
-// no CR), and one byte beyond them to tell a file that ends there from one that goes on.
+// file, read under a shared lock of its content, and streamed to the reader in pieces, so
+// a huge or endless file costs no memory and no more than its first readLimit bytes are
+// read (twice where the first piece holds no CR), and one byte beyond them to tell a file
+// that ends there from one that goes on.
 #include "storage/read.h"
 
 #include <errno.h>
@@ -16,6 +17,7 @@
 #include "storage/descriptor.h"
 #include "storage/file_failure.h"
 #include "storage/planted_link.h"
+#include "storage/write_lock.h"
 
 namespace doduv {
 
@@ -93,6 +95,30 @@ class DescriptorSource : public ByteSource {
     char buf_[16384];
 };
 
+// Reads the file open on fd from its first byte, under a shared lock of its content.
+ConfigRead readOpenConfig(int fd, const std::string& path, FileLayer& fs) {
+    struct stat st {};
+    if (fs.fstat(fd, &st) < 0) fileFailure(errno, path, "cannot look at it");
+    if (!S_ISREG(st.st_mode))
+        failWithCode(EINVAL, path + ": cannot read it: it is " + kindOf(st.st_mode) + ", not a regular file");
+    // A rewrite in place is met before it began or after it ended.
+    const LockTry lock = lockRange(fs, fd, contentRange, false);
+    if (lock.result == LockTry::timedOut) failWithCode(lockTimedOut, path + ": " + readLockTimedOutReport());
+    if (lock.result == LockTry::failed) fileFailure(lock.err, path, "cannot lock it for reading");
+    // Its size as the lock found it, which a rewrite waited for may have changed.
+    if (fs.fstat(fd, &st) < 0) fileFailure(errno, path, "cannot look at it");
+    if (fs.lseek(fd, 0, SEEK_SET) != 0) fileFailure(errno, path, "cannot read it");
+    ConfigRead out;
+    DescriptorSource source(fs, fd, path, out.asRead.bytes);
+    out.lineEnd = source.lineEnd();
+    out.settings = parseConfig(source, path, out.lineEnd, &out.lineEnd);
+    out.asRead.read = true;
+    out.asRead.device = st.st_dev;
+    out.asRead.inode = st.st_ino;
+    out.asRead.size = st.st_size;
+    return out;
+}
+
 }  // namespace
 
 ConfigRead readConfigFile(const std::string& path, FileLayer& fs) {
@@ -100,19 +126,15 @@ ConfigRead readConfigFile(const std::string& path, FileLayer& fs) {
         failWithCode(EACCES, path + ": " + planted->report());
     OpenFile file(fs, fs.open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0));
     if (file.fd() < 0) fileFailure(errno, path, "cannot open it");
-    struct stat st {};
-    if (fs.fstat(file.fd(), &st) < 0) fileFailure(errno, path, "cannot look at it");
-    if (!S_ISREG(st.st_mode))
-        failWithCode(EINVAL, path + ": cannot read it: it is " + kindOf(st.st_mode) + ", not a regular file");
-    ConfigRead out;
-    DescriptorSource source(fs, file.fd(), path, out.asRead.bytes);
-    out.lineEnd = source.lineEnd();
-    out.settings = parseConfig(source, path, out.lineEnd, &out.lineEnd);
+    // The lock goes with the descriptor.
+    ConfigRead out = readOpenConfig(file.fd(), path, fs);
     if (file.close() < 0) fileFailure(errno, path, "cannot close it");
-    out.asRead.read = true;
-    out.asRead.device = st.st_dev;
-    out.asRead.inode = st.st_ino;
-    out.asRead.size = st.st_size;
+    return out;
+}
+
+ConfigRead readLockedConfig(int fd, const std::string& path, FileLayer& fs) {
+    ConfigRead out = readOpenConfig(fd, path, fs);
+    unlockRange(fs, fd, contentRange);
     return out;
 }
 

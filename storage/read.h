@@ -29,6 +29,10 @@ struct ConfigRead {
 // the end of the file.
 // A file with no CR within those bytes and at least one LF is read by its LFs; one read
 // by its CRs that passes over a lone LF is mixed (parseConfig).
+// The read waits for a rewrite in place to end (lockWaitSeconds at most: lockTimedOut).
 ConfigRead readConfigFile(const std::string& path, FileLayer& fs);
+// The same through a descriptor of the file the caller opened and checked already (the
+// writers' lock's), which stays open: no second descriptor is needed.
+ConfigRead readLockedConfig(int fd, const std::string& path, FileLayer& fs);
 
 }  // namespace doduv

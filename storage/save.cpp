@@ -40,8 +40,9 @@ bool copyCannotStandIn(int err) {
 
 class Save {
    public:
-    Save(const std::string& path, const FileAsRead& asRead, std::string_view bytes, FileLayer& fs, WriteLock* held)
-        : path_(path), asRead_(asRead), bytes_(bytes), fs_(fs), held_(held), copy_(fs) {}
+    Save(const std::string& path, const FileAsRead& asRead, std::string_view bytes, FileLayer& fs, WriteLock* held,
+         const LockWaitBegan& waitingBegan)
+        : path_(path), asRead_(asRead), bytes_(bytes), fs_(fs), waitingBegan_(waitingBegan), held_(held), copy_(fs) {}
 
     void run() {
         target_ = resolveLinks();
@@ -101,8 +102,7 @@ class Save {
     void lockOutOtherWriters(int fd) {
         struct stat opened {};
         if (fs_.fstat(fd, &opened) < 0) fail(errno, "cannot look at it");
-        if (!(held_ && held_->covers(opened)) && lockExclusively(fs_, fd) == Lock::timedOut)
-            stop(lockTimedOut, lockTimedOutReport(), unchanged);
+        if (!(held_ && held_->covers(opened))) lock(fd, writersRange);
         struct stat named {};
         if (fs_.lstat(target_.c_str(), &named) < 0) {
             if (errno == ENOENT) changed("removed", "");
@@ -171,6 +171,8 @@ class Save {
     }
 
     void rewriteInPlace(int fd) {
+        // Readers wait for the whole rewrite. The wait comes before the signals are held.
+        lock(fd, contentRange);
         FatalSignalsHeld held;
         checkStillAsRead(fd);
         if (size_t(st_.st_size) > inPlaceMax) fail(EFBIG, "cannot rewrite it in place");
@@ -184,6 +186,12 @@ class Save {
                                  fs_.ftruncate(fd, off_t(old.size())) == 0 && fs_.fsync(fd) == 0;
             fail(err, "cannot rewrite it in place", putBack ? unchanged : "its old bytes could not all be put back");
         }
+    }
+
+    void lock(int fd, ByteRange range) {
+        const LockTry got = lockRange(fs_, fd, range, true, lockDeadline(), waitingBegan_);
+        if (got.result == LockTry::timedOut) stop(lockTimedOut, lockTimedOutReport(got.byReader), unchanged);
+        if (got.result == LockTry::failed) fail(got.err, "cannot lock it");
     }
 
     [[noreturn]] void fail(int err, const std::string& what, const std::string& state = unchanged) {
@@ -215,6 +223,7 @@ class Save {
     const FileAsRead& asRead_;
     std::string_view bytes_;
     FileLayer& fs_;
+    const LockWaitBegan& waitingBegan_;
     std::string target_;
     WriteLock* held_;               // the caller's, or none
     struct stat named_ {};          // the target as the walk along the links found it
@@ -225,9 +234,9 @@ class Save {
 
 }  // namespace
 
-void saveFile(const std::string& path, const FileAsRead& asRead, std::string_view bytes, FileLayer& fs,
-              WriteLock* held) {
-    Save(path, asRead, bytes, fs, held).run();
+void saveFile(const std::string& path, const FileAsRead& asRead, std::string_view bytes, FileLayer& fs, WriteLock* held,
+              const LockWaitBegan& waitingBegan) {
+    Save(path, asRead, bytes, fs, held, waitingBegan).run();
 }
 
 }  // namespace doduv

@@ -19,8 +19,9 @@ namespace doduv {
 // Linux, so it cannot be mistaken for a failure of the file system.
 constexpr int fileChangedSinceRead = 41;
 
-// held: the caller's lock, already on the file (--set's), or none.
+// held: the caller's lock, already on the file (--set's), or none. waitingBegan: called
+// when the save finds the file locked and begins to wait.
 void saveFile(const std::string& path, const FileAsRead& asRead, std::string_view bytes, FileLayer& fs,
-              WriteLock* held = nullptr);
+              WriteLock* held = nullptr, const LockWaitBegan& waitingBegan = {});
 
 }  // namespace doduv

@@ -10,6 +10,7 @@
 
 #include "base/program_exit.h"
 #include "storage/file_failure.h"
+#include "storage/planted_link.h"
 
 namespace doduv {
 
@@ -22,31 +23,77 @@ void pause(std::chrono::milliseconds how) {
     nanosleep(&ts, nullptr);
 }
 
-}  // namespace
+// What a file system that keeps no locks answers; any other error is a failure of the file.
+bool keepsNoLocks(int err) { return err == ENOLCK || err == EOPNOTSUPP || err == ENOTSUP || err == EINVAL; }
 
-LockDeadline lockDeadline() { return std::chrono::steady_clock::now() + std::chrono::seconds(lockWaitSeconds); }
+struct flock rangeLock(short type, ByteRange range) {
+    struct flock l {};
+    l.l_type = type;
+    l.l_whence = SEEK_SET;
+    l.l_start = range.start;
+    l.l_len = range.length;
+    return l;
+}
 
-Lock lockExclusively(FileLayer& fs, int fd, LockDeadline until) {
-    // Short pauses at first, where another save takes milliseconds; never a blocking wait,
-    // which nothing but a signal could cut short.
+// Tries until the deadline: short pauses at first, where another save takes milliseconds;
+// never a blocking wait, which nothing but a signal could cut short.
+LockTry waitForLock(const std::function<int()>& tryOnce, LockDeadline until, const LockWaitBegan& waitingBegan) {
     std::chrono::milliseconds step(1);
-    for (;;) {
-        if (fs.flock(fd, LOCK_EX | LOCK_NB) == 0) return Lock::taken;
-        if (errno == EINTR) continue;
-        if (errno != EWOULDBLOCK) return Lock::refused;
-        if (std::chrono::steady_clock::now() >= until) return Lock::timedOut;
+    for (bool told = false;;) {
+        if (tryOnce() == 0) return {LockTry::taken};
+        const int err = errno;
+        if (err == EINTR) continue;
+        if (keepsNoLocks(err)) return {LockTry::refused};
+        // Held by another: EAGAIN, or EACCES as POSIX also allows for a record lock.
+        if (err != EWOULDBLOCK && err != EACCES) return {LockTry::failed, err};
+        if (std::chrono::steady_clock::now() >= until) return {LockTry::timedOut};
+        if (!told && waitingBegan) waitingBegan();
+        told = true;
         pause(step);
         step = std::min(step * 2, std::chrono::milliseconds(50));
     }
 }
 
-std::string lockTimedOutReport() {
-    return "cannot lock it: still locked by another writer after " + std::to_string(lockWaitSeconds) + " seconds";
+}  // namespace
+
+LockDeadline lockDeadline() { return std::chrono::steady_clock::now() + std::chrono::seconds(lockWaitSeconds); }
+
+LockTry lockRange(FileLayer& fs, int fd, ByteRange range, bool exclusive, LockDeadline until,
+                  const LockWaitBegan& waitingBegan) {
+    const short type = exclusive ? F_WRLCK : F_RDLCK;
+    LockTry got = waitForLock(
+        [&] {
+            struct flock l = rangeLock(type, range);
+            return fs.fcntlLock(fd, F_OFD_SETLK, &l);
+        },
+        until, waitingBegan);
+    if (got.result == LockTry::timedOut) {
+        struct flock l = rangeLock(type, range);
+        got.byReader = fs.fcntlLock(fd, F_OFD_GETLK, &l) == 0 && l.l_type == F_RDLCK;
+    }
+    return got;
+}
+
+void unlockRange(FileLayer& fs, int fd, ByteRange range) {
+    struct flock l = rangeLock(F_UNLCK, range);
+    fs.fcntlLock(fd, F_OFD_SETLK, &l);
+}
+
+std::string lockTimedOutReport(bool byReader) {
+    return std::string("cannot lock it: still locked by ") + (byReader ? "a reader" : "another writer") + " after " +
+           std::to_string(lockWaitSeconds) + " seconds";
+}
+
+std::string readLockTimedOutReport() {
+    return "cannot lock it for reading: still locked by a writer after " + std::to_string(lockWaitSeconds) + " seconds";
 }
 
 DirectoryLock::DirectoryLock(FileLayer& fs, const std::string& dir) : fs_(fs) {
     fd_ = fs_.open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC, 0);
-    timedOut_ = fd_ >= 0 && lockExclusively(fs_, fd_) == Lock::timedOut;
+    if (fd_ < 0) return;
+    const LockTry got = waitForLock([&] { return fs_.flock(fd_, LOCK_EX | LOCK_NB); }, lockDeadline(), {});
+    if (got.result == LockTry::timedOut) failure_ = lockTimedOut;
+    if (got.result == LockTry::failed) failure_ = got.err;
 }
 
 DirectoryLock::~DirectoryLock() {
@@ -55,33 +102,35 @@ DirectoryLock::~DirectoryLock() {
 
 void WriteLock::take(const std::string& path) {
     const LockDeadline until = lockDeadline();
-    const auto timedOut = [&] { failWithCode(lockTimedOut, path + ": " + lockTimedOutReport() + "; it is unchanged"); };
     for (bool first = true;; first = false) {
         struct stat named {};
-        if (fd_ >= 0 && ::stat(path.c_str(), &named) == 0 && sameFile(named, st_)) return;
+        const bool there = ::stat(path.c_str(), &named) == 0;
+        if (locked_ && there && sameFile(named, st_)) return;
         // Renamed over again and again by a writer that takes no lock: the wait runs out too.
-        if (!first && std::chrono::steady_clock::now() >= until) timedOut();
+        if (!first && std::chrono::steady_clock::now() >= until)
+            failWithCode(lockTimedOut, path + ": " + lockTimedOutReport() + "; it is unchanged");
         release();
-        // Opened for writing where it may be, so the save can write through this descriptor
-        // and need no second one.
-        writable_ = true;
+        if (!there || !S_ISREG(named.st_mode) || plantedLinkOn(path, fs_)) return;
+        // Opened for writing, which the lock needs, so the save can write through this
+        // descriptor and need no second one.
         fd_ = fs_.open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC, 0);
-        if (fd_ < 0 && (errno == EACCES || errno == EPERM || errno == EROFS || errno == ETXTBSY)) {
-            writable_ = false;
-            fd_ = fs_.open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0);
-        }
-        if (fd_ < 0) fileFailure(errno, path, "cannot open it");
+        if (fd_ < 0) return;
         if (fs_.fstat(fd_, &st_) < 0) fileFailure(errno, path, "cannot look at it");
-        const Lock lock = lockExclusively(fs_, fd_, until);
-        if (lock == Lock::timedOut) timedOut();
-        locked_ = lock == Lock::taken;
-        if (!locked_) return;
+        if (!S_ISREG(st_.st_mode)) return release();
+        const LockTry got = lockRange(fs_, fd_, writersRange, true, until);
+        switch (got.result) {
+            case LockTry::taken: locked_ = true; break;
+            case LockTry::refused: return;
+            case LockTry::timedOut:
+                failWithCode(lockTimedOut, path + ": " + lockTimedOutReport(got.byReader) + "; it is unchanged");
+            case LockTry::failed: fileFailure(got.err, path, "cannot lock it", "; it is unchanged");
+        }
     }
 }
 
-bool WriteLock::onWritable(const struct stat& file) const { return fd_ >= 0 && writable_ && sameFile(file, st_); }
+bool WriteLock::onWritable(const struct stat& file) const { return fd_ >= 0 && sameFile(file, st_); }
 
-bool WriteLock::covers(const struct stat& file) const { return fd_ >= 0 && locked_ && sameFile(file, st_); }
+bool WriteLock::covers(const struct stat& file) const { return locked_ && sameFile(file, st_); }
 
 void WriteLock::release() {
     if (fd_ >= 0) fs_.close(std::exchange(fd_, -1));

@@ -55,8 +55,9 @@ struct TerminalSession::Impl {
     ScreenPlace place;
     bool confirming = false;  // too small, Q pressed once with changes unsaved
     bool repaintAll = true;
-    bool clearAtEnd = false;  // showFinal's erase, sent with the end
-    bool shown = false;       // a frame was sent: there is a screen to leave
+    bool clearAtEnd = false;     // showFinal's erase, sent with the end
+    bool shown = false;          // a frame was sent: there is a screen to leave
+    bool dropTypeahead = false;  // the input not read by the end is flushed then
     std::function<bool()> unsaved;
     std::unique_ptr<ScreenWriter> writer;
     std::function<std::string(int row, int col)> moveTo;  // the writer's, for the message's lines
@@ -137,6 +138,7 @@ void TerminalSession::Impl::end() {
         bytes += entry.showCursor + entry.keypadOff + (mouse ? entry.mouseOff : "");
         bytes += !entry.leaveScreen.empty() ? entry.leaveScreen : clearAtEnd ? "" : entry.clearAll;
         if (shown) sendBounded(dev.out, bytes.data(), bytes.size());
+        if (dropTypeahead) tcflush(dev.in, TCIFLUSH);
         tcsetattr(dev.in, TCSANOW, &dev.before);
     }
     if (signalsArmed) disarmSignals();
@@ -220,6 +222,10 @@ void TerminalSession::Impl::sendFrame() {
         bytes.remove_prefix(size_t(n));
     }
 }
+
+void TerminalSession::show(const Console& screen) { impl_->show(screen); }
+
+void TerminalSession::dropTypeaheadAtEnd() { impl_->dropTypeahead = true; }
 
 void TerminalSession::bell(const Console& screen) {
     impl_->bellPending = impl_->place.fits;

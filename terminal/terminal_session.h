@@ -33,6 +33,8 @@ class TerminalSession final : public Terminal {
 
     uint8_t readKeyByte(const Console& screen) override;
     void bell(const Console& screen) override;
+    void show(const Console& screen) override;
+    void dropTypeaheadAtEnd() override;
     void watchUnsavedChanges(std::function<bool()> unsaved) override;
     // The screen of an ordinary end: a console cleared in the start-up colours is shown as
     // one erase in the terminal's own colours as the session ends; any other is drawn.

@@ -1,16 +1,24 @@
-// Writers of one settings file at the same moment: --set runs at once, on the copy path
-// and on the in-place path of a hard-linked file, each change landing and the file whole
-// after every round; a second writer meeting a save held at its rename or its rewrite
-// (strace delays), which waits for the lock and then lands, or, for the editor, keeps its
-// changes in a rescue copy; a lock held for longer than writers wait; and a file system
-// that keeps no locks.
+// Writers and readers of one settings file at the same moment: --set runs at once, on the
+// copy path and on the in-place path of a hard-linked file, beside --print loops, each
+// change landing, every read whole and the file whole after every round; a second writer
+// meeting a save held at its rename or its rewrite (strace delays), which waits for the
+// lock and then lands, or, for the editor, keeps its changes in a rescue copy; readers,
+// --set and the editor's load meeting a rewrite in place held half written by the
+// harness's own writer, which wait and then see the whole new file; the editor's wait
+// shown on its screen, with the keys typed meanwhile kept from the shell; a lock held for
+// longer than writers and readers wait; the flock of a user who may only read the file,
+// which holds up no save; and a file system that keeps no locks.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,6 +30,50 @@ namespace doduv::test {
 namespace {
 
 constexpr int changedSinceRead = 41, lockTimedOut = 11;
+
+// The byte writers lock, as the man page gives it for scripts; every byte before it is the
+// content, which readers lock shared and a rewrite in place exclusively.
+constexpr off_t writersByte = off_t(1) << 62;
+
+bool lockRange(int fd, short type, off_t start, off_t length) {
+    struct flock l {};
+    l.l_type = type;
+    l.l_whence = SEEK_SET;
+    l.l_start = start;
+    l.l_len = length;
+    return fcntl(fd, F_OFD_SETLK, &l) == 0;
+}
+
+// The harness's own writer, locking as the program does: the writers' byte, then the
+// content, both exclusive, until it ends. It may rewrite the file in place in two halves.
+class OtherWriter {
+   public:
+    explicit OtherWriter(const std::string& path) : fd_(open(path.c_str(), O_RDWR | O_CLOEXEC)) {
+        EXPECT_TRUE(lockRange(fd_, F_WRLCK, writersByte, 1)) << std::strerror(errno);
+        EXPECT_TRUE(lockRange(fd_, F_WRLCK, 0, writersByte)) << std::strerror(errno);
+    }
+    ~OtherWriter() { finish(); }
+    // The first half of bytes over the file's own first bytes; the rest of the file is as it was.
+    void writeHalf(const std::string& bytes) {
+        bytes_ = bytes;
+        ASSERT_EQ(pwrite(fd_, bytes_.data(), bytes_.size() / 2, 0), ssize_t(bytes_.size() / 2));
+    }
+    // The second half, the file cut to length, and both locks let go.
+    void finish() {
+        if (fd_ < 0) return;
+        if (!bytes_.empty()) {
+            const size_t half = bytes_.size() / 2;
+            EXPECT_EQ(pwrite(fd_, bytes_.data() + half, bytes_.size() - half, off_t(half)),
+                      ssize_t(bytes_.size() - half));
+            EXPECT_EQ(ftruncate(fd_, off_t(bytes_.size())), 0);
+        }
+        close(std::exchange(fd_, -1));
+    }
+
+   private:
+    int fd_;
+    std::string bytes_;
+};
 
 // Entry i's text in run i: three characters, as the edit field takes them.
 std::string entryText(int i) { return "E" + std::to_string(100 + i).substr(1); }
@@ -68,11 +120,29 @@ class ConcurrentSaves : public StraceRun {
     std::string delayed(const std::string& call) const { return strace_ + " -f " + delaying(call); }
     // strace's words recording a run's locking into the case's file name.
     std::string locksTracedTo(const std::string& name) const {
-        return strace_ + " -f -o " + caseFile(name) + " -e trace=flock";
+        return strace_ + " -f -o " + caseFile(name) + " -e trace=fcntl";
     }
-    // The trace shows a try for the lock refused while another writer held it.
+    // The trace shows a try for a lock refused while another held it.
     bool waited(const std::string& name) const {
         return slurp(caseFile(name)).find("= -1 EAGAIN") != std::string::npos;
+    }
+    // Until the run has met the lock and waits for it.
+    bool waiting(const std::string& name) const {
+        return waitUntil([&] { return waited(name); }, 10000ms);
+    }
+    // doduv with these arguments in the run directory, with no terminal and PATH empty,
+    // under the prefix's words.
+    std::unique_ptr<StartedProcess> startDoduv(std::vector<std::string> args, const std::string& prefix = "") const {
+        std::vector<std::string> argv;
+        std::istringstream words(prefix);
+        for (std::string w; words >> w;) argv.push_back(w);
+        argv.push_back(DODUV_BINARY);
+        argv.insert(argv.end(), args.begin(), args.end());
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        // LeakSanitizer cannot run under ptrace.
+        const std::string noLeakCheck =
+            std::string("ASAN_OPTIONS=") + (asan ? asan + std::string(":") : "") + "detect_leaks=0";
+        return std::make_unique<StartedProcess>(argv, ProcessOptions{.dir = runDir(), .env = {"PATH=", noLeakCheck}});
     }
     // Until the file's first bytes are these: an in-place rewrite written, not yet cut to length.
     bool rewritten(const std::string& bytes) const {
@@ -84,7 +154,44 @@ class ConcurrentSaves : public StraceRun {
     }
 };
 
+// What --print gives for the file holding these bytes, run on a copy of its own.
+std::vector<std::string> printedLines(const std::string& dir, const std::string& bytes) {
+    std::filesystem::create_directories(dir);
+    TempDir::write(dir + "/VX.CFG", bytes);
+    const ProcessResult r = runProcess({DODUV_BINARY, "--print", "VX.CFG"}, {.dir = dir, .env = {}});
+    EXPECT_EQ(r.exitCode(), 0) << r.err;
+    return linesOf(r.out);
+}
+
+// A --print of the file while runs 2 to 21 set their entries: every line as the file before
+// them prints it or as the file after them all does, and each entry's text and colour from
+// the same one. A read that met a rewrite half done mixes two files and fails that (or
+// cannot read the file at all).
+void expectWholeRead(const ProcessResult& read, const std::vector<std::string>& before,
+                     const std::vector<std::string>& after) {
+    ASSERT_EQ(read.exitCode(), 0) << read.err;
+    EXPECT_EQ(read.err, "");
+    const std::vector<std::string> lines = linesOf(read.out);
+    ASSERT_EQ(lines.size(), before.size()) << read.out;
+    std::set<int> landed, notYet;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const std::string& line = lines[i];
+        if (before[i] == after[i]) {
+            EXPECT_EQ(line, before[i]);
+            continue;
+        }
+        ASSERT_TRUE(line == before[i] || line == after[i]) << "a line of neither file: " << line;
+        const int entry = std::atoi(line.substr(std::strlen("extColors.")).c_str());
+        (line == after[i] ? landed : notYet).insert(entry);
+    }
+    for (const int entry : landed) EXPECT_EQ(notYet.count(entry), 0u) << "entry " << entry << " half set";
+}
+
+// Twenty writers at once, with four --print runs at a time beside them for as long as they
+// run, three rounds on each path.
 TEST_F(ConcurrentSaves, TwentySetRunsAtOnceAllLandOnTheCopyAndTheInPlacePath) {
+    const std::vector<std::string> before = printedLines(dir_.string() + "/before", oldConfig()),
+                                   after = printedLines(dir_.string() + "/after", withEntries(2, 21));
     for (const bool inPlace : {false, true}) {
         for (int round = 1; round <= 3; ++round) {
             SCOPED_TRACE(std::string(inPlace ? "in place" : "by copy") + ", round " + std::to_string(round));
@@ -96,10 +203,23 @@ TEST_F(ConcurrentSaves, TwentySetRunsAtOnceAllLandOnTheCopyAndTheInPlacePath) {
             const ino_t inode = inodeOf(config());
             std::vector<std::unique_ptr<StartedProcess>> runs;
             for (int i = 2; i <= 21; ++i) runs.push_back(startSet(entryPairs(i)));
+            const auto running = [&] {
+                for (const auto& run : runs)
+                    if (const char state = processState(run->pid()); state != 0 && state != 'Z') return true;
+                return false;
+            };
+            int reads = 0;
+            while (running()) {
+                std::vector<std::unique_ptr<StartedProcess>> readers;
+                for (int r = 0; r < 4; ++r) readers.push_back(startDoduv({"--print", "VX.CFG"}));
+                for (auto& reader : readers) expectWholeRead(reader->finish(), before, after);
+                reads += 4;
+            }
             for (auto& run : runs) {
                 const RunEnd end = ended(*run);
                 EXPECT_EQ(end.status, 0) << end.err;
             }
+            EXPECT_GT(reads, 0);
             const std::string bytes = slurp(config());
             expectWhole(bytes);
             EXPECT_EQ(bytes, withEntries(2, 21));
@@ -115,6 +235,70 @@ TEST_F(ConcurrentSaves, TwentySetRunsAtOnceAllLandOnTheCopyAndTheInPlacePath) {
             }
         }
     }
+}
+
+// The harness's writer holds a rewrite in place half written; --print, --get and --check
+// started meanwhile each meet its lock and wait, then see the whole new file: each gives
+// what it gives on that file alone. So does a --set, whose change then lands on it (alone,
+// so that no reader can find its save instead).
+TEST_F(ConcurrentSaves, ReadersAndSetMeetingAHalfWrittenRewriteWaitAndSeeTheWholeNewFile) {
+    const std::string theirs = withEntries(2, 21);
+    const std::vector<std::vector<std::string>> readers = {
+        {"--print", "VX.CFG"}, {"--get", "extColors.21.ext", "VX.CFG"}, {"--check", "VX.CFG"}};
+    for (const bool set : {false, true}) {
+        SCOPED_TRACE(set ? "--set" : "readers");
+        newCase();
+        ASSERT_EQ(link(config().c_str(), (runDir() + "/other").c_str()), 0);
+        const std::string alone = caseFile("alone");
+        std::filesystem::create_directory(alone);
+        TempDir::write(alone + "/VX.CFG", theirs);
+        OtherWriter writer(config());
+        writer.writeHalf(theirs);
+        if (set) {
+            auto run = startSet({"sortKey=E"}, locksTracedTo("set.trace"));
+            ASSERT_TRUE(waiting("set.trace")) << "--set never met the lock";
+            writer.finish();
+            const RunEnd end = ended(*run);
+            EXPECT_EQ(end.status, 0) << end.err;
+            EXPECT_EQ(slurp(config()), withEntries(2, 21, true));
+            continue;
+        }
+        std::vector<std::unique_ptr<StartedProcess>> runs;
+        for (size_t i = 0; i < readers.size(); ++i)
+            runs.push_back(startDoduv(readers[i], locksTracedTo("reader" + std::to_string(i) + ".trace")));
+        for (size_t i = 0; i < readers.size(); ++i)
+            ASSERT_TRUE(waiting("reader" + std::to_string(i) + ".trace")) << readers[i][0] << " never met the lock";
+        writer.finish();
+        for (size_t i = 0; i < readers.size(); ++i) {
+            SCOPED_TRACE(readers[i][0]);
+            const ProcessResult got = runs[i]->finish();
+            std::vector<std::string> argv = {DODUV_BINARY};
+            argv.insert(argv.end(), readers[i].begin(), readers[i].end());
+            const ProcessResult want = runProcess(argv, {.dir = alone, .env = {}});
+            EXPECT_EQ(got.exitCode(), want.exitCode()) << got.err;
+            EXPECT_EQ(got.out, want.out);
+            EXPECT_EQ(got.err, want.err);
+            EXPECT_NE(got.out + got.err, "");
+        }
+    }
+}
+
+// The editor started while the harness's writer holds its rewrite half written: the load
+// waits for it and reads the new file, which the editor's save then finds as it read it.
+TEST_F(ConcurrentSaves, EditorsLoadMeetingAHalfWrittenRewriteWaitsAndEditsTheNewFile) {
+    newCase();
+    ASSERT_EQ(link(config().c_str(), (runDir() + "/other").c_str()), 0);
+    const std::string theirs = withEntries(2, 21);
+    OtherWriter writer(config());
+    writer.writeHalf(theirs);
+    const auto editor =
+        start(runDir(), DoduvPane::underStrace(strace_, "-o " + caseFile("editor.trace") + " -e trace=fcntl"));
+    ASSERT_TRUE(waiting("editor.trace")) << "the editor's load never met the lock";
+    writer.finish();
+    ASSERT_TRUE(editor->quitAnswering('y')) << editor->screen().raw;
+    ASSERT_TRUE(editor->waitForEnd());
+    expectRun(*editor, {0, {Content::other}, "", "", {"other"}});
+    EXPECT_EQ(slurp(config()), theirs);
 }
 
 // The first --set is held for three seconds at its rename (or, on the in-place path, at
@@ -157,7 +341,7 @@ TEST_F(ConcurrentSaves, EditorsSaveAndSetAtOnce) {
 
     newCase();
     const auto editor =
-        start(runDir(), DoduvPane::underStrace(strace_, "-o " + caseFile("editor.trace") + " -e trace=flock"));
+        start(runDir(), DoduvPane::underStrace(strace_, "-o " + caseFile("editor.trace") + " -e trace=fcntl"));
     ASSERT_TRUE(editor->waitForMenu()) << editor->screen().raw;
     editor->send("q");
     ASSERT_TRUE(editor->waitForPrompt());
@@ -174,43 +358,170 @@ TEST_F(ConcurrentSaves, EditorsSaveAndSetAtOnce) {
     EXPECT_EQ(slurp(config()), savedWith(10, "E"));
 }
 
-// Another program holds the file locked longer than a writer waits: --set gives up with
-// the file as it was, the editor with its version in a rescue copy, each after the wait.
-TEST_F(ConcurrentSaves, LockHeldLongerThanWritersWait) {
+// While the editor's save waits for another writer's lock, row 25 says so at once, white
+// on blue where the title screen's hint stands, over the quit prompt; the keys typed then
+// are in the terminal's input when the lock is let go, and once the program has ended the
+// shell finds none of them.
+TEST_F(ConcurrentSaves, EditorsSaveWaitingForALockSaysSoAndTheKeysTypedMeanwhileDoNotReachTheShell) {
+    const int holder = open(file("VX.CFG").c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_TRUE(lockRange(holder, F_WRLCK, writersByte, 1)) << std::strerror(errno);
+    // After the program, whatever input the terminal still holds goes to typed.txt.
+    tmux_->start(paneScript("export TERM=xterm-256color LANG=C.UTF-8 LC_ALL=C.UTF-8", "2> stderr.txt",
+                            "stty -g > stty.after; stty -icanon min 0 time 10; cat > typed.part; "
+                            "mv typed.part typed.txt; exec sleep 60"));
+    ASSERT_TRUE(waitForMenu()) << tmux_->capture().raw;
+    tmux_->send("q");
+    waitForText(34, 13, "Save Changes?");
+    tmux_->send("y");
+    const std::string line = "Waiting Up To 10 Seconds For Another Program's Lock";
+    const Capture waitingScreen = waitForText(15, 25, line);
+    const Legend bottom = {{'w', uint8_t(white | blue << 4)}, {'g', uint8_t(lightGrey | blue << 4)}};
+    expectFrame(waitingScreen, 1, 25, {std::string(14, ' ') + line + std::string(15, ' ')},
+                {std::string(14, 'g') + std::string(51, 'w') + std::string(15, 'g')}, Palette::colors16, bottom);
+    EXPECT_TRUE(waitingScreen.shows(34, 13, "Save Changes?"));
+    const std::string typed = "echo typed-ahead\r";
+    tmux_->send(typed);
+    // Delivered: the bytes wait in the terminal's input queue, which nothing reads meanwhile.
+    const int tty = open(tmux_->display("#{pane_tty}").c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(tty, 0) << std::strerror(errno);
+    int queued = 0;
+    EXPECT_TRUE(waitUntil([&] { return ioctl(tty, FIONREAD, &queued) == 0 && queued == int(typed.size()); }))
+        << queued << " bytes queued";
+    close(tty);
+    close(holder);
+    ASSERT_TRUE(waitForStatus());
+    EXPECT_EQ(status(), "0\n") << slurp(file("stderr.txt"));
+    EXPECT_EQ(slurp(file("VX.CFG")), defaultConfigWith({{27, "<DIR>"}}));
+    ASSERT_TRUE(waitUntil([&] { return exists("typed.txt"); }));
+    EXPECT_EQ(slurp(file("typed.txt")), "");
+}
+
+// Another program holds a file's writers' byte, and another file's content too, for longer
+// than writers and readers wait. On the first, --set gives up with the file as it was and
+// the editor's save with its version in a rescue copy; on the second, --print and the
+// editor's load of it give up with nothing printed: each after the wait, with one line.
+TEST_F(ConcurrentSaves, LockHeldLongerThanWritersAndReadersWait) {
     newCase();
-    const int holder = open(config().c_str(), O_RDONLY | O_CLOEXEC);
-    ASSERT_EQ(flock(holder, LOCK_EX | LOCK_NB), 0);
+    const int holder = open(config().c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_TRUE(lockRange(holder, F_WRLCK, writersByte, 1)) << std::strerror(errno);
+    const std::string readDir = caseFile("read"), read = readDir + "/VX.CFG";
+    std::filesystem::create_directory(readDir);
+    TempDir::write(read, oldConfig());
+    OtherWriter rewriter(read);
+    const std::string readerGivesUp =
+        "doduv: " + read + ": cannot lock it for reading: still locked by a writer after 10 seconds (error 11)\n";
+
     const auto began = std::chrono::steady_clock::now();
     auto set = startSet({"sortKey=E"});
+    auto print = startDoduv({"--print", read});
+    const auto loader = start(runDir(), DoduvPane::Options().withArguments(shellQuoted(read)), caseFile("loader"));
     const auto editor = start(runDir(), {}, caseFile("editor"));
     ASSERT_TRUE(editor->quitAnswering('y')) << editor->screen().raw;
     const RunEnd setEnd = ended(*set);
+    const ProcessResult printEnd = print->finish();
     const auto waitedFor = std::chrono::steady_clock::now() - began;
     ASSERT_TRUE(editor->waitForEnd(20000ms));
+    ASSERT_TRUE(loader->waitForEnd(20000ms));
     close(holder);
+    rewriter.finish();
     EXPECT_GE(waitedFor, std::chrono::seconds(10));
+
     EXPECT_EQ(setEnd.status, lockTimedOut);
     EXPECT_EQ(setEnd.err,
               "doduv: VX.CFG: cannot lock it: still locked by another writer after 10 seconds; it is unchanged "
               "(error 11)\n");
-    expectRun(*editor, Expected{lockTimedOut, {Content::old}}.rescuedIn(Rescue::beside));
     EXPECT_EQ(namesIn(setTemporaryDir()), std::vector<std::string>{}) << "--set made a rescue copy";
+    expectRun(*editor, Expected{lockTimedOut, {Content::old}}.rescuedIn(Rescue::beside));
     EXPECT_EQ(editor->err().rfind("doduv: VX.CFG: cannot lock it: still locked by another writer after 10 "
                                   "seconds; it is unchanged; your changes are in VX.CFG.unsaved-",
                                   0),
               0u)
         << editor->err();
+
+    EXPECT_EQ(printEnd.exitCode(), lockTimedOut);
+    EXPECT_EQ(printEnd.out, "");
+    EXPECT_EQ(printEnd.err, readerGivesUp);
+    EXPECT_EQ(loader->status(), lockTimedOut);
+    EXPECT_EQ(loader->err(), readerGivesUp);
+    EXPECT_EQ(contentOf(read), Content::old);
 }
 
 // A file system that refuses locks (ENOLCK on a network mount without its lock service):
-// both writers go on without one, as before there were locks.
+// readers and writers go on without one, as before there were locks.
 TEST_F(ConcurrentSaves, FileSystemWithoutLocks) {
-    const std::string refused = "-o /dev/null -e trace=flock -e inject=flock:error=ENOLCK";
-    newCase();
-    expectEnd(runSet({"sortKey=E"}, strace_ + " -f " + refused), {0, {Content::other}});
-    EXPECT_EQ(slurp(config()), savedWith(10, "E"));
-    newCase();
-    expectRun(*runSave(runDir(), DoduvPane::underStrace(strace_, refused)), {0, {Content::saved}});
+    const std::string refused = "-o /dev/null -e trace=fcntl -e inject=fcntl:error=ENOLCK";
+    for (const bool inPlace : {false, true}) {
+        SCOPED_TRACE(inPlace ? "in place" : "by copy");
+        newCase();
+        if (inPlace) {
+            ASSERT_EQ(link(config().c_str(), (runDir() + "/other").c_str()), 0);
+        }
+        expectEnd(runSet({"sortKey=E"}, strace_ + " -f " + refused), {0, {Content::other}, "", "", {"other"}});
+        EXPECT_EQ(slurp(config()), savedWith(10, "E"));
+        newCase();
+        if (inPlace) {
+            ASSERT_EQ(link(config().c_str(), (runDir() + "/other").c_str()), 0);
+        }
+        expectRun(*runSave(runDir(), DoduvPane::underStrace(strace_, refused)),
+                  {0, {Content::saved}, "", "", {"other"}});
+    }
+}
+
+// A user who may only read the file holds a flock(2) lock on it, shared or exclusive (as
+// "flock VX.CFG sleep 15" would): neither root's save nor its owner's waits for it, on the
+// copy path or in place.
+class ReadOnlyUsersAsRoot : public FaultRun {
+   protected:
+    void SetUp() override {
+        FaultRun::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        if (!isRoot()) DODUV_SKIP("other users through setpriv need root");
+        if (asNobody().empty()) DODUV_SKIP("setpriv cannot change users here");
+        if (toolPath("flock").empty()) DODUV_SKIP("flock is not installed");
+    }
+    // The owner, daemon (uid 1), through setpriv.
+    std::string asOwner() const { return toolPath("setpriv") + " --reuid=1 --regid=1 --clear-groups"; }
+    // The kernel lists a flock on the file.
+    static bool flockListed(ino_t inode) {
+        std::istringstream locks(slurp("/proc/locks"));
+        for (std::string line; std::getline(locks, line);)
+            if (line.find("FLOCK") != std::string::npos &&
+                line.find(":" + std::to_string(inode) + " ") != std::string::npos)
+                return true;
+        return false;
+    }
+};
+
+TEST_F(ReadOnlyUsersAsRoot, AReadersFlockHoldsUpNoSave) {
+    for (const bool inPlace : {false, true}) {
+        for (const bool byOwner : {false, true}) {
+            for (const char* kind : {"--shared", "--exclusive"}) {
+                SCOPED_TRACE(std::string(inPlace ? "in place" : "by copy") + (byOwner ? ", the owner's" : ", root's") +
+                             " save, " + kind);
+                newCase();
+                ASSERT_EQ(chown(runDir().c_str(), 1, 1), 0);
+                ASSERT_EQ(chown(config().c_str(), 1, 1), 0);
+                if (inPlace) {
+                    ASSERT_EQ(link(config().c_str(), (runDir() + "/other").c_str()), 0);
+                }
+                std::vector<std::string> argv;
+                std::istringstream words(asNobody());
+                for (std::string w; words >> w;) argv.push_back(w);
+                // The lock stays with the descriptor sleep inherits: one process to end.
+                argv.insert(argv.end(),
+                            {"/bin/sh", "-c", std::string("exec 3< VX.CFG && flock ") + kind + " 3 && exec sleep 60"});
+                StartedProcess reader(argv, {.dir = runDir(), .env = {}});
+                ASSERT_TRUE(waitUntil([&] { return flockListed(inodeOf(config())); })) << "the reader took no lock";
+                // Held up, it would give up after 10 seconds with 11.
+                const RunEnd end = runSet({"sortKey=E"}, byOwner ? asOwner() : "");
+                EXPECT_EQ(end.status, 0) << end.err;
+                EXPECT_EQ(slurp(config()), savedWith(10, "E"));
+                EXPECT_EQ(ownerOf(config()), "1:1");
+                EXPECT_EQ(processState(reader.pid()) != 0 && processState(reader.pid()) != 'Z', true)
+                    << "the reader let go before the save ended";
+            }
+        }
+    }
 }
 
 }  // namespace

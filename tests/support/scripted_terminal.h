@@ -38,6 +38,10 @@ class ScriptedTerminal : public Terminal {
     // screen (clickKeys), and one that stands for nothing is passed over.
     uint8_t readKeyByte(const Console& screen) override;
     void bell(const Console&) override { ++bells; }
+    void show(const Console& screen) override {
+        if (onShow) onShow(screen);
+    }
+    void dropTypeaheadAtEnd() override { typeaheadDropped = true; }
 
     // Steps not yet taken (a click counts as one) and key bytes a click left unread.
     size_t keysLeft() const { return steps_.size() - next_ + (pending_.size() - pendingAt_); }
@@ -50,6 +54,9 @@ class ScriptedTerminal : public Terminal {
     int reads = 0;
     // Called before each key byte is handed out, with the screen as the user would see it.
     std::function<void(const Console&)> beforeKey;
+    // Called with the screen the program shows without reading a key.
+    std::function<void(const Console&)> onShow;
+    bool typeaheadDropped = false;
 
    protected:
     // The keys a click stands for on the screen waiting now.

@@ -72,6 +72,9 @@ class FailingFiles : public FileLayer {
     }
     int link(const char* a, const char* b) override { return fails("link") ? -1 : FileLayer::link(a, b); }
     int flock(int fd, int op) override { return fails("flock") ? -1 : FileLayer::flock(fd, op); }
+    int fcntlLock(int fd, int cmd, struct flock* l) override {
+        return fails("fcntlLock") ? -1 : FileLayer::fcntlLock(fd, cmd, l);
+    }
     ssize_t flistxattr(int fd, char* l, size_t n) override {
         return fails("flistxattr") ? -1 : FileLayer::flistxattr(fd, l, n);
     }

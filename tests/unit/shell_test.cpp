@@ -1,10 +1,18 @@
 // The whole run in-process: the title screen, the main menu and its bar, the quit
 // prompt and the end state, against a scripted keyboard.
+#include <errno.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <utility>
+#include <vector>
 
 #include "settings/config_writer.h"
 #include "shell/startup.h"
 #include "shell/title_screen.h"
+#include "storage/write_lock.h"
 #include "support/frame_text.h"
 #include "support/harness.h"
 #include "support/screen_recorder.h"
@@ -238,6 +246,41 @@ TEST(QuitPrompt, OnlyYesOrNoAnswers) {
         EXPECT_EQ(run(u), 0);
         EXPECT_EQ(u.terminal.keysLeft(), 0u);
     }
+}
+
+// Another writer holds the file's writers' range when Y is pressed: the save says so on
+// row 25 at once, without a key read, keeps what is typed meanwhile from the shell, and
+// lands once the lock is let go.
+TEST(QuitPrompt, SaveThatWaitsForAnotherWritersLockSaysSoOnTheBottomRow) {
+    TestProgram t(key::escape + "y");
+    TempDir dir;
+    TempDir::write(dir.file("VX.CFG"), newFileConfig());
+    int other = open("VX.CFG", O_RDWR | O_CLOEXEC);
+    struct flock held {};
+    held.l_type = F_WRLCK;
+    held.l_whence = SEEK_SET;
+    held.l_start = writersRange.start;
+    held.l_len = writersRange.length;
+    ASSERT_EQ(fcntl(other, F_OFD_SETLK, &held), 0) << std::strerror(errno);
+    std::vector<CellBuffer> shown;
+    t.terminal.onShow = [&](const Console& con) {
+        shown.push_back(con.screenCells);
+        close(std::exchange(other, -1));
+    };
+    std::string message;
+    EXPECT_EQ(runProgram(t.program, message), 0) << message;
+    if (other >= 0) close(other);
+    ASSERT_EQ(shown.size(), 1u);
+    std::string shade;
+    for (int x = 1; x <= 80; ++x) shade += "▒";
+    EXPECT_FRAME(
+        shown[0], {1, 24, 80, 25}, shellColours,
+        shade + "\n" + std::string(14, ' ') + "Waiting Up To 10 Seconds For Another Program's Lock" +
+            std::string(15, ' ') + "\n",
+        std::string(80, 'g') + "\n" + std::string(14, 'g') + std::string(51, 'w') + std::string(15, 'g') + "\n");
+    EXPECT_EQ(glyphRows(shown[0], {34, 13, 46, 13}), "Save Changes?\n") << "the prompt stays up";
+    EXPECT_TRUE(t.terminal.typeaheadDropped);
+    EXPECT_EQ(TempDir::read("VX.CFG"), formatConfig(t.program.settings));
 }
 
 TEST(Shutdown, CursorHiddenWhileRunningThenShownOnAScreenClearedInStartColours) {

@@ -1,8 +1,11 @@
-// The lock writers hold: a save waits for another writer's lock and then lands, or finds
-// the file that writer renamed over the one it waited on and keeps its changes aside;
-// --set's lock follows such a rename to the new file and reads what it locked; where
-// the file system keeps no locks, writers go on without; the last fallback of the
-// default file's creation waits for the directory's lock.
+// The locks on the file: a save waits for another writer's lock on the writers' range and
+// then lands, saying once that it waits, or finds the file that writer renamed over the
+// one it waited on and keeps its changes aside; --set's lock, taken before its read,
+// follows such a rename to the new file; a reader waits for a rewrite in place to end and
+// reads the file it left; a lock that outlasts the wait is told by its holder's kind;
+// where the file system keeps no locks everyone goes on without, and any other error of
+// a lock is a failure; the last fallback of the default file's creation waits for the
+// directory's lock.
 #include "storage/write_lock.h"
 
 #include <errno.h>
@@ -13,6 +16,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <string>
 
@@ -20,6 +24,7 @@
 #include "settings/config_writer.h"
 #include "storage/config_file.h"
 #include "storage/create.h"
+#include "storage/read.h"
 #include "support/config_fixture.h"
 #include "support/harness.h"
 #include "support/storage_files.h"
@@ -29,13 +34,24 @@ namespace {
 
 class WriteLocks : public StorageScratch {};
 
-// Another writer's lock on a file or a directory, as another process would hold it.
+// Another process's lock, as it would hold it: a range of a file, on a descriptor of its
+// own (open for writing where the lock is exclusive), or flock(2) on a directory.
 class HeldLock {
    public:
-    explicit HeldLock(const std::string& path) : fd_(open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
+    HeldLock(const std::string& path, ByteRange range, short type = F_WRLCK)
+        : fd_(open(path.c_str(), (type == F_WRLCK ? O_RDWR : O_RDONLY) | O_CLOEXEC)) {
+        struct flock l {};
+        l.l_type = type;
+        l.l_whence = SEEK_SET;
+        l.l_start = range.start;
+        l.l_len = range.length;
+        EXPECT_EQ(fcntl(fd_, F_OFD_SETLK, &l), 0) << std::strerror(errno);
+    }
+    explicit HeldLock(const std::string& dir) : fd_(open(dir.c_str(), O_RDONLY | O_CLOEXEC)) {
         EXPECT_EQ(flock(fd_, LOCK_EX | LOCK_NB), 0) << std::strerror(errno);
     }
     ~HeldLock() { release(); }
+    int fd() const { return fd_; }
     void release() {
         if (fd_ >= 0) close(fd_);
         fd_ = -1;
@@ -49,28 +65,36 @@ int countOf(const std::vector<std::string>& calls, const char* op) {
     return int(std::count(calls.begin(), calls.end(), op));
 }
 
+// The edited settings' file as the save writes it, with sortKey E.
+const std::string savedSortKeyE = fileOf(withLine(withLine(withLine(defaultLines(), 4, "1"), 10, "E"), 27, "<DIR>"));
+
 // The other writer, while the lock is waited for, renames a new file holding bytes over
 // VX.CFG, then lets go of the old one's lock.
 void renameInAtTheSecondTry(FailingFiles& files, HeldLock& other, const std::string& bytes) {
     files.before = [&files, &other, bytes](const std::string& op) {
-        if (op != "flock" || countOf(files.calls, "flock") != 2) return;
+        if (op != "fcntlLock" || countOf(files.calls, "fcntlLock") != 2) return;
         TempDir::write("theirs", bytes);
         std::filesystem::rename("theirs", "VX.CFG");
         other.release();
     };
 }
 
-TEST_F(WriteLocks, SaveWaitsForAnotherWritersLockThenLands) {
+TEST_F(WriteLocks, SaveWaitsForAnotherWritersLockThenLandsSayingSoOnce) {
     TempDir dir;
     TestProgram t;
     loadOldAndEdit(t);
-    HeldLock other("VX.CFG");
+    HeldLock other("VX.CFG", writersRange);
     FailingFiles files;
+    int told = 0;
     files.before = [&](const std::string& op) {
-        if (op == "flock" && countOf(files.calls, "flock") == 3) other.release();
+        if (op == "fcntlLock" && countOf(files.calls, "fcntlLock") == 3) {
+            EXPECT_EQ(told, 1) << "the wait was not told as it began";
+            other.release();
+        }
     };
-    save(t, files);
-    EXPECT_EQ(countOf(files.calls, "flock"), 3);
+    saveConfig(t.program.configPath, t.program.configAsRead, t.program.settings, files, nullptr, [&] { ++told; });
+    EXPECT_EQ(countOf(files.calls, "fcntlLock"), 3);
+    EXPECT_EQ(told, 1);
     EXPECT_EQ(TempDir::read("VX.CFG"), savedFile);
     EXPECT_EQ(nameSet(dir.path()), Names({"VX.CFG"}));
 }
@@ -81,7 +105,7 @@ TEST_F(WriteLocks, SaveThatWaitedOnAReplacedFileKeepsItsChangesAside) {
     TestProgram t;
     loadOldAndEdit(t);
     const std::string theirs = fileOf(withLine(defaultLines(), 10, "E"));
-    HeldLock other("VX.CFG");
+    HeldLock other("VX.CFG", writersRange);
     FailingFiles files;
     renameInAtTheSecondTry(files, other, theirs);
     const ProgramExit e = stopOf([&] { save(t, files); });
@@ -92,46 +116,152 @@ TEST_F(WriteLocks, SaveThatWaitedOnAReplacedFileKeepsItsChangesAside) {
     EXPECT_EQ(TempDir::read("VX.CFG"), theirs);
 }
 
-// --set's lock, taken after its first read: the file another writer renamed in while the
-// lock was waited for is locked and read again, and the save writes through that lock.
+// --set's lock, taken before its read: the file another writer renamed in while the lock
+// was waited for is locked and read, through the lock's own descriptor, and the save
+// writes through it too.
 TEST_F(WriteLocks, SetsLockFollowsARenameAndTheSaveWritesThroughIt) {
     TempDir dir;
     TempDir::write("VX.CFG", oldFile);
     const std::string theirs = fileOf(withLine(defaultLines(), 10, "E"));
-    HeldLock other("VX.CFG");
+    HeldLock other("VX.CFG", writersRange);
     FailingFiles files;
     renameInAtTheSecondTry(files, other, theirs);
     WriteLock lock(files);
     LoadedConfig loaded = loadConfigAt("VX.CFG", files, &lock);
     EXPECT_EQ(loaded.settings.sortKey, 'E');
     EXPECT_TRUE(lock.covers(statOf("VX.CFG")));
-    const int opened = countOf(files.calls, "open"), locks = countOf(files.calls, "flock");
+    EXPECT_EQ(countOf(files.calls, "open"), 2) << "the file waited on, then the one renamed in";
+    const int opened = countOf(files.calls, "open"), locks = countOf(files.calls, "fcntlLock");
     loaded.settings.borderColor = 1;
     saveConfig(loaded.path, loaded.asRead, loaded.settings, files, &lock);
     EXPECT_EQ(countOf(files.calls, "open"), opened + 1) << "only the directory, for its sync";
-    EXPECT_EQ(countOf(files.calls, "flock"), locks);
-    EXPECT_EQ(TempDir::read("VX.CFG"),
-              fileOf(withLine(withLine(withLine(defaultLines(), 4, "1"), 10, "E"), 27, "<DIR>")));
+    EXPECT_EQ(countOf(files.calls, "fcntlLock"), locks);
+    EXPECT_EQ(TempDir::read("VX.CFG"), savedSortKeyE);
 }
 
-TEST_F(WriteLocks, WhereTheFileSystemKeepsNoLocksWritersGoOnWithout) {
-    for (const int err : {ENOLCK, EOPNOTSUPP, ENOSYS, EBADF}) {
+// The other writer has written the first half of its new file in place when the read
+// comes; it writes the rest and lets go at the read's second try.
+TEST_F(WriteLocks, ReaderWaitsForARewriteInPlaceAndReadsTheFileItLeft) {
+    TempDir dir;
+    TempDir::write("VX.CFG", oldFile);
+    const std::string theirs = fileOf(withLine(withLine(defaultLines(), 10, "E"), 29, "THEIRS"));
+    HeldLock other("VX.CFG", contentRange);
+    const size_t half = theirs.size() / 2;
+    ASSERT_EQ(pwrite(other.fd(), theirs.data(), half, 0), ssize_t(half));
+    FailingFiles files;
+    files.before = [&](const std::string& op) {
+        if (op != "fcntlLock" || countOf(files.calls, "fcntlLock") != 2) return;
+        ASSERT_EQ(pwrite(other.fd(), theirs.data() + half, theirs.size() - half, off_t(half)),
+                  ssize_t(theirs.size() - half));
+        ASSERT_EQ(ftruncate(other.fd(), off_t(theirs.size())), 0);
+        other.release();
+    };
+    const ConfigRead read = readConfigFile("VX.CFG", files);
+    EXPECT_EQ(countOf(files.calls, "fcntlLock"), 2);
+    EXPECT_EQ(read.settings.sortKey, 'E');
+    EXPECT_EQ(read.settings.extColors[1].ext, "THEIR");
+    EXPECT_EQ(read.asRead.size, off_t(theirs.size()));
+}
+
+// The holder's kind, as the report gives it: a writer's lock, or a reader's over the
+// writers' range (any user who may read the file can take one).
+TEST_F(WriteLocks, ALockThatOutlastsTheWaitIsToldByItsHoldersKind) {
+    TempDir dir;
+    TempDir::write("VX.CFG", oldFile);
+    for (const short type : {short(F_WRLCK), short(F_RDLCK)}) {
+        SCOPED_TRACE(type == F_RDLCK ? "a reader's" : "a writer's");
+        HeldLock other("VX.CFG", writersRange, type);
+        const int fd = open("VX.CFG", O_RDWR | O_CLOEXEC);
+        int told = 0;
+        const LockTry got =
+            lockRange(systemFiles(), fd, writersRange, true,
+                      std::chrono::steady_clock::now() + std::chrono::milliseconds(30), [&] { ++told; });
+        close(fd);
+        EXPECT_EQ(got.result, LockTry::timedOut);
+        EXPECT_EQ(got.byReader, type == F_RDLCK);
+        EXPECT_EQ(told, 1);
+    }
+    EXPECT_EQ(lockTimedOutReport(true), "cannot lock it: still locked by a reader after 10 seconds");
+    EXPECT_EQ(lockTimedOutReport(), "cannot lock it: still locked by another writer after 10 seconds");
+}
+
+// Every lock refused: the writers' range of the save and of --set, the content range of the
+// reads and of a rewrite in place.
+std::vector<FailingFiles::Fault> everyLockFailing(int err) {
+    std::vector<FailingFiles::Fault> faults;
+    for (int nth = 1; nth <= 8; ++nth) faults.push_back({"fcntlLock", err, nth});
+    return faults;
+}
+
+TEST_F(WriteLocks, WhereTheFileSystemKeepsNoLocksEveryoneGoesOnWithout) {
+    for (const int err : {ENOLCK, EOPNOTSUPP, EINVAL}) {
+        for (const bool inPlace : {false, true}) {
+            SCOPED_TRACE(std::string(std::strerror(err)) + (inPlace ? ", in place" : ", by copy"));
+            TempDir dir;
+            TestProgram t;
+            FailingFiles files(everyLockFailing(err));
+            TempDir::write("VX.CFG", oldFile);
+            if (inPlace) std::filesystem::create_hard_link("VX.CFG", "other");
+            load(t, files);
+            t.program.settings.borderColor = 1;
+            save(t, files);
+            EXPECT_EQ(TempDir::read("VX.CFG"), savedFile);
+
+            FailingFiles forSet(everyLockFailing(err));
+            WriteLock lock(forSet);
+            LoadedConfig loaded = loadConfigAt("VX.CFG", forSet, &lock);
+            loaded.settings.sortKey = 'E';
+            saveConfig(loaded.path, loaded.asRead, loaded.settings, forSet, &lock);
+            EXPECT_EQ(TempDir::read("VX.CFG"), savedSortKeyE);
+            // --set's lock, its read's and the read's letting go, then the save's own writers'
+            // lock (none was held) and, in place, the rewrite's.
+            EXPECT_EQ(countOf(forSet.calls, "fcntlLock"), inPlace ? 5 : 4);
+        }
+    }
+}
+
+// EIO, EBADF, ENOSYS: the lock failed, the file system did not say it keeps none. Each
+// stops with its errno: the read, --set's lock, the save's two locks (the user's version
+// in a rescue copy).
+TEST_F(WriteLocks, AnyOtherErrorOfALockIsAFailureOfTheFile) {
+    for (const int err : {EIO, EBADF, ENOSYS}) {
         SCOPED_TRACE(std::strerror(err));
         TempDir dir;
-        TestProgram t;
-        loadOldAndEdit(t);
-        FailingFiles files({{"flock", err}});
-        save(t, files);
-        EXPECT_EQ(TempDir::read("VX.CFG"), savedFile);
+        TempDir::write("VX.CFG", oldFile);
+        FailingFiles reading({{"fcntlLock", err}});
+        ProgramExit e = stopOf([&] { readConfigFile("VX.CFG", reading); });
+        EXPECT_EQ(e.code, err);
+        EXPECT_EQ(e.message, "doduv: VX.CFG: cannot lock it for reading: " + errorTail(err));
 
-        FailingFiles forSet({{"flock", err}});
+        FailingFiles forSet({{"fcntlLock", err}});
         WriteLock lock(forSet);
-        LoadedConfig loaded = loadConfigAt("VX.CFG", forSet, &lock);
-        loaded.settings.sortKey = 'E';
-        saveConfig(loaded.path, loaded.asRead, loaded.settings, forSet, &lock);
-        EXPECT_EQ(TempDir::read("VX.CFG"),
-                  fileOf(withLine(withLine(withLine(defaultLines(), 4, "1"), 10, "E"), 27, "<DIR>")));
-        EXPECT_EQ(countOf(forSet.calls, "flock"), 2) << "the save tries its own lock once";
+        e = stopOf([&] { loadConfigAt("VX.CFG", forSet, &lock); });
+        EXPECT_EQ(e.code, err);
+        EXPECT_EQ(e.message, "doduv: VX.CFG: cannot lock it: " + std::string(std::strerror(err)) +
+                                 "; it is unchanged (error " + std::to_string(err) + ")");
+
+        for (const bool inPlace : {false, true}) {
+            SCOPED_TRACE(inPlace ? "in place" : "by copy");
+            TestProgram t;
+            TempDir::write("VX.CFG", oldFile);
+            std::filesystem::remove("other");
+            if (inPlace) std::filesystem::create_hard_link("VX.CFG", "other");
+            load(t);
+            t.program.settings.borderColor = 1;
+            // The save's first lock is the writers' range; in place, the second the content's.
+            FailingFiles saving({{"fcntlLock", err, inPlace ? 2 : 1}});
+            e = stopOf([&] { save(t, saving); });
+            EXPECT_EQ(e.code, err);
+            EXPECT_EQ(e.message.rfind("doduv: VX.CFG: cannot lock it: " + std::string(std::strerror(err)) +
+                                          "; it is unchanged; your changes are in ",
+                                      0),
+                      0u)
+                << e.message;
+            expectRescue(e.message, "", savedFile);
+            EXPECT_EQ(TempDir::read("VX.CFG"), oldFile);
+            for (const std::string& name : nameSet(dir.path()))
+                if (name.rfind("VX.CFG.unsaved-", 0) == 0) std::filesystem::remove(name);
+        }
     }
 }
 
@@ -149,6 +279,17 @@ TEST_F(WriteLocks, LastFallbackOfTheCreationWaitsForTheDirectorysLock) {
     EXPECT_EQ(countOf(files.calls, "rename"), 1);
     EXPECT_EQ(TempDir::read("VX.CFG"), newFileConfig());
     EXPECT_EQ(nameSet(dir.path()), Names({"VX.CFG"}));
+}
+
+// A directory lock that fails (EIO) is no licence to rename unguarded: the creation fails.
+TEST_F(WriteLocks, CreationWhoseDirectoryLockFailsCreatesNothing) {
+    TempDir dir;
+    FailingFiles files({{"link", EPERM}, {"renameNoReplace", EINVAL}, {"flock", EIO}});
+    const ProgramExit e = stopOf([&] { createNewFile("VX.CFG", newFileConfig(), files); });
+    EXPECT_EQ(e.code, EIO);
+    EXPECT_EQ(e.message, "doduv: VX.CFG: cannot create it: " + errorTail(EIO));
+    EXPECT_EQ(countOf(files.calls, "rename"), 0);
+    EXPECT_EQ(nameSet(dir.path()), Names({}));
 }
 
 }  // namespace
