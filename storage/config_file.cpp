@@ -24,6 +24,13 @@ constexpr int readsUnderTheLock = 3;
 LoadedConfig readLoaded(const std::string& path, bool created, FileLayer& files, WriteLock* lock) {
     // Read before the lock is taken, so the lock opens only what the read has accepted.
     ConfigRead read = readConfigFile(path, files);
+    // An empty file may be the stand-in of a run placing the default file where there are
+    // neither links nor a rename that refuses to replace: it is whole once that run lets the
+    // directory's lock go.
+    if (read.asRead.size == 0) {
+        { const DirectoryLock waited(files, directoryPart(path)); }
+        read = readConfigFile(path, files);
+    }
     for (int reads = 1; lock; ++reads) {
         lock->take(path);
         if (checkAsRead(files, lock->fd(), read.asRead).result == AsReadCheck::same) break;

@@ -4,10 +4,13 @@
 #include "storage/create.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <optional>
 #include <string>
 
 #include "base/program_exit.h"
@@ -47,6 +50,37 @@ TEST_F(Creation, FileAppearingBeforeTheCreationIsReadNotReplaced) {
         EXPECT_EQ(t.program.settings.borderColor, 4);
         EXPECT_EQ(TempDir::read(dir.file("VX.CFG")), theirs);
         EXPECT_EQ(t.terminal.reads, 0);
+        EXPECT_EQ(nameSet(dir.path()), Names({"VX.CFG"}));
+    }
+}
+
+// Neither hard links nor a rename that refuses to replace: another creator that makes its
+// file with an exclusive create before any step of the last way of placing either finds the
+// name taken or keeps its file, and then this run reads it. Before the rename is the moment a
+// look at the name followed by a plain rename would replace it.
+TEST_F(Creation, WithoutLinksOrANoReplaceRenameAFileMadeMeanwhileIsNeverReplaced) {
+    for (const std::string moment : {"open", "flock", "rename"}) {
+        SCOPED_TRACE("another creator before " + moment);
+        TempDir dir;
+        const std::string theirs = fileOf(withLine(defaultLines(), 4, "4"));
+        FailingFiles files({{"link", EPERM}, {"renameNoReplace", EINVAL}});
+        std::optional<bool> made;  // whether the other creator made its file
+        files.before = [&](const std::string& op) {
+            if (made || op != moment || std::count(files.calls.begin(), files.calls.end(), "renameNoReplace") == 0)
+                return;
+            const int fd = ::open(dir.file("VX.CFG").c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+            made = fd >= 0;
+            if (fd >= 0) {
+                ASSERT_EQ(::write(fd, theirs.data(), theirs.size()), ssize_t(theirs.size()));
+                ::close(fd);
+            }
+        };
+        TestProgram t("x");
+        load(t, files);
+        ASSERT_TRUE(made.has_value()) << "precondition: the last way of placing was taken";
+        EXPECT_EQ(TempDir::read(dir.file("VX.CFG")), *made ? theirs : newFileConfig());
+        EXPECT_EQ(t.program.settings.borderColor, *made ? 4 : 9);
+        EXPECT_EQ(t.terminal.reads, *made ? 0 : 1) << "the notice's key is read only by the run that made the file";
         EXPECT_EQ(nameSet(dir.path()), Names({"VX.CFG"}));
     }
 }
