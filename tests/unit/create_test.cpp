@@ -7,11 +7,13 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "base/program_exit.h"
 #include "settings/config_writer.h"
@@ -81,6 +83,51 @@ TEST_F(Creation, WithoutLinksOrANoReplaceRenameAFileMadeMeanwhileIsNeverReplaced
         EXPECT_EQ(TempDir::read(dir.file("VX.CFG")), *made ? theirs : newFileConfig());
         EXPECT_EQ(t.program.settings.borderColor, *made ? 4 : 9);
         EXPECT_EQ(t.terminal.reads, *made ? 0 : 1) << "the notice's key is read only by the run that made the file";
+        EXPECT_EQ(nameSet(dir.path()), Names({"VX.CFG"}));
+    }
+}
+
+// Eight runs let go at once, half without links or a rename that refuses to replace: one
+// makes the file, and every other one reads it whole.
+TEST_F(Creation, RunsCreatingAtOnceWithAndWithoutLinksMakeOneFileAndReadItWhole) {
+    enum Outcome { readIt = 10, madeIt, readPart, stopped };
+    for (int round = 1; round <= 5; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        TempDir dir;
+        int go[2];
+        ASSERT_EQ(pipe(go), 0);
+        std::vector<pid_t> runs;
+        for (int i = 0; i < 8; ++i) {
+            const pid_t pid = fork();
+            ASSERT_GE(pid, 0);
+            if (pid > 0) {
+                runs.push_back(pid);
+                continue;
+            }
+            ::close(go[1]);
+            char byte;
+            (void)!::read(go[0], &byte, 1);
+            FailingFiles files(i % 2 ? std::vector<FailingFiles::Fault>{{"link", EPERM}, {"renameNoReplace", EINVAL}}
+                                     : std::vector<FailingFiles::Fault>{});
+            Outcome outcome = stopped;
+            try {
+                const LoadedConfig loaded = loadConfig(files);
+                outcome = loaded.settings.borderColor != 9 ? readPart : loaded.created ? madeIt : readIt;
+            } catch (const ProgramExit&) {
+            }
+            _exit(outcome);
+        }
+        ::close(go[0]);
+        ::close(go[1]);  // all at once
+        std::vector<int> outcomes;
+        for (const pid_t pid : runs) {
+            int status = 0;
+            waitpid(pid, &status, 0);
+            outcomes.push_back(WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+        }
+        EXPECT_EQ(std::count(outcomes.begin(), outcomes.end(), madeIt), 1);
+        EXPECT_EQ(std::count(outcomes.begin(), outcomes.end(), readIt), 7);
+        EXPECT_EQ(TempDir::read(dir.file("VX.CFG")), newFileConfig());
         EXPECT_EQ(nameSet(dir.path()), Names({"VX.CFG"}));
     }
 }
