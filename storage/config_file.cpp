@@ -20,8 +20,19 @@ namespace {
 LoadedConfig readLoaded(const std::string& path, bool created, FileLayer& files, WriteLock* lock) {
     // Locked before the read, so that no other writer's save lands between the read and the
     // lock, and read through the lock's descriptor, so that what is read is what is locked.
-    if (lock) lock->take(path);
-    ConfigRead read = lock && lock->fd() >= 0 ? readLockedConfig(lock->fd(), path, files) : readConfigFile(path, files);
+    const auto readUnderTheLock = [&] {
+        if (lock) lock->take(path);
+        return lock && lock->fd() >= 0 ? readLockedConfig(lock->fd(), path, files) : readConfigFile(path, files);
+    };
+    ConfigRead read = readUnderTheLock();
+    // An empty file may be the stand-in of a run placing the default file where there are
+    // neither links nor a rename that refuses to replace: it is whole once that run lets the
+    // directory's lock go.
+    if (read.asRead.size == 0) {
+        if (lock) lock->release();
+        { const DirectoryLock waited(files, directoryPart(path)); }
+        read = readUnderTheLock();
+    }
     return {path, read.settings, created, std::move(read.asRead), read.lineEnd};
 }
 

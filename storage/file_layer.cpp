@@ -25,7 +25,14 @@ int FileLayer::fstat(int fd, struct stat* st) { return ::fstat(fd, st); }
 int FileLayer::close(int fd) { return ::close(fd); }
 int FileLayer::rename(const char* from, const char* to) { return ::rename(from, to); }
 int FileLayer::renameNoReplace(const char* from, const char* to) {
+#if DODUV_HAVE_RENAMEAT2
     return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
+#else
+    // A C library without renameat2 answers as a kernel without it would.
+    (void)from, (void)to;
+    errno = ENOSYS;
+    return -1;
+#endif
 }
 int FileLayer::link(const char* from, const char* to) { return ::link(from, to); }
 int FileLayer::flock(int fd, int operation) { return ::flock(fd, operation); }

@@ -1,7 +1,7 @@
 #include "storage/pending_file.h"
 
 #include <errno.h>
-#include <sys/stat.h>
+#include <fcntl.h>
 
 #include <utility>
 
@@ -73,21 +73,25 @@ bool PendingFile::placeWithoutReplacing(const std::string& target) {
         }
         if (placed <= 0) return finish([&] { return placed; });
     }
-    // Neither (FAT through FUSE): a plain rename once the name is seen free, the nearest,
-    // with the directory locked so that no other creation takes the name in between. The
-    // wait is outside the signals held.
+    // Neither (FAT through FUSE): the name is taken by an exclusive create, which every file
+    // system has, and the file renamed over that empty stand-in of its own, so a file another
+    // creator made first, whichever way, is never replaced. The directory stays locked while
+    // the stand-in is empty: the creators placing this way and the readers that find an empty
+    // file wait for it. The wait is outside the signals held.
     DirectoryLock locked(fs_, directoryPart(target));
     return finish([&] {
         if (locked.failure() != 0) {
             errno = locked.failure();
             return -1;
         }
-        struct stat st {};
-        if (fs_.lstat(to, &st) == 0) {
-            errno = EEXIST;
-            return -1;
-        }
-        return errno == ENOENT ? fs_.rename(from, to) : -1;
+        const int standIn = fs_.open(to, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (standIn < 0) return -1;
+        fs_.close(standIn);
+        if (fs_.rename(from, to) == 0) return 0;
+        const int err = errno;
+        fs_.unlink(to);
+        errno = err;
+        return -1;
     });
 }
 

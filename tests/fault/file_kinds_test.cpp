@@ -153,5 +153,52 @@ TEST_F(FileKinds, DefaultFileWithoutLinksOrANoReplaceRename) {
     EXPECT_LT(locked, renamed) << t;
 }
 
+// The same place, with another run starting while the first is held for three seconds at the
+// rename that puts its default file in place: the other run, an ordinary one that links or one
+// that has neither way either, must find the name taken and read the first one's file once it
+// is whole (not the empty stand-in that holds the name), never make a file of its own there for
+// the first one's rename to replace.
+TEST_F(FileKinds, DefaultFileWithoutLinksOrANoReplaceRenameMeetingASecondRun) {
+    const std::string strace = usableStrace();
+    if (strace.empty()) DODUV_SKIP("strace is not installed or cannot trace here (no ptrace)");
+    const std::string neither = "-e inject=link:error=EPERM -e inject=renameat2:error=EINVAL ";
+    for (const bool secondHasNeither : {false, true}) {
+        SCOPED_TRACE(secondHasNeither ? "the second run has neither either" : "the second run links");
+        newCase(false);
+        const std::string trace = caseFile("trace");
+        const auto first =
+            start(runDir(), DoduvPane::underStrace(strace, "-o " + shellQuoted(trace) +
+                                                               " -e trace=link,renameat2,rename,flock,"
+                                                               "openat,newfstatat " +
+                                                               neither + "-e inject=rename:delay_enter=3000000"));
+        // Held at the rename: the directory locked, and the name looked at or taken after that.
+        const auto heldAtTheRename = [&] {
+            const std::string t = slurp(trace);
+            const size_t locked = t.find("flock(");
+            return locked != std::string::npos && t.find("\"VX.CFG\"", locked) != std::string::npos;
+        };
+        ASSERT_TRUE(waitUntil(heldAtTheRename)) << slurp(trace);
+        const auto second =
+            start(runDir(),
+                  secondHasNeither ? DoduvPane::underStrace(strace, "-o /dev/null " + neither) : DoduvPane::Options(),
+                  caseFile("second"));
+        ASSERT_TRUE(first->waitForNotice()) << first->err();
+        EXPECT_TRUE(second->waitForMenu()) << "the second run made a file too, or stopped: " << second->err() << "\n"
+                                           << second->screen().raw;
+        first->send("x");
+        EXPECT_TRUE(first->quitAnswering('n'));
+        EXPECT_TRUE(first->waitForEnd());
+        EXPECT_EQ(first->status(), 0) << first->err();
+        EXPECT_EQ(contentOf(config()), Content::fresh);
+        // The second run read the whole file: its save finds the file it read and writes the
+        // same values back, entry 1 as "<DIR>".
+        EXPECT_TRUE(second->quitAnswering('y'));
+        EXPECT_TRUE(second->waitForEnd());
+        EXPECT_EQ(second->status(), 0) << second->err();
+        EXPECT_EQ(slurp(config()), defaultConfigWith({{27, "<DIR>"}}));
+        EXPECT_EQ(namesIn(runDir()), std::vector<std::string>{"VX.CFG"});
+    }
+}
+
 }  // namespace
 }  // namespace doduv::test

@@ -4,11 +4,16 @@
 #include "storage/create.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "base/program_exit.h"
 #include "settings/config_writer.h"
@@ -51,10 +56,91 @@ TEST_F(Creation, FileAppearingBeforeTheCreationIsReadNotReplaced) {
     }
 }
 
+// Neither hard links nor a rename that refuses to replace: another creator that makes its
+// file with an exclusive create before any step of the last way of placing either finds the
+// name taken or keeps its file, and then this run reads it. Before the rename is the moment a
+// look at the name followed by a plain rename would replace it.
+TEST_F(Creation, WithoutLinksOrANoReplaceRenameAFileMadeMeanwhileIsNeverReplaced) {
+    for (const std::string moment : {"open", "flock", "rename"}) {
+        SCOPED_TRACE("another creator before " + moment);
+        TempDir dir;
+        const std::string theirs = fileOf(withLine(defaultLines(), 4, "4"));
+        FailingFiles files({{"link", EPERM}, {"renameNoReplace", EINVAL}});
+        std::optional<bool> made;  // whether the other creator made its file
+        files.before = [&](const std::string& op) {
+            if (made || op != moment || std::count(files.calls.begin(), files.calls.end(), "renameNoReplace") == 0)
+                return;
+            const int fd = ::open(dir.file("VX.CFG").c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+            made = fd >= 0;
+            if (fd >= 0) {
+                ASSERT_EQ(::write(fd, theirs.data(), theirs.size()), ssize_t(theirs.size()));
+                ::close(fd);
+            }
+        };
+        TestProgram t("x");
+        load(t, files);
+        ASSERT_TRUE(made.has_value()) << "precondition: the last way of placing was taken";
+        EXPECT_EQ(TempDir::read(dir.file("VX.CFG")), *made ? theirs : newFileConfig());
+        EXPECT_EQ(t.program.settings.borderColor, *made ? 4 : 9);
+        EXPECT_EQ(t.terminal.reads, *made ? 0 : 1) << "the notice's key is read only by the run that made the file";
+        EXPECT_EQ(nameSet(dir.path()), Names({"VX.CFG"}));
+    }
+}
+
+// Eight runs let go at once, half without links or a rename that refuses to replace: one
+// makes the file, and every other one reads it whole.
+TEST_F(Creation, RunsCreatingAtOnceWithAndWithoutLinksMakeOneFileAndReadItWhole) {
+    enum Outcome { readIt = 10, madeIt, readPart, stopped };
+    for (int round = 1; round <= 5; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        TempDir dir;
+        int go[2];
+        ASSERT_EQ(pipe(go), 0);
+        std::vector<pid_t> runs;
+        for (int i = 0; i < 8; ++i) {
+            const pid_t pid = fork();
+            ASSERT_GE(pid, 0);
+            if (pid > 0) {
+                runs.push_back(pid);
+                continue;
+            }
+            ::close(go[1]);
+            char byte;
+            (void)!::read(go[0], &byte, 1);
+            FailingFiles files(i % 2 ? std::vector<FailingFiles::Fault>{{"link", EPERM}, {"renameNoReplace", EINVAL}}
+                                     : std::vector<FailingFiles::Fault>{});
+            Outcome outcome = stopped;
+            try {
+                const LoadedConfig loaded = loadConfig(files);
+                outcome = loaded.settings.borderColor != 9 ? readPart : loaded.created ? madeIt : readIt;
+            } catch (const ProgramExit&) {
+            }
+            _exit(outcome);
+        }
+        ::close(go[0]);
+        ::close(go[1]);  // all at once
+        std::vector<int> outcomes;
+        for (const pid_t pid : runs) {
+            int status = 0;
+            waitpid(pid, &status, 0);
+            outcomes.push_back(WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+        }
+        EXPECT_EQ(std::count(outcomes.begin(), outcomes.end(), madeIt), 1);
+        EXPECT_EQ(std::count(outcomes.begin(), outcomes.end(), readIt), 7);
+        EXPECT_EQ(TempDir::read(dir.file("VX.CFG")), newFileConfig());
+        EXPECT_EQ(nameSet(dir.path()), Names({"VX.CFG"}));
+    }
+}
+
 TEST_F(Creation, NewFileAppearsWholeWithTheUsualModeWithOrWithoutHardLinks) {
     const std::vector<FailingFiles::Fault> neitherLinkNorNoReplace = {{"link", EPERM}, {"renameNoReplace", EINVAL}};
-    for (const auto& faults :
-         {std::vector<FailingFiles::Fault>{}, {{"link", EPERM}}, neitherLinkNorNoReplace, {{"fchmod", ENOSYS}}}) {
+    // ENOSYS: what a kernel, or a C library built without renameat2, answers.
+    const std::vector<FailingFiles::Fault> noRenameat2 = {{"link", EPERM}, {"renameNoReplace", ENOSYS}};
+    for (const auto& faults : {std::vector<FailingFiles::Fault>{},
+                               {{"link", EPERM}},
+                               neitherLinkNorNoReplace,
+                               noRenameat2,
+                               {{"fchmod", ENOSYS}}}) {
         SCOPED_TRACE(faults.empty() ? "plain" : faults.back().op);
         TempDir dir;
         TestProgram t("x");
