@@ -15,7 +15,7 @@ void askSaveOnQuit(Program& p) {
     con.setTextColor(white);
     con.moveTo(34, 13);
     con.putText("Save Changes?");
-    if (askYesNo(p)) saveConfig(p.configPath, p.configAsRead, p.settings, *p.files);
+    if (askYesNo(p)) p.saveNote = saveConfig(p.configPath, p.configAsRead, p.settings, *p.files);
     p.restoreScreen(p.menuSave, true);
 }
 

@@ -56,7 +56,10 @@ int setValues(const CommandLine& c, std::FILE* err, FileLayer& files) {
         report(err, changed.reason());
         return refusedSetting;
     }
-    if (*changed) saveConfig(loaded.path, loaded.asRead, loaded.settings, files, &lock);
+    if (*changed)
+        if (const std::string note = saveConfig(loaded.path, loaded.asRead, loaded.settings, files, &lock);
+            !note.empty())
+            report(err, note);
     return 0;
 }
 

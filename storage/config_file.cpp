@@ -77,10 +77,10 @@ void failNoConfigFound() {
                  std::string("no ") + configFileName + " in the current directory or along PATH; nothing was created");
 }
 
-void saveConfig(const std::string& path, const FileAsRead& asRead, const Settings& settings, FileLayer& files,
-                WriteLock* held) {
+std::string saveConfig(const std::string& path, const FileAsRead& asRead, const Settings& settings, FileLayer& files,
+                       WriteLock* held) {
     if (path.empty()) failWithCode(ENOENT, "there is no settings file to save to");
-    saveFile(path, asRead, formatConfig(settings), files, held);
+    return saveFile(path, asRead, formatConfig(settings), files, held);
 }
 
 }  // namespace doduv

@@ -19,8 +19,10 @@ namespace doduv {
 // Linux, so it cannot be mistaken for a failure of the file system.
 constexpr int fileChangedSinceRead = 41;
 
-// held: the caller's lock, already on the file (--set's), or none.
-void saveFile(const std::string& path, const FileAsRead& asRead, std::string_view bytes, FileLayer& fs,
-              WriteLock* held = nullptr);
+// held: the caller's lock, already on the file (--set's), or none. Returns what a save
+// made in place could not put back of what the file had (its mode, its file
+// capabilities), as a line for the user ("PATH: saved in place, but ..."), or empty.
+std::string saveFile(const std::string& path, const FileAsRead& asRead, std::string_view bytes, FileLayer& fs,
+                     WriteLock* held = nullptr);
 
 }  // namespace doduv
