@@ -48,9 +48,9 @@ bool copyCannotStandIn(int err) {
            err == EMFILE || err == ENFILE || lacksRoom(err);
 }
 
-// Whether the process is in the group gid: a chmod by one that is not (and may not act
-// as if it were, which a writer whose set-id bits the kernel cleared may not) drops the
-// set-group-ID bit.
+// Whether the process is in group gid: a chmod by a process outside the file's group
+// drops the set-group-ID bit, unless it has CAP_FSETID, which a writer whose set-id bits
+// the kernel cleared has not.
 bool inGroup(gid_t gid) {
     if (getegid() == gid) return true;
     std::vector<gid_t> groups(size_t(std::max(getgroups(0, nullptr), 0)));
@@ -158,8 +158,8 @@ class Save {
     // cannot tell is left to the copy's own failures.
     bool copyCouldBePlaced(int fd) {
         const std::string dir = directoryPart(target_);
-        struct statx file {
-        }, directory{};
+        struct statx file {};
+        struct statx directory {};
         const unsigned int mask = STATX_TYPE | STATX_MNT_ID;
         const bool fileKnown = fs_.statx(fd, "", AT_EMPTY_PATH, mask, &file) == 0;
         const bool dirKnown = fs_.statx(AT_FDCWD, dir.empty() ? "." : dir.c_str(), 0, mask, &directory) == 0;
