@@ -244,13 +244,17 @@ constexpr int failsWithItsErrno = -1;
 // A save by a copy renamed over the file: a failure up to the rename leaves the old file
 // and a rescue copy beside it; a failure after it (the directory's sync) changes nothing.
 TEST_F(StraceSweep, SaveByCopyAndRename) {
+    // With an attribute, so that the calls that give the copy what the file has are on the path.
     const Flow flow = [&](const std::string& injections) {
         newCase();
+        EXPECT_EQ(setxattr(config().c_str(), "user.kept", "1", 1, 0), 0) << "the file system takes no user attributes";
         return runSave(runDir(), traced(injections));
     };
     const auto clean = flow("");
     ASSERT_EQ(clean->status(), 0) << clean->err();
     ASSERT_EQ(contentOf(config()), Content::saved);
+    char kept[2] = {};
+    ASSERT_EQ(getxattr(config().c_str(), "user.kept", kept, sizeof kept), 1);
     const std::vector<std::string> lines = linesOf(trace());
     const std::vector<Call> path = callsOf(
         trace(), [&](const std::string& l) { return touches(l, runDir()); }, lastKeyRead(lines), lines.size());
@@ -262,19 +266,22 @@ TEST_F(StraceSweep, SaveByCopyAndRename) {
     // Where a copy cannot stand in for the file, the file itself is rewritten: so too when
     // no descriptor is left for the copy (EMFILE, the errno the sweep gives openat), when
     // the copy finds no room (ENOSPC, the write's), when the file's attributes cannot be
-    // listed, and when statx cannot tell whether a copy could take its place at all.
+    // listed, read or given, and when statx cannot tell whether a copy could take its place at all.
     const auto onCopy = [&](const Call& c) { return c.line.find(".doduv-") != std::string::npos; };
     const size_t copyCreatedAt = indexOf(path, [&](const Call& c) { return c.name == "openat" && onCopy(c); });
     const size_t copyWrittenAt = indexOf(path, [&](const Call& c) { return c.name == "write" && onCopy(c); });
     const size_t directoryOpenedAt = indexOf(
         path, [&](const Call& c) { return c.name == "openat" && c.line.find("O_DIRECTORY") != std::string::npos; });
     ASSERT_LT(copyWrittenAt, renameAt) << shown(path);
-    for (const char* call : {"statx", "flistxattr"})
+    const auto keeping = [](const Call& c) {
+        return c.name == "statx" || c.name == "flistxattr" || c.name == "fgetxattr" || c.name == "fsetxattr";
+    };
+    for (const char* call : {"statx", "flistxattr", "fgetxattr", "fsetxattr"})
         EXPECT_LT(indexOf(path, [&](const Call& c) { return c.name == call; }), renameAt)
             << call << ": " << shown(path);
     sweep(flow, path, [&](size_t at, int signalCode) {
         if (signalCode) return Expected{signalCode, {Content::old, Content::saved}, "", "644"};
-        if (at == copyCreatedAt || at == copyWrittenAt || path[at].name == "statx" || path[at].name == "flistxattr")
+        if (at == copyCreatedAt || at == copyWrittenAt || keeping(path[at]))
             return Expected{0, {Content::saved}, "", "644"};
         if (at <= renameAt) return Expected{failsWithItsErrno, {Content::old}, "", "644"}.rescuedIn(Rescue::beside);
         // The new name not made durable: a failure, though the file holds the new version.
