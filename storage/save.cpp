@@ -153,21 +153,17 @@ class Save {
     }
 
     // False where a copy could never take the file's place, so none is made: the file is a
-    // mount point (a single file bind-mounted, maybe from its directory's own device), or its
-    // directory is append-only (the copy could be neither renamed nor removed). What statx
-    // cannot tell is left to the copy's own failures.
+    // mount point (a single file bind-mounted, on its directory's own device as often as
+    // not, so st_dev cannot tell), or its directory is append-only (the copy could be
+    // neither renamed nor removed). What statx cannot tell is left to the copy's own failures.
     bool copyCouldBePlaced(int fd) {
         const std::string dir = directoryPart(target_);
         struct statx file {};
         struct statx directory {};
-        const unsigned int mask = STATX_TYPE | STATX_MNT_ID;
-        const bool fileKnown = fs_.statx(fd, "", AT_EMPTY_PATH, mask, &file) == 0;
-        const bool dirKnown = fs_.statx(AT_FDCWD, dir.empty() ? "." : dir.c_str(), 0, mask, &directory) == 0;
-        if (dirKnown && (directory.stx_attributes & STATX_ATTR_APPEND)) return false;
-        if (fileKnown && (file.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT))
-            return !(file.stx_attributes & STATX_ATTR_MOUNT_ROOT);
-        return !(fileKnown && dirKnown && (file.stx_mask & directory.stx_mask & STATX_MNT_ID) &&
-                 file.stx_mnt_id != directory.stx_mnt_id);
+        if (fs_.statx(fd, "", AT_EMPTY_PATH, STATX_TYPE, &file) == 0 && (file.stx_attributes & STATX_ATTR_MOUNT_ROOT))
+            return false;
+        return !(fs_.statx(AT_FDCWD, dir.empty() ? "." : dir.c_str(), 0, STATX_TYPE, &directory) == 0 &&
+                 (directory.stx_attributes & STATX_ATTR_APPEND));
     }
 
     // False when a copy cannot keep the file as it is here; nothing is left behind then.
