@@ -29,6 +29,7 @@ struct Program {
     FileAsRead configAsRead;  // the file and bytes the load read, which a save may replace
     uint8_t lastKey = 0;
     FileLayer* files = &systemFiles();  // a test may put a failing one here
+    std::string saveNote;               // what the save could not keep, told once the terminal is back
     // The file the command line named, read before the terminal starts: the run edits
     // exactly that one, never searched for or created.
     std::optional<LoadedConfig> namedConfig;

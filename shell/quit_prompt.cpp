@@ -34,7 +34,8 @@ void askSaveOnQuit(Program& p) {
     con.moveTo(34, 13);
     con.putText("Save Changes?");
     if (askYesNo(p))
-        saveConfig(p.configPath, p.configAsRead, p.settings, *p.files, nullptr, [&con] { showWaitForLock(con); });
+        p.saveNote =
+            saveConfig(p.configPath, p.configAsRead, p.settings, *p.files, nullptr, [&con] { showWaitForLock(con); });
     p.restoreScreen(p.menuSave, true);
 }
 

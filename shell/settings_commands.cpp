@@ -89,7 +89,8 @@ int setValues(const CommandLine& c, std::FILE* err, FileLayer& files) {
     }
     // Changed or not, a file the lister does not read as its lines is written whole in CR LF.
     if (!*changed && loaded.lineEnd == LineEnd::crLf) return 0;
-    saveConfig(loaded.path, loaded.asRead, loaded.settings, files, &lock);
+    if (const std::string note = saveConfig(loaded.path, loaded.asRead, loaded.settings, files, &lock); !note.empty())
+        report(err, note);
     if (loaded.lineEnd != LineEnd::crLf) report(err, loaded.path + ": " + lineEndsSaved(loaded.lineEnd));
     return 0;
 }

@@ -60,6 +60,7 @@ int runProgram(Program& p, std::string& message) {
         showCursor(con);
         con.restoreStartColors();
         con.clearScreen();
+        if (!p.saveNote.empty()) message = "doduv: " + p.saveNote;
     } catch (const ProgramExit& e) {
         message = e.message;
         code = e.code;

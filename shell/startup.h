@@ -10,8 +10,9 @@ namespace doduv {
 // a key first.
 void loadSettings(Program& p);
 
-// Runs the program to its end and returns the exit code; a stop's one-line report,
-// if any, goes into message for the caller to print once the terminal is back.
+// Runs the program to its end and returns the exit code; a stop's one-line report, or
+// on an ordinary end the save's note, if any, goes into message for the caller to print
+// once the terminal is back.
 int runProgram(Program& p, std::string& message);
 
 }  // namespace doduv

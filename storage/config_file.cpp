@@ -78,10 +78,10 @@ void failNoConfigFound() {
                  std::string("no ") + configFileName + " in the current directory or along PATH; nothing was created");
 }
 
-void saveConfig(const std::string& path, const FileAsRead& asRead, const Settings& settings, FileLayer& files,
-                WriteLock* held, const LockWaitBegan& waitingBegan) {
+std::string saveConfig(const std::string& path, const FileAsRead& asRead, const Settings& settings, FileLayer& files,
+                       WriteLock* held, const LockWaitBegan& waitingBegan) {
     if (path.empty()) failWithCode(ENOENT, "there is no settings file to save to");
-    saveFile(path, asRead, formatConfig(settings), files, held, waitingBegan);
+    return saveFile(path, asRead, formatConfig(settings), files, held, waitingBegan);
 }
 
 }  // namespace doduv

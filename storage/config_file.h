@@ -45,8 +45,10 @@ void requireExisting(const std::string& path);
 [[noreturn]] void failNoConfigFound();
 // Writes over the file at path only while it is the one asRead describes; a save that
 // cannot land leaves the user's version in a rescue copy (fileChangedSinceRead, or the errno).
-// held: the lock a load took, or none; waitingBegan: as for saveFile.
-void saveConfig(const std::string& path, const FileAsRead& asRead, const Settings& settings,
-                FileLayer& files = systemFiles(), WriteLock* held = nullptr, const LockWaitBegan& waitingBegan = {});
+// held: the lock a load took, or none; waitingBegan: as for saveFile. Returns the line to
+// tell the user of what a save in place could not put back (saveFile), or empty.
+std::string saveConfig(const std::string& path, const FileAsRead& asRead, const Settings& settings,
+                       FileLayer& files = systemFiles(), WriteLock* held = nullptr,
+                       const LockWaitBegan& waitingBegan = {});
 
 }  // namespace doduv

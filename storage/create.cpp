@@ -4,7 +4,7 @@
 #include "storage/create.h"
 
 #include <errno.h>
-#include <sys/stat.h>
+#include <sys/types.h>
 
 #include "storage/descriptor.h"
 #include "storage/file_failure.h"
@@ -15,33 +15,28 @@ namespace doduv {
 
 namespace {
 
-constexpr mode_t newFileMode = 0666;  // less the umask, as any program's new file
-
-mode_t currentUmask() {
-    const mode_t mask = umask(0);
-    umask(mask);
-    return mask;
-}
+// Given at creation, so that the umask or the directory's default ACL makes of it what
+// they make of any program's new file (a mode set afterwards would also set an ACL's mask).
+constexpr mode_t newFileMode = 0666;
 
 }  // namespace
 
 bool createNewFile(const std::string& path, std::string_view bytes, FileLayer& fs) {
     const std::string dir = directoryPart(path);
     PendingFile file(fs);
-    if (!file.create(dir + temporaryName)) fileFailure(errno, path, "cannot create it");
+    if (!file.create(dir + temporaryName, newFileMode)) fileFailure(errno, path, "cannot create it");
     const auto abandon = [&](int why, const char* what) {
         file.discard();
         fileFailure(why, path, what);
     };
-    // The temporary file is private; the settings file gets what any new file would.
-    if (fs.fchmod(file.fd(), newFileMode & ~currentUmask()) < 0 && !refusedByTheFileSystem(errno))
-        abandon(errno, "cannot create it");
     if (!file.write(bytes) || !file.sync()) abandon(errno, "cannot write it");
     if (file.close() < 0) abandon(errno, "cannot close it");
     if (!file.placeWithoutReplacing(path)) {
         if (errno == EEXIST) return false;
         fileFailure(errno, path, "cannot create it");
     }
+    // Not a failure when it cannot be flushed: a crash that loses the new name loses only
+    // the defaults, which the next run makes again.
     syncDirectory(dir, fs);
     return true;
 }

@@ -34,11 +34,14 @@ bool readUpTo(FileLayer& fs, int fd, size_t limit, std::string& out) {
     return true;
 }
 
-void syncDirectory(const std::string& dir, FileLayer& fs) {
+bool syncDirectory(const std::string& dir, FileLayer& fs) {
     const int fd = fs.open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC, 0);
-    if (fd < 0) return;
-    fs.fsync(fd);
-    fs.close(fd);
+    if (fd < 0) return errno == EACCES || errno == EPERM;
+    const bool synced = fs.fsync(fd) == 0 || errno == EINVAL || errno == EROFS || errno == ENOTSUP || errno == ENOSYS;
+    const int err = errno;
+    fs.close(fd);  // after a sync, a failed close loses nothing
+    errno = err;
+    return synced;
 }
 
 OpenFile::~OpenFile() {

@@ -15,8 +15,10 @@ bool writeFully(FileLayer& fs, int fd, std::string_view bytes);
 // Reads on to the end of the file, or until more than limit bytes are in out; false with errno set.
 bool readUpTo(FileLayer& fs, int fd, size_t limit, std::string& out);
 
-// Makes a new name in dir durable; a failure changes nothing that was written, so it is not reported.
-void syncDirectory(const std::string& dir, FileLayer& fs);
+// Makes a new name in dir durable. False with errno set when the directory could not be
+// opened or synced; true also where nothing more can be asked: a directory this user may
+// not read (and so not open), a file system that syncs no directories.
+bool syncDirectory(const std::string& dir, FileLayer& fs);
 
 // An open descriptor, closed on every way out. close() reports; the destructor cannot.
 class OpenFile {

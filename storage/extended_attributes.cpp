@@ -2,6 +2,7 @@
 
 #include <errno.h>
 
+#include <utility>
 #include <vector>
 
 namespace doduv {
@@ -48,6 +49,16 @@ bool readExtendedAttributes(FileLayer& fs, int fd, ExtendedAttributes& out) {
         out[name] = value;
     }
     return true;
+}
+
+bool readAttribute(FileLayer& fs, int fd, const char* name, std::optional<std::string>& out) {
+    std::string value;
+    out.reset();
+    if (readSized([&](char* buf, size_t size) { return fs.fgetxattr(fd, name, buf, size); }, value)) {
+        out = std::move(value);
+        return true;
+    }
+    return errno == ENODATA || keepsNone(errno);
 }
 
 bool giveExtendedAttributes(FileLayer& fs, int fd, const ExtendedAttributes& wanted) {

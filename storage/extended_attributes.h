@@ -4,6 +4,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 
 #include "storage/file_layer.h"
@@ -18,5 +19,11 @@ bool readExtendedAttributes(FileLayer& fs, int fd, ExtendedAttributes& out);
 // Makes fd's attributes exactly these: removes those it has beyond them, sets those that
 // differ. False with errno set when one cannot be removed or set.
 bool giveExtendedAttributes(FileLayer& fs, int fd, const ExtendedAttributes& wanted);
+// One attribute's value, or none where the file has none or its file system keeps none.
+// False with errno set when it cannot be read.
+bool readAttribute(FileLayer& fs, int fd, const char* name, std::optional<std::string>& out);
+
+// The file capabilities, which every write of the file removes, whoever writes it.
+inline constexpr const char* capabilityAttribute = "security.capability";
 
 }  // namespace doduv

@@ -13,7 +13,10 @@ class FileLayer {
    public:
     virtual ~FileLayer() = default;
     virtual int open(const char* path, int flags, mode_t mode);
-    virtual int mkstemp(char* pathTemplate);
+    // A new file from pathTemplate (its last six characters XXXXXX, replaced), made with
+    // O_EXCL and mode, less the umask or as the directory's default ACL gives it, as for any
+    // new file; open for reading and writing, close-on-exec.
+    virtual int mkstemp(char* pathTemplate, mode_t mode);
     virtual ssize_t read(int fd, void* buf, size_t count);
     virtual ssize_t write(int fd, const void* buf, size_t count);
     virtual off_t lseek(int fd, off_t offset, int whence);
@@ -33,6 +36,8 @@ class FileLayer {
     virtual int fcntlLock(int fd, int command, struct flock* lock);
     virtual int unlink(const char* path);
     virtual int lstat(const char* path, struct stat* st);
+    // statx(2): with AT_EMPTY_PATH and path "", of dirfd itself.
+    virtual int statx(int dirfd, const char* path, int flags, unsigned int mask, struct statx* out);
     virtual ssize_t readlink(const char* path, char* buf, size_t size);
     // Extended attributes, the POSIX ACL among them (system.posix_acl_access).
     virtual ssize_t flistxattr(int fd, char* list, size_t size);

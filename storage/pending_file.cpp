@@ -12,11 +12,11 @@
 
 namespace doduv {
 
-bool PendingFile::create(std::string pathTemplate) {
+bool PendingFile::create(std::string pathTemplate, mode_t mode) {
     discard();
     path_ = std::move(pathTemplate);
     FatalSignalsHeld held;
-    fd_ = fs_.mkstemp(path_.data());
+    fd_ = fs_.mkstemp(path_.data(), mode);
     if (fd_ < 0) return false;
     if (!recordUnfinishedFile(path_)) {
         fs_.close(std::exchange(fd_, -1));

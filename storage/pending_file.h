@@ -4,6 +4,8 @@
 // or kept under its own name; closed, removed and forgotten on every other way out.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 #include <string_view>
 
@@ -17,14 +19,17 @@ inline constexpr const char* temporaryName = ".doduv-XXXXXX";
 
 class PendingFile {
    public:
+    static constexpr mode_t privateMode = 0600;
+
     explicit PendingFile(FileLayer& fs) : fs_(fs) {}
     ~PendingFile() { discard(); }
     PendingFile(const PendingFile&) = delete;
     PendingFile& operator=(const PendingFile&) = delete;
 
-    // Makes a new file, mode 0600, from pathTemplate (ending in XXXXXX). False with errno
-    // set when it cannot be made, or (ENAMETOOLONG) when its path does not fit the record.
-    bool create(std::string pathTemplate);
+    // Makes a new file from pathTemplate (ending in XXXXXX), with mode as any new file is
+    // given one (the umask, a default ACL). False with errno set when it cannot be made, or
+    // (ENAMETOOLONG) when its path does not fit the record.
+    bool create(std::string pathTemplate, mode_t mode = privateMode);
     int fd() const { return fd_; }
     const std::string& path() const { return path_; }
 

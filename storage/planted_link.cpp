@@ -30,17 +30,21 @@ std::deque<std::string> namesOf(std::string_view path) {
     return names;
 }
 
+bool shared(const struct stat& dir) { return (dir.st_mode & S_ISVTX) && (dir.st_mode & S_IWOTH); }
+
 bool refusedByTheRule(const struct stat& link, const struct stat& dir) {
-    const bool shared = (dir.st_mode & S_ISVTX) && (dir.st_mode & S_IWOTH);
-    return shared && link.st_uid != geteuid() && link.st_uid != dir.st_uid;
+    return shared(dir) && link.st_uid != geteuid() && link.st_uid != dir.st_uid;
 }
 
 }  // namespace
 
 std::string PlantedLink::report() const {
-    return "will not follow " + link + ": a link of another user (uid " + std::to_string(owner) + ") in " +
-           (directory.empty() ? "the current directory, which is sticky and world-writable"
-                              : "the sticky, world-writable directory " + directory);
+    const std::string where = directory.empty() ? "the current directory, which is sticky and world-writable"
+                                                : "the sticky, world-writable directory " + directory;
+    if (hardLinks > 0)
+        return "will not open " + link + ": a file with " + std::to_string(hardLinks) + " hard links in " + where +
+               ", where any user may have made one";
+    return "will not follow " + link + ": a link of another user (uid " + std::to_string(owner) + ") in " + where;
 }
 
 std::optional<PlantedLink> plantedLinkOn(const std::string& path, FileLayer& fs) {
@@ -54,12 +58,19 @@ std::optional<PlantedLink> plantedLinkOn(const std::string& path, FileLayer& fs)
         const std::string next = reached.empty() ? name : reached.back() == '/' ? reached + name : reached + "/" + name;
         struct stat st {};
         if (fs.lstat(next.c_str(), &st) < 0) return std::nullopt;
-        if (!S_ISLNK(st.st_mode)) {
+        const bool linked = S_ISREG(st.st_mode) && st.st_nlink > 1;
+        if (!S_ISLNK(st.st_mode) && !linked) {
             reached = next;
             continue;
         }
         struct stat dir {};
-        if (++hops > maxLinkHops || fs.lstat(reached.empty() ? "." : reached.c_str(), &dir) < 0) return std::nullopt;
+        if (fs.lstat(reached.empty() ? "." : reached.c_str(), &dir) < 0) return std::nullopt;
+        if (linked) {
+            if (shared(dir)) return PlantedLink{next, reached, st.st_uid, st.st_nlink};
+            reached = next;
+            continue;
+        }
+        if (++hops > maxLinkHops) return std::nullopt;
         if (refusedByTheRule(st, dir)) return PlantedLink{next, reached, st.st_uid};
         char target[PATH_MAX];
         const ssize_t n = fs.readlink(next.c_str(), target, sizeof target);

@@ -1,14 +1,20 @@
 // The copy is a pending file named ".doduv-XXXXXX" in the target's own directory, so the
 // rename stays on one file system and is atomic. The in-place rewrite runs with the
-// terminating signals held, so a signal lands once the file is whole, old or new.
+// terminating signals held, so a signal lands once the file is whole, old or new, and
+// puts back the set-id bits and file capabilities the kernel clears on a write.
 #include "storage/save.h"
 
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <optional>
+#include <vector>
 
 #include "base/program_exit.h"
 #include "storage/descriptor.h"
@@ -30,12 +36,32 @@ constexpr size_t inPlaceMax = 1 << 20;  // the old bytes are held whole for the 
 constexpr mode_t permissionBits = 07777;
 constexpr const char* unchanged = "it is unchanged";
 
+// No room for the copy: the rewrite in place needs none where the new bytes fit in the
+// old file's blocks, and where they do not it puts the old bytes back.
+bool lacksRoom(int err) { return err == ENOSPC || err == EDQUOT; }
+
 // Reasons a copy cannot stand in for the file, although the file itself may be writable:
 // a directory that takes no new file, a name too long for one, a mount point, another file
-// system, no descriptor left for a second file (the rewrite needs none).
+// system, no descriptor left for a second file or no room for one (the rewrite needs none).
 bool copyCannotStandIn(int err) {
     return err == EACCES || err == EPERM || err == EROFS || err == ENAMETOOLONG || err == EBUSY || err == EXDEV ||
-           err == EMFILE || err == ENFILE;
+           err == EMFILE || err == ENFILE || lacksRoom(err);
+}
+
+// Whether the process is in group gid: a chmod by a process outside the file's group
+// drops the set-group-ID bit, unless it has CAP_FSETID, which a writer whose set-id bits
+// the kernel cleared has not.
+bool inGroup(gid_t gid) {
+    if (getegid() == gid) return true;
+    std::vector<gid_t> groups(size_t(std::max(getgroups(0, nullptr), 0)));
+    const int n = getgroups(int(groups.size()), groups.data());
+    return std::find(groups.begin(), groups.begin() + std::max(n, 0), gid) != groups.begin() + std::max(n, 0);
+}
+
+std::string octal(mode_t mode) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%o", unsigned(mode));
+    return text;
 }
 
 class Save {
@@ -44,13 +70,14 @@ class Save {
          const LockWaitBegan& waitingBegan)
         : path_(path), asRead_(asRead), bytes_(bytes), fs_(fs), waitingBegan_(waitingBegan), held_(held), copy_(fs) {}
 
-    void run() {
+    std::string run() {
         target_ = resolveLinks();
         const int fd = targetDescriptor();
         lockOutOtherWriters(fd);
         checkStillAsRead(fd);
         // Another name for the same file would keep the old bytes if a copy replaced this one.
-        if (st_.st_nlink > 1 || !replaceByCopy(fd)) rewriteInPlace(fd);
+        if (st_.st_nlink > 1 || !copyCouldBePlaced(fd) || !replaceByCopy(fd)) rewriteInPlace(fd);
+        return lost_.empty() ? "" : path_ + ": saved in place, but " + lost_;
     }
 
    private:
@@ -120,6 +147,23 @@ class Save {
             case AsReadCheck::same: break;
         }
         st_ = c.now;
+        // Still open here but unlinked (the file a single-file mount holds once a save through
+        // its other name replaced it): a save would land in no directory.
+        if (st_.st_nlink == 0) changed("removed", "");
+    }
+
+    // False where a copy could never take the file's place, so none is made: the file is a
+    // mount point (a single file bind-mounted, on its directory's own device as often as
+    // not, so st_dev cannot tell), or its directory is append-only (the copy could be
+    // neither renamed nor removed). What statx cannot tell is left to the copy's own failures.
+    bool copyCouldBePlaced(int fd) {
+        const std::string dir = directoryPart(target_);
+        struct statx file {};
+        struct statx directory {};
+        if (fs_.statx(fd, "", AT_EMPTY_PATH, STATX_TYPE, &file) == 0 && (file.stx_attributes & STATX_ATTR_MOUNT_ROOT))
+            return false;
+        return !(fs_.statx(AT_FDCWD, dir.empty() ? "." : dir.c_str(), 0, STATX_TYPE, &directory) == 0 &&
+                 (directory.stx_attributes & STATX_ATTR_APPEND));
     }
 
     // False when a copy cannot keep the file as it is here; nothing is left behind then.
@@ -128,13 +172,14 @@ class Save {
             if (copyCannotStandIn(errno)) return false;
             fail(errno, "cannot create a new copy beside it");
         }
-        if (!copy_.write(bytes_)) fail(errno, "cannot write the new copy");
+        if (!copy_.write(bytes_)) return giveWay("cannot write the new copy");
         if (!keepWhatTheFileHas(fd, copy_.fd())) {
             copy_.discard();
             return false;
         }
-        if (!copy_.sync()) fail(errno, "cannot flush the new copy to disk");
-        if (copy_.close() < 0) fail(errno, "cannot close the new copy");
+        // A file system that allocates late finds itself full only at the sync, or the close.
+        if (!copy_.sync()) return giveWay("cannot flush the new copy to disk");
+        if (copy_.close() < 0) return giveWay("cannot close the new copy");
 
         checkStillAsRead(fd);
         struct stat named {};
@@ -144,8 +189,18 @@ class Save {
             if (copyCannotStandIn(errno)) return false;
             fail(errno, "cannot put the new copy in its place");
         }
-        syncDirectory(directoryPart(target_), fs_);
+        if (!syncDirectory(directoryPart(target_), fs_))
+            fail(errno, "cannot flush its directory to disk after the new copy took its place",
+                 "it holds your changes, but a crash may yet bring back the old version");
         return true;
+    }
+
+    // Where the copy found no room, it gives way to the rewrite in place; else the save stops.
+    bool giveWay(const char* what) {
+        const int err = errno;
+        if (!lacksRoom(err)) fail(err, what);
+        copy_.discard();
+        return false;
     }
 
     // False when the copy cannot have what the file has: its owner and group, its extended
@@ -179,13 +234,58 @@ class Save {
         std::string old;
         if (fs_.lseek(fd, 0, SEEK_SET) != 0 || !readUpTo(fs_, fd, inPlaceMax, old))
             fail(errno, "cannot read it before rewriting it");
-        if (fs_.lseek(fd, 0, SEEK_SET) != 0 || !writeFully(fs_, fd, bytes_) ||
-            fs_.ftruncate(fd, off_t(bytes_.size())) < 0 || fs_.fsync(fd) < 0) {
+        std::optional<std::string> capability;
+        if (!readAttribute(fs_, fd, capabilityAttribute, capability))
+            fail(errno, "cannot read its file capabilities before rewriting it");
+        // The bits a write cleared are put back before the sync, which then makes them durable too.
+        const auto rewrite = [&](std::string_view bytes) {
+            const bool written = fs_.lseek(fd, 0, SEEK_SET) == 0 && writeFully(fs_, fd, bytes) &&
+                                 fs_.ftruncate(fd, off_t(bytes.size())) == 0;
             const int err = errno;
-            const bool putBack = fs_.lseek(fd, 0, SEEK_SET) == 0 && writeFully(fs_, fd, old) &&
-                                 fs_.ftruncate(fd, off_t(old.size())) == 0 && fs_.fsync(fd) == 0;
-            fail(err, "cannot rewrite it in place", putBack ? unchanged : "its old bytes could not all be put back");
+            lost_ = putBackPrivileges(fd, capability);
+            errno = err;
+            return written && fs_.fsync(fd) == 0;
+        };
+        if (rewrite(bytes_)) return;
+        const int err = errno;
+        std::string state = unchanged;
+        if (rewrite(old))
+            state = lost_.empty() ? unchanged : "its old bytes are back, but " + lost_;
+        else if (!holdsOnly(fd, old))
+            state = "its old bytes could not all be put back";
+        fail(err, "cannot rewrite it in place", state);
+    }
+
+    // What of the mode and the file capabilities the file had before the rewrite could not
+    // be put back after it, in words, or empty. The mode is set only where the kernel will
+    // keep it: a chmod by a user outside the file's group would drop a set-group-ID bit the
+    // write left.
+    std::string putBackPrivileges(int fd, const std::optional<std::string>& capability) {
+        std::vector<std::string> lost;
+        const mode_t wanted = st_.st_mode & permissionBits;
+        struct stat now {};
+        if (fs_.fstat(fd, &now) == 0 && (now.st_mode & permissionBits) != wanted) {
+            std::string why;
+            if ((wanted & S_ISGID) && (now.st_mode & S_ISGID) && !inGroup(now.st_gid))
+                why = " (a set-group-ID bit this user may not set again)";
+            else if (fs_.fchmod(fd, wanted) < 0)
+                why = std::string(" (") + std::strerror(errno) + ")";
+            if (fs_.fstat(fd, &now) < 0 || (now.st_mode & permissionBits) != wanted)
+                lost.push_back("its mode is " + octal(now.st_mode & permissionBits) + ", not " + octal(wanted) +
+                               " as before" + why);
         }
+        if (capability && fs_.fsetxattr(fd, capabilityAttribute, capability->data(), capability->size()) < 0)
+            lost.push_back(std::string("its file capabilities (") + capabilityAttribute + ") could not be put back (" +
+                           std::strerror(errno) + ")");
+        std::string words;
+        for (const std::string& one : lost) words += (words.empty() ? "" : "; ") + one;
+        return words;
+    }
+
+    // The file holds these bytes and no more, as read back now.
+    bool holdsOnly(int fd, const std::string& bytes) {
+        std::string now;
+        return fs_.lseek(fd, 0, SEEK_SET) == 0 && readUpTo(fs_, fd, bytes.size(), now) && now == bytes;
     }
 
     void lock(int fd, ByteRange range) {
@@ -230,13 +330,14 @@ class Save {
     std::optional<OpenFile> file_;  // the target, open for writing, unless held_ holds it
     PendingFile copy_;
     struct stat st_ {};  // the target as checked last
+    std::string lost_;   // what the rewrite in place took from the file and could not put back
 };
 
 }  // namespace
 
-void saveFile(const std::string& path, const FileAsRead& asRead, std::string_view bytes, FileLayer& fs, WriteLock* held,
-              const LockWaitBegan& waitingBegan) {
-    Save(path, asRead, bytes, fs, held, waitingBegan).run();
+std::string saveFile(const std::string& path, const FileAsRead& asRead, std::string_view bytes, FileLayer& fs,
+                     WriteLock* held, const LockWaitBegan& waitingBegan) {
+    return Save(path, asRead, bytes, fs, held, waitingBegan).run();
 }
 
 }  // namespace doduv

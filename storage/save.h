@@ -20,8 +20,10 @@ namespace doduv {
 constexpr int fileChangedSinceRead = 41;
 
 // held: the caller's lock, already on the file (--set's), or none. waitingBegan: called
-// when the save finds the file locked and begins to wait.
-void saveFile(const std::string& path, const FileAsRead& asRead, std::string_view bytes, FileLayer& fs,
-              WriteLock* held = nullptr, const LockWaitBegan& waitingBegan = {});
+// when the save finds the file locked and begins to wait. Returns what a save made in
+// place could not put back of what the file had (its mode, its file capabilities), as a
+// line for the user ("PATH: saved in place, but ..."), or empty.
+std::string saveFile(const std::string& path, const FileAsRead& asRead, std::string_view bytes, FileLayer& fs,
+                     WriteLock* held = nullptr, const LockWaitBegan& waitingBegan = {});
 
 }  // namespace doduv

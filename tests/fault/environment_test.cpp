@@ -1,6 +1,8 @@
 // Saves that the system refuses, each ending with its error code and the old file
-// intact: a read-only mount (30), a full tmpfs (28), an immutable file (1), a
-// directory nobody may write in (13), and all that with standard error unwritable.
+// intact: a read-only mount (30), an immutable file (1), a directory nobody may write in
+// (13), and all that with standard error unwritable; and the places where a copy cannot
+// take the file's place, where the file is rewritten in place instead: a full tmpfs, an
+// append-only or immutable directory, a file bind-mounted on its own.
 // Mounts, chattr and setpriv need root; without it each case skips.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -14,6 +16,12 @@
 
 namespace doduv::test {
 namespace {
+
+// A command run when it goes out of scope, after a failed assertion too.
+struct Undo {
+    std::string command;
+    ~Undo() { succeeds(command); }
+};
 
 class EnvironmentFaultAsRoot : public FaultRun {
    protected:
@@ -35,10 +43,16 @@ TEST_F(EnvironmentFaultAsRoot, ReadOnlyMount) {
     expectRun(*runSave(runDir()), Expected{30, {Content::old}}.rescuedIn(Rescue::temporary));
 }
 
+// No room for a copy, but the new bytes fit in the old file's own page: rewritten in place.
 TEST_F(EnvironmentFaultAsRoot, FullTmpfs) {
     if (!tmpfsCase("64k")) DODUV_SKIP("cannot mount a tmpfs here");
     succeeds("dd if=/dev/zero of=" + shellQuoted(runDir() + "/fill") + " bs=4k 2>/dev/null");
-    expectRun(*runSave(runDir()), Expected{28, {Content::old}}.rescuedIn(Rescue::temporary));
+    // The precondition: not one byte more fits.
+    ASSERT_FALSE(succeeds("echo x > " + shellQuoted(runDir() + "/probe") + " 2>/dev/null"));
+    std::filesystem::remove(runDir() + "/probe");
+    const ino_t inode = inodeOf(config());
+    expectRun(*runSave(runDir()), {0, {Content::saved}, "", "644"});
+    EXPECT_EQ(inodeOf(config()), inode);
 }
 
 TEST_F(EnvironmentFaultAsRoot, ImmutableFile) {
@@ -55,11 +69,26 @@ TEST_F(EnvironmentFaultAsRoot, ImmutableDirectoryAndFile) {
 }
 
 // An immutable directory refuses the new copy, but the file itself may still be
-// written: the save falls back to rewriting it in place.
+// written: the save falls back to rewriting it in place. An append-only one would take
+// the copy but let it be neither renamed nor removed: none is made.
 TEST_F(EnvironmentFaultAsRoot, ImmutableDirectoryWritableFile) {
     newCase();
     if (!immutable(shellQuoted(runDir()))) DODUV_SKIP("the file system of " << dir_ << " has no immutable flag");
     expectRun(*runSave(runDir()), {0, {Content::saved}});
+}
+
+TEST_F(EnvironmentFaultAsRoot, AppendOnlyDirectory) {
+    newCase();
+    const ino_t inode = inodeOf(config());
+    const std::string dir = shellQuoted(runDir());
+    chattrUsed();
+    if (!succeeds("chattr +a " + dir + " 2>/dev/null"))
+        DODUV_SKIP("the file system of " << dir_ << " has no append-only flag");
+    const Undo appendOnly{"chattr -a " + dir};
+    // The precondition: a new name there stays for good.
+    ASSERT_TRUE(succeeds("touch " + dir + "/probe && ! rm " + dir + "/probe 2>/dev/null"));
+    expectRun(*runSave(runDir()), {0, {Content::saved}, "", "644", {"probe"}});
+    EXPECT_EQ(inodeOf(config()), inode);
 }
 
 TEST_F(EnvironmentFaultAsRoot, DirectoryWithoutWritePermissionAsNobody) {
@@ -138,18 +167,49 @@ TEST_F(EnvironmentFaultAsRoot, FileACopyCannotOwnIsRewrittenInPlace) {
     EXPECT_EQ(inodeOf(config()), inode);
 }
 
-// The way containers mount one configuration file: a rename over it fails with EBUSY,
-// so the file is rewritten in place.
+// The way containers mount one configuration file (-v file:file): no copy could be
+// renamed over the mount point, so none is made, and the file is rewritten in place. A
+// save through the file's other name replaces that name's file, as any save does, and
+// leaves the mount on the old one, now in no directory: a save through the mounted name
+// then finds it removed and keeps the changes in a rescue copy, never writing them where
+// no one would see them.
 TEST_F(EnvironmentFaultAsRoot, SingleFileBindMount) {
+    const std::string strace = usableStrace();
+    if (strace.empty()) DODUV_SKIP("strace is not installed or cannot trace here (no ptrace)");
     newCase();
     const std::string real = caseFile("real.cfg");
     TempDir::write(real, oldConfig());
     chmod(real.c_str(), 0644);
     if (!mount("--bind " + shellQuoted(real), config())) DODUV_SKIP("cannot bind-mount a file here");
+    // The precondition: the mount point is on its directory's own device, so only the mount says what it is.
+    struct stat file {
+    }, dir{};
+    ASSERT_EQ(stat(config().c_str(), &file), 0);
+    ASSERT_EQ(stat(runDir().c_str(), &dir), 0);
+    ASSERT_EQ(file.st_dev, dir.st_dev);
     const ino_t inode = inodeOf(real);
-    expectRun(*runSave(runDir()), {0, {Content::saved}, "", "644"});
+    const std::string trace = caseFile("trace");
+    expectRun(
+        *runSave(runDir(), DoduvPane::underStrace(strace, "-o " + shellQuoted(trace) + " -e trace=openat,rename")),
+        {0, {Content::saved}, "", "644"});
     EXPECT_EQ(slurp(real), savedConfig());
     EXPECT_EQ(inodeOf(real), inode);
+    EXPECT_EQ(slurp(trace).find(".doduv-"), std::string::npos) << "a copy was made:\n" << slurp(trace);
+
+    const std::string sortKeySet = savedWith(10, "E");
+    expectEnd(runSet({"sortKey=E"}, "", real), {0, {Content::saved}});
+    EXPECT_EQ(slurp(real), sortKeySet);
+    EXPECT_NE(inodeOf(real), inode);
+    ASSERT_EQ(stat(config().c_str(), &file), 0);
+    ASSERT_EQ(file.st_nlink, 0u);  // the mount holds the old file, in no directory now
+
+    const RunEnd end = runSet({"sortKey=E"});
+    Expected refused{41, {Content::saved}};
+    refused.rescued = sortKeySet;
+    expectEnd(end, refused.rescuedIn(Rescue::beside));
+    EXPECT_EQ(
+        end.err.rfind("doduv: VX.CFG: changed since it was read (removed); your changes are in VX.CFG.unsaved-", 0), 0u)
+        << end.err;
 }
 
 // A FAT file system through FUSE keeps no owners or permissions and has no hard links:

@@ -1,7 +1,9 @@
 // What a save keeps of a file beyond its bytes: its POSIX ACL and extended attributes,
 // seen with getfacl and getfattr before and after, through the copy where the copy can
-// carry them all and by the rewrite in place where it cannot. Root makes the users'
-// files and runs the others through setpriv.
+// carry them all and by the rewrite in place where it cannot; the set-id bits and file
+// capabilities a rewrite's write clears, put back or said to be lost; and the default
+// file, given the directory's default ACL as any new file. Root makes the users' files
+// and runs the others through setpriv.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -88,6 +90,72 @@ TEST_F(KeptAttributesAsRoot, AclAndAttributesAreKeptByTheCopyOrTheRewrite) {
         EXPECT_EQ(shown(), before);
         EXPECT_EQ(ownerOf(config()), owner);
         EXPECT_EQ(inodeOf(config()) != inode, c.byCopy) << (c.byCopy ? "rewritten in place" : "replaced by a copy");
+    }
+}
+
+// The new file gets from the directory's default ACL what touch's file gets (mask rw-),
+// so the user the ACL names may then save it.
+TEST_F(KeptAttributesAsRoot, DefaultFileTakesTheDirectorysDefaultAcl) {
+    newCase(false);
+    if (!succeeds("setfacl -d -m u:nobody:rw " + shellQuoted(runDir()) + " 2>/dev/null"))
+        DODUV_SKIP("the file system of " << runDir() << " takes no ACL");
+    inDir("touch probe");
+    const std::string touched = shell("cd " + shellQuoted(runDir()) + " && getfacl --omit-header probe");
+    inDir("rm probe");
+    // The precondition: the mask a 0666 creation gives, wider than a 0644 file's.
+    ASSERT_NE(touched.find("mask::rw-"), std::string::npos) << touched;
+    const auto made = start(runDir());
+    ASSERT_TRUE(made->waitForNotice()) << made->err();
+    made->send("x");
+    ASSERT_TRUE(made->quitAnswering('n'));
+    ASSERT_TRUE(made->waitForEnd());
+    expectRun(*made, {0, {Content::fresh}});
+    EXPECT_EQ(shell("cd " + shellQuoted(runDir()) + " && getfacl --omit-header VX.CFG"), touched);
+    expectEnd(runSet({"sortKey=E"}, nobody_), {0, {Content::other}});
+    // The default file as a save writes it (line 27 <DIR>), line 10 changed.
+    std::string saved = freshConfig();
+    saved.replace(saved.find("\r\nN\r\n"), 5, "\r\nE\r\n");
+    saved.replace(saved.find("99999\r\n\r\n"), 9, "99999\r\n<DIR>\r\n");
+    EXPECT_EQ(slurp(config()), saved);
+}
+
+// A write by a user without CAP_FSETID clears the set-user-ID bit, and any write the file
+// capabilities: put back where the user may, else said in one line, the save made.
+TEST_F(KeptAttributesAsRoot, SetIdBitsAndCapabilitiesAfterARewriteInPlace) {
+    struct Case {
+        const char* who;
+        std::string setup;  // in the directory, VX.CFG made, with a second name so it is rewritten in place
+        std::string prefix;
+        std::string mode, note;
+        bool capabilityKept;
+    };
+    const std::string capability =
+        "setfattr -n security.capability -v 0x0100000200040000000000000000000000000000 VX.CFG";
+    const Case cases[] = {
+        {"the owner", "chown 65534:65534 . VX.CFG && chmod 6664 VX.CFG", nobody_, "6664", "", true},
+        {"root, with file capabilities", "chmod 6755 VX.CFG && " + capability, "", "6755", "", true},
+        {"a user of the file's group, who may not chmod it", "chgrp 65534 VX.CFG && chmod 6664 VX.CFG", nobody_, "2664",
+         "doduv: VX.CFG: saved in place, but its mode is 2664, not 6664 as before (Operation not permitted)\n", true},
+        {"a user who may not set file capabilities", "chmod 666 VX.CFG && " + capability, nobody_, "666",
+         "doduv: VX.CFG: saved in place, but its file capabilities (security.capability) could not be put back "
+         "(Operation not permitted)\n",
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.who);
+        newCase();
+        inDir("ln VX.CFG other && " + c.setup);
+        const auto capabilities = [&] {
+            return shell("cd " + shellQuoted(runDir()) + " && getfattr -n security.capability VX.CFG 2>/dev/null");
+        };
+        const std::string before = capabilities();
+        const RunEnd end = runSet({"sortKey=E"}, c.prefix);
+        expectEnd(end, {0, {Content::other}, "", c.mode, {"other"}});
+        EXPECT_EQ(end.err, c.note);
+        EXPECT_EQ(slurp(config()), savedWith(10, "E"));
+        EXPECT_EQ(capabilities() == before, c.capabilityKept) << capabilities();
+        EXPECT_EQ(capabilities().empty(),
+                  c.setup.find("security.capability") == std::string::npos || !c.capabilityKept);
     }
 }
 

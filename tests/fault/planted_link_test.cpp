@@ -1,7 +1,8 @@
 // A VX.CFG link planted by another user in a sticky, world-writable directory, tried as
 // three users through setpriv: daemon (uid 1) plants the link, nobody (65534) is the
 // victim whose file it points to, root owns the directory. Neither the read nor the save
-// follows it, in any mode: one line, exit 13, the victim's file unchanged.
+// follows it, in any mode: one line, exit 13, the victim's file unchanged. So too for a
+// hard link daemon plants to a private file of root's while fs.protected_hardlinks is off.
 //
 // The kernel's fs.protected_symlinks, when on, refuses the same links with the same code,
 // so every refusal here is checked by its report, which only the program's own check
@@ -12,6 +13,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <sstream>
 
@@ -65,11 +67,16 @@ class PlantedLinkAsRoot : public FaultRun {
 
     // The victim's run with no terminal, in dir, with PATH as given and TMPDIR the case's own.
     RunEnd runAsVictim(const std::vector<std::string>& args, const std::string& dir, const std::string& path = "") {
+        return runAs(as(victim), args, dir, path);
+    }
+    // The same, run by prefix's words (none: as root).
+    RunEnd runAs(const std::string& prefix, const std::vector<std::string>& args, const std::string& dir,
+                 const std::string& path = "") {
         const std::string temporary = case_ + "/tmp";
         std::filesystem::create_directory(temporary);
         chmod(temporary.c_str(), 01777);
         std::vector<std::string> argv;
-        std::istringstream words(as(victim));
+        std::istringstream words(prefix);
         for (std::string w; words >> w;) argv.push_back(w);
         argv.push_back(DODUV_BINARY);
         argv.insert(argv.end(), args.begin(), args.end());
@@ -150,6 +157,84 @@ TEST_F(PlantedLinkAsRoot, EditorsSaveRefusesALinkThatBecamePlantedMeanwhile) {
               0u)
         << run->err();
     EXPECT_EQ(slurp(victimFile()), oldConfig());
+}
+
+// fs.protected_hardlinks off for as long as it lives, then as it was, after a failed assertion too.
+class HardLinksUnprotected {
+   public:
+    HardLinksUnprotected() : was_(slurp(path)) { set("0"); }
+    ~HardLinksUnprotected() { set(was_); }
+    bool off() const { return slurp(path) == "0\n"; }
+
+   private:
+    static constexpr const char* path = "/proc/sys/fs/protected_hardlinks";
+    static void set(const std::string& value) { std::ofstream(path) << value; }
+    std::string was_;
+};
+
+const std::string hardLinked =
+    ": a file with 2 hard links in the current directory, which is sticky and world-writable, "
+    "where any user may have made one";
+
+// daemon links root's private file (0600, in a directory daemon may only search) into the
+// shared directory, as only fs.protected_hardlinks off allows: root's runs, in every mode,
+// neither read nor write it. A file of one link there, daemon's own, is read as any file.
+TEST_F(PlantedLinkAsRoot, HardLinkToRootsPrivateFileIsNotFollowed) {
+    newCase(false);
+    const std::string secret = caseFile("private/secret.cfg");
+    std::filesystem::create_directory(caseFile("private"));
+    TempDir::write(secret, oldConfig());
+    ASSERT_EQ(chmod(secret.c_str(), 0600), 0);
+    ASSERT_EQ(chmod(runDir().c_str(), 01777), 0);
+    {
+        const HardLinksUnprotected unprotected;
+        if (!unprotected.off()) DODUV_SKIP("cannot turn fs.protected_hardlinks off here");
+        ASSERT_TRUE(succeeds(as(planter) + " ln " + shellQuoted(secret) + " " + shellQuoted(config())));
+    }
+    // The precondition: the planted name is root's file, as the directory is root's.
+    ASSERT_EQ(inodeOf(config()), inodeOf(secret));
+    ASSERT_EQ(ownerOf(config()), "0:0");
+    ASSERT_EQ(ownerOf(runDir()), "0:0");
+    const std::string report = "doduv: VX.CFG: will not open VX.CFG" + hardLinked + " (error 13)\n";
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"--print"}, {"--get", "borderColor"}, {"--check"}, {"--set", "borderColor=1"}}) {
+        SCOPED_TRACE(args[0]);
+        const RunEnd end = runAs("", args, runDir());
+        EXPECT_EQ(end.status, permissionDenied);
+        EXPECT_EQ(end.err, report);
+        EXPECT_EQ(slurp(secret), oldConfig());
+        EXPECT_EQ(namesIn(runDir()), std::vector<std::string>{"VX.CFG"});
+    }
+    const auto run = start(runDir());
+    ASSERT_TRUE(run->waitForEnd());
+    expectRun(*run, {permissionDenied, {Content::old}});
+    EXPECT_EQ(run->err(), report);
+    EXPECT_EQ(namesIn(case_ + "/tmp"), std::vector<std::string>{});
+
+    ASSERT_EQ(unlink(config().c_str()), 0);
+    const std::string plain = caseFile("plain.cfg");
+    TempDir::write(plain, oldConfig());
+    ASSERT_EQ(chmod(plain.c_str(), 0644), 0);
+    ASSERT_TRUE(succeeds(as(planter) + " cp " + shellQuoted(plain) + " " + shellQuoted(config())));
+    ASSERT_EQ(ownerOf(config()), "1:1");
+    const RunEnd own = runAs("", {"--print"}, runDir());
+    EXPECT_EQ(own.status, 0) << own.err;
+    EXPECT_EQ(own.err, "");
+}
+
+// The save judges the file again: a second name made for it in the shared directory
+// between the read and Y.
+TEST_F(PlantedLinkAsRoot, EditorsSaveRefusesAFileLinkedMeanwhile) {
+    newCase();
+    ASSERT_EQ(chmod(runDir().c_str(), 01777), 0);
+    const auto run =
+        runSave(runDir(), {}, [&] { ASSERT_EQ(link(config().c_str(), caseFile("dir/other").c_str()), 0); });
+    expectRun(*run, Expected{permissionDenied, {Content::old}, "", "", {"other"}}.rescuedIn(Rescue::beside));
+    EXPECT_EQ(run->err().rfind("doduv: VX.CFG: will not open VX.CFG" + hardLinked +
+                                   "; it is unchanged; your changes are in VX.CFG.unsaved-",
+                               0),
+              0u)
+        << run->err();
 }
 
 }  // namespace

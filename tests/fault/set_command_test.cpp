@@ -51,11 +51,28 @@ TEST_F(SetCommandFault, DirectoryThatTakesNoNewFileAsRoot) {
     EXPECT_EQ(inodeOf(config()), inode);
 }
 
+// No room for a copy: the file is rewritten in place, where the new bytes fit in its
+// own page; an empty file has none, and is left empty.
 TEST_F(SetCommandFault, FullFileSystemAsRoot) {
     if (!isRoot()) DODUV_SKIP("mounting a tmpfs needs root");
     if (!tmpfsCase("64k")) DODUV_SKIP("cannot mount a tmpfs here");
     succeeds("dd if=/dev/zero of=" + shellQuoted(runDir() + "/fill") + " bs=4k 2>/dev/null");
-    expectEnd(runSet({"sortKey=E"}), rescuing(28, Content::old, Rescue::temporary));
+    const ino_t inode = inodeOf(config());
+    expectEnd(runSet({"sortKey=E"}), {0, {Content::other}});
+    EXPECT_EQ(slurp(config()), sortKeySet);
+    EXPECT_EQ(inodeOf(config()), inode);
+
+    TempDir::write(config(), "");
+    succeeds("dd if=/dev/zero bs=4k 2>/dev/null >> " + shellQuoted(runDir() + "/fill"));  // the page freed
+    // What an empty file reads as: every number 0, both characters 26, the entries empty.
+    std::string fromEmpty = "v1.05\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\nE\r\n\x1a\r\n";
+    for (int i = 0; i < 7; ++i) fromEmpty += "0\r\n";
+    for (int i = 0; i < 8; ++i) fromEmpty += "99999\r\n";
+    for (int i = 1; i <= 30; ++i) fromEmpty += i == 1 ? "<DIR>\r\n0\r\n" : "\r\n0\r\n";
+    Expected refused{28, {Content::other}};
+    refused.rescued = fromEmpty;
+    expectEnd(runSet({"sortKey=E"}), refused.rescuedIn(Rescue::temporary));
+    EXPECT_EQ(slurp(config()), "");
 }
 
 // The hand edit lands while the save's copy is being synced, after the first look at the file.

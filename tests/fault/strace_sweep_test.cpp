@@ -1,13 +1,15 @@
 // Saves and creations under strace fault injection, one system call at a time: each
 // call of the path a clean run takes first fails with an errno, then gets SIGTERM,
 // then SIGHUP. The paths: a save by a copy renamed over the file, a save rewriting a
-// hard-linked file in place, the creation of the default file and its first read,
-// and the rescue copy of a save refused because the file was edited meanwhile.
+// hard-linked file in place (by root, with file capabilities to put back, and by its
+// owner, with a set-user-ID bit to put back), the creation of the default file and its
+// first read, and the rescue copy of a save refused because the file was edited meanwhile.
 // Each run must end with the file byte for byte one whole version, nothing left
 // beside it but the rescue copy the report names, the exit code of the failure, and
 // the terminal back as it was.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,7 +28,8 @@ namespace doduv::test {
 namespace {
 
 const std::string tracedCalls =
-    "openat,read,lseek,write,fchmod,fchown,fsync,ftruncate,close,rename,link,renameat2,unlink";
+    "openat,read,lseek,write,fchmod,fchown,fsync,ftruncate,close,rename,link,renameat2,unlink,statx,flistxattr,"
+    "fgetxattr,fsetxattr,fremovexattr";
 
 struct Call {
     std::string name;
@@ -88,24 +91,42 @@ std::string masked(std::string text, const std::string& marker, size_t count, co
     return text;
 }
 
-// Two trace lines of one call: the same text once the pid, the result, the buffer of
-// a read or write, the case directory's number and the random part of names are left out.
+// Where the call's argument n (from 0) ends in text, which starts at its first argument:
+// commas inside quotes, braces and brackets do not count.
+size_t argumentEnd(const std::string& text, size_t from) {
+    int depth = 0;
+    for (size_t i = from; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '"') {
+            for (++i; i < text.size() && text[i] != '"'; ++i)
+                if (text[i] == '\\') ++i;
+        } else if (c == '{' || c == '[' || c == '(') {
+            ++depth;
+        } else if (c == '}' || c == ']' || (c == ')' && depth > 0)) {
+            --depth;
+        } else if ((c == ',' || c == ')') && depth == 0) {
+            return i;
+        }
+    }
+    return text.size();
+}
+
+// The argument each call fills in, which a failed call leaves unfilled.
+const std::map<std::string, int> filledArgument = {
+    {"read", 1}, {"write", 1}, {"statx", 4}, {"flistxattr", 1}, {"fgetxattr", 2},
+};
+
+// Two trace lines of one call: the same text once the pid, the result, the buffer a call
+// fills (or a write's), the case directory's number and the random part of names are left out.
 bool sameCall(const std::string& a, const std::string& b) {
     const auto call = [](const std::string& line) {
         std::string text = line.substr(line.find_first_not_of("0123456789 "));
         text = text.substr(0, text.find_last_not_of(' ', text.rfind(" = ")) + 1);
         const std::string name = callName("0 " + text);
-        if (name == "read" || name == "write") {
-            size_t from = text.find(", ") + 2, to = from;
-            if (text[from] == '"') {
-                for (to = from + 1; to < text.size() && text[to] != '"'; ++to)
-                    if (text[to] == '\\') ++to;
-                ++to;
-                if (text.compare(to, 3, "...") == 0) to += 3;
-            } else {
-                to = text.find(',', from);
-            }
-            text.replace(from, to - from, "(buffer)");
+        if (const auto filled = filledArgument.find(name); filled != filledArgument.end()) {
+            size_t from = text.find('(') + 1;
+            for (int n = 0; n < filled->second; ++n) from = argumentEnd(text, from) + 2;
+            if (from < text.size()) text.replace(from, argumentEnd(text, from) - from, "(buffer)");
         }
         text = masked(text, "case-", 0, "N");
         return masked(masked(text, ".doduv-", 6, "XXXXXX"), "unsaved-", 6, "XXXXXX");
@@ -145,10 +166,11 @@ void expectDirectorySyncedAfter(const std::vector<Call>& path, size_t at, const 
 
 // The errno each call fails with where the failure is a real one.
 const std::map<std::string, std::pair<std::string, int>> errorFor = {
-    {"openat", {"EMFILE", 24}}, {"read", {"EIO", 5}},   {"lseek", {"EIO", 5}}, {"write", {"ENOSPC", 28}},
-    {"fchmod", {"EIO", 5}},     {"fchown", {"EIO", 5}}, {"fsync", {"EIO", 5}}, {"ftruncate", {"EIO", 5}},
-    {"close", {"EIO", 5}},      {"rename", {"EIO", 5}}, {"link", {"EIO", 5}},  {"renameat2", {"EIO", 5}},
-    {"unlink", {"EIO", 5}},
+    {"openat", {"EMFILE", 24}}, {"read", {"EIO", 5}},         {"lseek", {"EIO", 5}},      {"write", {"ENOSPC", 28}},
+    {"fchmod", {"EIO", 5}},     {"fchown", {"EIO", 5}},       {"fsync", {"EIO", 5}},      {"ftruncate", {"EIO", 5}},
+    {"close", {"EIO", 5}},      {"rename", {"EIO", 5}},       {"link", {"EIO", 5}},       {"renameat2", {"EIO", 5}},
+    {"unlink", {"EIO", 5}},     {"statx", {"ENOSYS", 38}},    {"flistxattr", {"EIO", 5}}, {"fgetxattr", {"EIO", 5}},
+    {"fsetxattr", {"EIO", 5}},  {"fremovexattr", {"EIO", 5}},
 };
 
 const std::pair<const char*, int> signals[] = {{"SIGTERM", 143}, {"SIGHUP", 129}};
@@ -222,13 +244,17 @@ constexpr int failsWithItsErrno = -1;
 // A save by a copy renamed over the file: a failure up to the rename leaves the old file
 // and a rescue copy beside it; a failure after it (the directory's sync) changes nothing.
 TEST_F(StraceSweep, SaveByCopyAndRename) {
+    // With an attribute, so that the calls that give the copy what the file has are on the path.
     const Flow flow = [&](const std::string& injections) {
         newCase();
+        EXPECT_EQ(setxattr(config().c_str(), "user.kept", "1", 1, 0), 0) << "the file system takes no user attributes";
         return runSave(runDir(), traced(injections));
     };
     const auto clean = flow("");
     ASSERT_EQ(clean->status(), 0) << clean->err();
     ASSERT_EQ(contentOf(config()), Content::saved);
+    char kept[2] = {};
+    ASSERT_EQ(getxattr(config().c_str(), "user.kept", kept, sizeof kept), 1);
     const std::vector<std::string> lines = linesOf(trace());
     const std::vector<Call> path = callsOf(
         trace(), [&](const std::string& l) { return touches(l, runDir()); }, lastKeyRead(lines), lines.size());
@@ -238,19 +264,38 @@ TEST_F(StraceSweep, SaveByCopyAndRename) {
     expectDirectorySyncedAfter(path, renameAt, runDir());
 
     // Where a copy cannot stand in for the file, the file itself is rewritten: so too when
-    // no descriptor is left for the copy (EMFILE, the errno the sweep gives openat).
-    const size_t copyCreatedAt =
-        indexOf(path, [](const Call& c) { return c.name == "openat" && c.line.find(".doduv-") != std::string::npos; });
+    // no descriptor is left for the copy (EMFILE, the errno the sweep gives openat), when
+    // the copy finds no room (ENOSPC, the write's), when the file's attributes cannot be
+    // listed, read or given, and when statx cannot tell whether a copy could take its place at all.
+    const auto onCopy = [&](const Call& c) { return c.line.find(".doduv-") != std::string::npos; };
+    const size_t copyCreatedAt = indexOf(path, [&](const Call& c) { return c.name == "openat" && onCopy(c); });
+    const size_t copyWrittenAt = indexOf(path, [&](const Call& c) { return c.name == "write" && onCopy(c); });
+    const size_t directoryOpenedAt = indexOf(
+        path, [&](const Call& c) { return c.name == "openat" && c.line.find("O_DIRECTORY") != std::string::npos; });
+    ASSERT_LT(copyWrittenAt, renameAt) << shown(path);
+    const auto keeping = [](const Call& c) {
+        return c.name == "statx" || c.name == "flistxattr" || c.name == "fgetxattr" || c.name == "fsetxattr";
+    };
+    for (const char* call : {"statx", "flistxattr", "fgetxattr", "fsetxattr"})
+        EXPECT_LT(indexOf(path, [&](const Call& c) { return c.name == call; }), renameAt)
+            << call << ": " << shown(path);
     sweep(flow, path, [&](size_t at, int signalCode) {
         if (signalCode) return Expected{signalCode, {Content::old, Content::saved}, "", "644"};
-        if (at == copyCreatedAt) return Expected{0, {Content::saved}, "", "644"};
+        if (at == copyCreatedAt || at == copyWrittenAt || keeping(path[at]))
+            return Expected{0, {Content::saved}, "", "644"};
         if (at <= renameAt) return Expected{failsWithItsErrno, {Content::old}, "", "644"}.rescuedIn(Rescue::beside);
+        // The new name not made durable: a failure, though the file holds the new version.
+        if (at == directoryOpenedAt || at == directoryOpenedAt + 1)
+            return Expected{failsWithItsErrno, {Content::saved}, "", "644"}.rescuedIn(Rescue::beside);
         return Expected{0, {Content::saved}, "", "644"};
     });
+    EXPECT_EQ(path[directoryOpenedAt + 1].name, "fsync") << shown(path);
 
     const Call copyCreated = path[copyCreatedAt];
     const Call modeGiven = path[indexOf(path, [](const Call& c) { return c.name == "fchmod"; })];
     for (const auto& [call, err] : {std::pair{copyCreated, "EACCES"},
+                                    {copyCreated, "EDQUOT"},
+                                    {path[copyWrittenAt], "EDQUOT"},
                                     {path[renameAt], "EXDEV"},
                                     {path[renameAt], "EBUSY"},
                                     {modeGiven, "EPERM"}}) {
@@ -263,39 +308,104 @@ TEST_F(StraceSweep, SaveByCopyAndRename) {
 }
 
 // The in-place rewrite of a file with two names: the terminating signals are held
-// through it, so a signal during its writes lands once the new bytes are whole.
-TEST_F(StraceSweep, SaveInPlace) {
-    const Flow flow = [&](const std::string& injections) {
-        newCase();
-        link(config().c_str(), (runDir() + "/other").c_str());
-        return runSave(runDir(), traced(injections));
-    };
-    const auto clean = flow("");
-    ASSERT_EQ(clean->status(), 0) << clean->err();
-    ASSERT_EQ(contentOf(runDir() + "/other"), Content::saved);
-    const std::vector<std::string> lines = linesOf(trace());
-    const std::vector<Call> path = callsOf(
-        trace(), [&](const std::string& l) { return touches(l, runDir()); }, lastKeyRead(lines), lines.size());
-    const size_t writeAt = indexOf(path, [](const Call& c) { return c.name == "write"; });
-    const size_t committed = indexOf(path, [](const Call& c) { return c.name == "fsync"; });
-    ASSERT_LT(committed, path.size()) << "no fsync in the in-place path: " << shown(path);
-    EXPECT_EQ(indexOf(path, [](const Call& c) { return c.line.find(".doduv-") != std::string::npos; }), path.size())
-        << "a copy was made: " << shown(path);
-    std::cout << "in-place path: " << shown(path) << "\n";
-
-    sweep(flow, path, [&](size_t at, int signalCode) {
-        Expected e{0, {Content::saved}, "", "644", {"other"}};
-        if (signalCode) {
-            e.status = signalCode;
-            if (at < writeAt) e.content = {Content::old, Content::saved};
-        } else if (at <= committed) {
-            e.status = failsWithItsErrno;
-            e.content = {Content::old};
-            e.rescue = Rescue::beside;
+// through it, so a signal during its writes lands once the new bytes are whole. What the
+// write clears is put back before the sync: as root, the file capabilities; as the owner,
+// the set-user-ID bit. A put-back that fails is said, the save made all the same.
+class StraceSweepInPlace : public StraceSweep {
+   protected:
+    void sweepInPlace(const std::string& asUser, const std::string& mode, bool withCapability) {
+        const Flow flow = [&](const std::string& injections) {
+            newCase();
+            link(config().c_str(), (runDir() + "/other").c_str());
+            if (!asUser.empty()) {
+                EXPECT_EQ(chown(runDir().c_str(), 65534, 65534), 0);
+                EXPECT_EQ(chown(config().c_str(), 65534, 65534), 0);
+            }
+            EXPECT_EQ(chmod(config().c_str(), mode_t(std::stoi(mode, nullptr, 8))), 0);
+            if (withCapability) {
+                EXPECT_TRUE(succeeds("setfattr -n security.capability -v " + capability + " " + shellQuoted(config())));
+            }
+            DoduvPane::Options options = traced(injections);
+            options.prefix += " " + asUser;
+            return runSave(runDir(), options);
+        };
+        const auto clean = flow("");
+        ASSERT_EQ(clean->status(), 0) << clean->err();
+        ASSERT_EQ(clean->err(), "");
+        ASSERT_EQ(contentOf(runDir() + "/other"), Content::saved);
+        ASSERT_EQ(modeOf(config()), mode);
+        if (withCapability) {
+            ASSERT_EQ(capabilityOf(config()), capability);
         }
-        EXPECT_EQ(slurp(runDir() + "/other"), slurp(config()));
-        return e;
-    });
+        const std::vector<std::string> lines = linesOf(trace());
+        const std::vector<Call> path = callsOf(
+            trace(), [&](const std::string& l) { return touches(l, runDir()); }, lastKeyRead(lines), lines.size());
+        const size_t writeAt = indexOf(path, [](const Call& c) { return c.name == "write"; });
+        const size_t committed = indexOf(path, [](const Call& c) { return c.name == "fsync"; });
+        const char* putBack = withCapability ? "fsetxattr" : "fchmod";
+        const size_t putBackAt = indexOf(path, [&](const Call& c) { return c.name == putBack; });
+        ASSERT_LT(committed, path.size()) << "no fsync in the in-place path: " << shown(path);
+        ASSERT_LT(indexOf(path, [](const Call& c) { return c.name == "fgetxattr"; }), writeAt) << shown(path);
+        ASSERT_LT(writeAt, putBackAt) << shown(path);
+        ASSERT_LT(putBackAt, committed) << shown(path);
+        EXPECT_EQ(indexOf(path, [](const Call& c) { return c.line.find(".doduv-") != std::string::npos; }), path.size())
+            << "a copy was made: " << shown(path);
+        std::cout << "in-place path: " << shown(path) << "\n";
+
+        sweep(flow, path, [&](size_t at, int signalCode) {
+            Expected e{0, {Content::saved}, "", mode, {"other"}};
+            if (signalCode) {
+                e.status = signalCode;
+                if (at < writeAt) e.content = {Content::old, Content::saved};
+            } else if (at == putBackAt) {
+                if (!withCapability) e.mode = "2" + mode.substr(1);  // the set-user-ID bit gone
+            } else if (at <= committed) {
+                e.status = failsWithItsErrno;
+                e.content = {Content::old};
+                e.rescue = Rescue::beside;
+            }
+            EXPECT_EQ(slurp(runDir() + "/other"), slurp(config()));
+            return e;
+        });
+
+        // The put-back refused: one line says what the file lost, the save is made.
+        if (const auto run = inject(flow, path[putBackAt], "error=EPERM")) {
+            expectRun(*run, {0, {Content::saved}, "", withCapability ? mode : "2" + mode.substr(1), {"other"}});
+            EXPECT_EQ(
+                run->err(),
+                "doduv: VX.CFG: saved in place, but " +
+                    std::string(withCapability ? "its file capabilities (security.capability) could not be put "
+                                                 "back"
+                                               : "its mode is 2" + mode.substr(1) + ", not " + mode + " as before") +
+                    " (Operation not permitted)\n");
+            if (withCapability) {
+                EXPECT_EQ(capabilityOf(config()), "");
+            }
+        }
+    }
+
+    // cap_net_bind_service+ep, as setcap writes it (revision 2).
+    const std::string capability = "0x0100000200040000000000000000000000000000";
+    static std::string capabilityOf(const std::string& path) {
+        unsigned char value[64];
+        const ssize_t n = getxattr(path.c_str(), "security.capability", value, sizeof value);
+        std::string hex;
+        for (ssize_t i = 0; i < n; ++i)
+            hex += "0123456789abcdef"[value[i] >> 4], hex += "0123456789abcdef"[value[i] & 15];
+        return n > 0 ? "0x" + hex : "";
+    }
+};
+
+TEST_F(StraceSweepInPlace, SaveInPlaceAsRoot) {
+    if (!isRoot()) DODUV_SKIP("a file capability needs root to be set and put back");
+    if (toolPath("setfattr").empty()) DODUV_SKIP("setfattr (Debian: attr) is needed");
+    sweepInPlace("", "644", true);
+}
+
+TEST_F(StraceSweepInPlace, SaveInPlaceByItsOwnerAsRoot) {
+    const std::string nobody = asNobody();
+    if (nobody.empty()) DODUV_SKIP("setpriv cannot change to the user nobody here");
+    sweepInPlace(nobody, "6664", false);
 }
 
 // The default file and its first read: up to the link the file does not appear and no

@@ -49,7 +49,7 @@ class FailingFiles : public FileLayer {
     int open(const char* path, int flags, mode_t mode) override {
         return fails("open") ? -1 : FileLayer::open(path, flags, mode);
     }
-    int mkstemp(char* t) override { return fails("mkstemp") ? -1 : FileLayer::mkstemp(t); }
+    int mkstemp(char* t, mode_t m) override { return fails("mkstemp") ? -1 : FileLayer::mkstemp(t, m); }
     ssize_t read(int fd, void* b, size_t n) override { return fails("read") ? -1 : FileLayer::read(fd, b, n); }
     ssize_t write(int fd, const void* b, size_t n) override { return fails("write") ? -1 : FileLayer::write(fd, b, n); }
     off_t lseek(int fd, off_t o, int w) override { return fails("lseek") ? -1 : FileLayer::lseek(fd, o, w); }
@@ -74,6 +74,9 @@ class FailingFiles : public FileLayer {
     int flock(int fd, int op) override { return fails("flock") ? -1 : FileLayer::flock(fd, op); }
     int fcntlLock(int fd, int cmd, struct flock* l) override {
         return fails("fcntlLock") ? -1 : FileLayer::fcntlLock(fd, cmd, l);
+    }
+    int statx(int d, const char* p, int f, unsigned int m, struct statx* out) override {
+        return fails("statx") ? -1 : FileLayer::statx(d, p, f, m, out);
     }
     ssize_t flistxattr(int fd, char* l, size_t n) override {
         return fails("flistxattr") ? -1 : FileLayer::flistxattr(fd, l, n);

@@ -139,8 +139,7 @@ TEST_F(Creation, NewFileAppearsWholeWithTheUsualModeWithOrWithoutHardLinks) {
     for (const auto& faults : {std::vector<FailingFiles::Fault>{},
                                {{"link", EPERM}},
                                neitherLinkNorNoReplace,
-                               noRenameat2,
-                               {{"fchmod", ENOSYS}}}) {
+                               noRenameat2}) {
         SCOPED_TRACE(faults.empty() ? "plain" : faults.back().op);
         TempDir dir;
         TestProgram t("x");
@@ -148,9 +147,9 @@ TEST_F(Creation, NewFileAppearsWholeWithTheUsualModeWithOrWithoutHardLinks) {
         load(t, files);
         EXPECT_EQ(TempDir::read("VX.CFG"), newFileConfig());
         EXPECT_EQ(statOf("VX.CFG").st_nlink, 1u);
-        if (faults.empty() || faults[0].op != "fchmod") {
-            EXPECT_EQ(statOf("VX.CFG").st_mode & 0777, 0666 & ~currentMask());
-        }
+        EXPECT_EQ(statOf("VX.CFG").st_mode & 0777, 0666 & ~currentMask());
+        // Made with that mode, not widened afterwards: a default ACL's mask comes from it.
+        EXPECT_EQ(std::count(files.calls.begin(), files.calls.end(), "fchmod"), 0);
         EXPECT_EQ(nameSet(dir.path()), Names({"VX.CFG"}));
         // The file is written and synced under another name before it appears.
         const auto at = [&](const char* op) {
@@ -177,10 +176,13 @@ TEST_F(Creation, FailedCreationLeavesNoFile) {
         const char* what;
     };
     const Case cases[] = {
-        {{{"mkstemp", EACCES}}, "create"}, {{{"fchmod", EIO}}, "create"},
-        {{{"write", ENOSPC}}, "write"},    {{{"write", EFBIG}}, "write"},
-        {{{"fsync", EIO}}, "write"},       {{{"close", EIO}}, "close"},
-        {{{"link", EIO}}, "create"},       {{{"link", EPERM}, {"renameNoReplace", EINVAL}, {"rename", EIO}}, "create"},
+        {{{"mkstemp", EACCES}}, "create"},
+        {{{"write", ENOSPC}}, "write"},
+        {{{"write", EFBIG}}, "write"},
+        {{{"fsync", EIO}}, "write"},
+        {{{"close", EIO}}, "close"},
+        {{{"link", EIO}}, "create"},
+        {{{"link", EPERM}, {"renameNoReplace", EINVAL}, {"rename", EIO}}, "create"},
     };
     for (const Case& c : cases) {
         const FailingFiles::Fault& last = c.faults.back();

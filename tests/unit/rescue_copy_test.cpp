@@ -33,16 +33,16 @@ TEST_F(RescueCopy, RescueCopyGoesToTheTemporaryDirectoryElseTheReportSaysSo) {
     EXPECT_EQ(nameSet(dir.path()), Names({"VX.CFG"}));
 
     // A rescue cut short is removed before the next place is tried.
-    FailingFiles besideFull({{"write", ENOSPC}, {"write", ENOSPC, 2}});
+    FailingFiles besideFull({{"write", EIO}, {"write", ENOSPC, 2}});
     e = stopOf([&] { save(t, besideFull); });
     expectRescue(e.message, tmp_ + "/", savedFile);
     EXPECT_EQ(nameSet(dir.path()), Names({"VX.CFG"}));
 
-    FailingFiles nowhere({{"write", ENOSPC}, {"write", ENOSPC, 2}, {"write", ENOSPC, 3}});
+    FailingFiles nowhere({{"write", EIO}, {"write", ENOSPC, 2}, {"write", ENOSPC, 3}});
     e = stopOf([&] { save(t, nowhere); });
     EXPECT_EQ(e.message,
-              "doduv: VX.CFG: cannot write the new copy: No space left on device; it is unchanged; no copy "
-              "of your changes could be written either (error 28)");
+              "doduv: VX.CFG: cannot write the new copy: Input/output error; it is unchanged; no copy "
+              "of your changes could be written either (error 5)");
     EXPECT_EQ(nameSet(dir.path()), Names({"VX.CFG"}));
     EXPECT_EQ(TempDir::read("VX.CFG"), oldFile);
 }

@@ -90,8 +90,7 @@ TEST_F(Saving, FailedSavesEndWithTheirErrnoTheOldFileAndARescueCopyBesideIt) {
         {{"open", EACCES}, "cannot open it for writing"},  // a write-protected file
         {{"open", EROFS}, "cannot open it for writing"},
         {{"read", EIO}, "cannot read it again"},
-        {{"mkstemp", ENOSPC}, "cannot create a new copy beside it"},
-        {{"write", ENOSPC}, "cannot write the new copy"},
+        {{"mkstemp", EIO}, "cannot create a new copy beside it"},
         {{"write", EFBIG}, "cannot write the new copy"},
         {{"write", EIO}, "cannot write the new copy"},
         {{"fchmod", EIO}, "cannot give the new copy its permissions"},
@@ -128,6 +127,12 @@ TEST_F(Saving, FileIsRewrittenInPlaceWhereACopyCannotStandIn) {
         {"mkstemp", ENAMETOOLONG},  //
         {"mkstemp", EMFILE},        // no descriptor left for a second file
         {"mkstemp", ENFILE},        //
+        {"mkstemp", ENOSPC},        // no room for a second file: the rewrite needs none
+        {"mkstemp", EDQUOT},        //
+        {"write", ENOSPC},          //
+        {"write", EDQUOT},          //
+        {"fsync", ENOSPC},          // room found lacking only when the copy is flushed
+        {"close", EDQUOT},          //
         {"rename", EXDEV},          //
         {"rename", EBUSY},          // a single-file bind mount
         {"rename", EPERM},          // a sticky directory, the file another user's
@@ -168,28 +173,42 @@ TEST_F(Saving, HardLinkedFileIsRewrittenInPlaceSoEveryNameSeesTheSave) {
     EXPECT_EQ(nameSet(dir.path()), Names({"VX.CFG", "other-name"}));
 }
 
+// Each write takes at most half of what it is given, as on a file system filling up.
+class HalfWrites : public FailingFiles {
+   public:
+    using FailingFiles::FailingFiles;
+    ssize_t write(int fd, const void* b, size_t n) override { return FailingFiles::write(fd, b, n > 1 ? n / 2 : n); }
+};
+
+// The report says what the file holds after a failed rewrite, as read back: where the
+// put-back failed too, the file may still hold the old bytes, and then says so.
 TEST_F(Saving, FailedInPlaceRewritesPutTheOldBytesBack) {
     struct Case {
+        const char* how;
         std::vector<FailingFiles::Fault> faults;  // after those of a directory that takes no new file
+        bool halfWrites;
         std::string state;
     };
+    const std::string unchanged = "it is unchanged", mixed = "its old bytes could not all be put back";
     const Case cases[] = {
-        {{{"write", EIO}}, "it is unchanged"},
-        {{{"fsync", EIO}}, "it is unchanged"},
-        {{{"ftruncate", EIO}}, "it is unchanged"},
-        {{{"write", ENOSPC}, {"write", ENOSPC, 2}}, "its old bytes could not all be put back"},
+        {"write", {{"write", EIO}}, false, unchanged},
+        {"fsync", {{"fsync", EIO}}, false, unchanged},
+        {"ftruncate", {{"ftruncate", EIO}}, false, unchanged},
+        {"the put-back fails, nothing written", {{"write", ENOSPC}, {"write", ENOSPC, 2}}, false, unchanged},
+        {"the put-back fails, half written", {{"write", ENOSPC, 2}, {"write", ENOSPC, 3}}, true, mixed},
     };
     for (const Case& c : cases) {
         const FailingFiles::Fault& fault = c.faults[0];
-        SCOPED_TRACE(fault.op + " " + c.state);
+        SCOPED_TRACE(c.how);
         TempDir dir;
         TestProgram t;
         loadOldAndEdit(t);
         const ino_t inode = statOf("VX.CFG").st_ino;
         std::vector<FailingFiles::Fault> faults = {{"mkstemp", EACCES}, {"mkstemp", EACCES, 2}};
         faults.insert(faults.end(), c.faults.begin(), c.faults.end());
-        FailingFiles files(faults);
-        const ProgramExit e = stopOf([&] { save(t, files); });
+        std::unique_ptr<FailingFiles> files =
+            c.halfWrites ? std::make_unique<HalfWrites>(faults) : std::make_unique<FailingFiles>(faults);
+        const ProgramExit e = stopOf([&] { save(t, *files); });
         EXPECT_EQ(e.code, fault.err);
         EXPECT_EQ(e.message.rfind("doduv: VX.CFG: cannot rewrite it in place: " +
                                       std::string(std::strerror(fault.err)) + "; " + c.state + "; your changes are in ",
@@ -197,9 +216,54 @@ TEST_F(Saving, FailedInPlaceRewritesPutTheOldBytesBack) {
                   0u)
             << e.message;
         expectRescue(e.message, tmp_ + "/", savedFile);
-        EXPECT_EQ(TempDir::read("VX.CFG"), oldFile);
+        EXPECT_EQ(TempDir::read("VX.CFG") == oldFile, c.state == unchanged);
         EXPECT_EQ(statOf("VX.CFG").st_ino, inode);
         EXPECT_EQ(nameSet(dir.path()), Names({"VX.CFG"}));
+    }
+}
+
+// A write clears what the writer may not keep (the kernel's rule for a writer without
+// CAP_FSETID, played here by the file layer): the save puts it back where it may, and
+// where it may not, says so in the line it returns, the save made all the same.
+class ClearingWrites : public FailingFiles {
+   public:
+    using FailingFiles::FailingFiles;
+    ssize_t write(int fd, const void* b, size_t n) override {
+        struct stat st {};
+        if (fstat(fd, &st) == 0 && (st.st_mode & S_ISUID)) FileLayer::fchmod(fd, st.st_mode & 07777 & ~mode_t(S_ISUID));
+        return FailingFiles::write(fd, b, n);
+    }
+};
+
+TEST_F(Saving, InPlaceRewritePutsBackTheSetIdBitsAWriteCleared) {
+    struct Case {
+        std::vector<FailingFiles::Fault> faults;  // after that of a directory that takes no new file
+        std::string note;
+        mode_t mode;
+    };
+    const Case cases[] = {
+        {{}, "", 04754},
+        {{{"fchmod", EPERM}},
+         "VX.CFG: saved in place, but its mode is 754, not 4754 as before (Operation not permitted)",
+         0754},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.note);
+        TempDir dir;
+        TestProgram t;
+        loadOldAndEdit(t);
+        chmod("VX.CFG", 04754);
+        std::vector<FailingFiles::Fault> faults = {{"mkstemp", EACCES}};
+        faults.insert(faults.end(), c.faults.begin(), c.faults.end());
+        ClearingWrites files(faults);
+        EXPECT_EQ(saveConfig(t.program.configPath, t.program.configAsRead, t.program.settings, files), c.note);
+        EXPECT_EQ(TempDir::read("VX.CFG"), savedFile);
+        EXPECT_EQ(statOf("VX.CFG").st_mode & 07777, c.mode);
+        // Put back before the sync that makes the new bytes durable, so that it is durable too.
+        const auto at = [&](const char* op) {
+            return std::find(files.calls.begin(), files.calls.end(), op) - files.calls.begin();
+        };
+        EXPECT_LT(at("fchmod"), at("fsync"));
     }
 }
 
@@ -347,7 +411,7 @@ TEST_F(Saving, TargetAndCopyAreClosedBeforeTheRescueCopy) {
         std::vector<FailingFiles::Fault> faults;  // the last mkstemp is the rescue copy's
     };
     const Case cases[] = {
-        {"the copy cannot be written", {{"write", ENOSPC}}},
+        {"the copy cannot be written", {{"write", EIO}}},
         {"the rewrite in place fails", {{"mkstemp", EACCES}, {"write", EIO}}},
     };
     for (const Case& c : cases) {
