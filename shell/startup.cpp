@@ -1,5 +1,6 @@
 // The start-up and shut-down sequence of one run, with the notice about a new default
-// file and the key that closes it.
+// file and the key that closes it, and the version of the record that a way out other
+// than the quit prompt keeps.
 #include "shell/startup.h"
 
 #include "base/program_exit.h"
@@ -7,9 +8,12 @@
 #include "screen/cell_helpers.h"
 #include "screen/click_keys.h"
 #include "screen/screen_text.h"
+#include "settings/config_writer.h"
 #include "shell/main_menu.h"
 #include "shell/title_screen.h"
 #include "storage/config_file.h"
+#include "storage/rescue_copy.h"
+#include "storage/unfinished_file.h"
 
 namespace doduv {
 
@@ -29,6 +33,46 @@ void showNewFileNotice(Console& con) {
     con.putLine("");
 }
 
+// A notice's one key, any key, kept as read; a click closes it too.
+void waitForNoticeKey(Program& p) {
+    const ClickKeysScope clicks(p.console, closingClickKeys);
+    p.lastKey = p.console.readKeyByte();
+}
+
+// The record as a way out must keep it: formatted again only when it changed since it was
+// last, and held only while it differs from what was loaded. The console runs follow()
+// before every key read, and the terminal asks unsaved() before a way out of its own.
+class UnsavedVersion {
+   public:
+    explicit UnsavedVersion(Program& p) : p_(p), loaded_(p.settings), formatted_(p.settings) {
+        prepareUnsavedCopy(p.configPath);
+        p.console.beforeEachKey([this] { follow(); });
+        p.console.terminal().watchUnsavedChanges([this] { return unsaved_; });
+    }
+    ~UnsavedVersion() {
+        p_.console.beforeEachKey(nullptr);
+        p_.console.terminal().watchUnsavedChanges(nullptr);
+    }
+    UnsavedVersion(const UnsavedVersion&) = delete;
+    UnsavedVersion& operator=(const UnsavedVersion&) = delete;
+
+   private:
+    void follow() {
+        if (p_.settings == formatted_) return;
+        formatted_ = p_.settings;
+        unsaved_ = formatted_ != loaded_;
+        if (unsaved_)
+            holdUnsavedVersion(formatConfig(formatted_));
+        else
+            dropUnsavedVersion();
+    }
+
+    Program& p_;
+    const Settings loaded_;
+    Settings formatted_;
+    bool unsaved_ = false;
+};
+
 }  // namespace
 
 void loadSettings(Program& p) {
@@ -36,8 +80,7 @@ void loadSettings(Program& p) {
     p.namedConfig.reset();
     if (loaded.created) {
         showNewFileNotice(p.console);
-        const ClickKeysScope clicks(p.console, closingClickKeys);
-        p.lastKey = p.console.readKeyByte();
+        waitForNoticeKey(p);
     }
     p.configPath = std::move(loaded.path);
     p.configAsRead = std::move(loaded.asRead);
@@ -51,12 +94,13 @@ int runProgram(Program& p, std::string& message) {
         con.breakCheck(false);
         hideCursor(con);
         loadSettings(p);
-        const Settings loaded = p.settings;
-        con.terminal().watchUnsavedChanges([&p, loaded] { return p.settings != loaded; });
+        UnsavedVersion version(p);
         con.clearScreen();
         drawTitleScreen(p);
         sampleSizes(p);
         runMainMenu(p);
+        // Answered: saved, or left unsaved by the user's own choice.
+        dropUnsavedVersion();
         showCursor(con);
         con.restoreStartColors();
         con.clearScreen();
@@ -64,8 +108,12 @@ int runProgram(Program& p, std::string& message) {
         message = e.message;
         code = e.code;
     }
-    con.terminal().watchUnsavedChanges(nullptr);
     return code;
+}
+
+UnsavedCopyAtEnd::~UnsavedCopyAtEnd() {
+    const FatalSignalsHeld held;
+    clause_ = writeUnsavedCopy(true);
 }
 
 }  // namespace doduv

@@ -1,4 +1,5 @@
-// The start-up and shut-down sequence of one run.
+// The start-up and shut-down sequence of one run, and what every way out of it does with
+// changes not saved.
 #pragma once
 
 #include "app/program.h"
@@ -11,7 +12,24 @@ namespace doduv {
 void loadSettings(Program& p);
 
 // Runs the program to its end and returns the exit code; a stop's one-line report,
-// if any, goes into message for the caller to print once the terminal is back.
+// if any, goes into message for the caller to print once the terminal is back. From the
+// load to the answer of "Save Changes?", the record as it stands before each key read is
+// held for the way out whenever it differs from what was loaded (storage/rescue_copy.h).
 int runProgram(Program& p, std::string& message);
+
+// Whichever way the run is left, the version still held when this ends goes to its
+// rescue copy (ending signals held meanwhile, so that their handler writes no second
+// one), and clause gets what the report adds. Made just after the terminal session, so
+// that it ends first: a signal meanwhile still finds the terminal to put back.
+class UnsavedCopyAtEnd {
+   public:
+    explicit UnsavedCopyAtEnd(const char*& clause) : clause_(clause) {}
+    ~UnsavedCopyAtEnd();
+    UnsavedCopyAtEnd(const UnsavedCopyAtEnd&) = delete;
+    UnsavedCopyAtEnd& operator=(const UnsavedCopyAtEnd&) = delete;
+
+   private:
+    const char*& clause_;
+};
 
 }  // namespace doduv
