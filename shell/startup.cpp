@@ -1,6 +1,6 @@
-// The start-up and shut-down sequence of one run, with the notice about a new default
-// file and the key that closes it, and the version of the record that a way out other
-// than the quit prompt keeps.
+// The start-up and shut-down sequence of one run, with the notices about a new default
+// file and about one that cannot be saved, each closed by a key, and the version of the
+// record that a way out other than the quit prompt keeps.
 #include "shell/startup.h"
 
 #include "base/program_exit.h"
@@ -75,6 +75,21 @@ class UnsavedVersion {
 
 }  // namespace
 
+void showUnwritableNotice(Console& con, Unwritable why) {
+    const char* reason = why == Unwritable::readOnlyFileSystem ? "Its File System Is Read-Only."
+                         : why == Unwritable::notPermitted     ? "It Is Immutable Or Append-Only."
+                                                               : "Permission Denied.";
+    con.restoreStartColors();
+    con.putLine("");
+    con.putLine("");
+    writeCentered(con, std::string("The Configuration File Cannot Be Written: ") + reason);
+    con.putLine("");
+    writeCentered(con, "You May Still Edit It, But Changes You Save Will Go To A Rescue Copy");
+    con.putLine("");
+    writeCentered(con, "Named When You Exit DODUV; The File Itself Will Stay As It Is.");
+    con.putLine("");
+}
+
 void loadSettings(Program& p) {
     LoadedConfig loaded = p.namedConfig ? std::move(*p.namedConfig) : loadConfig(*p.files);
     p.namedConfig.reset();
@@ -85,6 +100,12 @@ void loadSettings(Program& p) {
     p.configPath = std::move(loaded.path);
     p.configAsRead = std::move(loaded.asRead);
     p.settings = loaded.settings;
+    // A new file is this user's own, but the umask may have left it read-only for them.
+    const Unwritable why = p.configPath.empty() ? Unwritable::no : whyUnwritable(p.configPath);
+    if (why != Unwritable::no) {
+        showUnwritableNotice(p.console, why);
+        waitForNoticeKey(p);
+    }
 }
 
 int runProgram(Program& p, std::string& message) {

@@ -3,13 +3,18 @@
 #pragma once
 
 #include "app/program.h"
+#include "storage/unwritable.h"
 
 namespace doduv {
 
 // Fills the settings and configPath from VX.CFG (or from the file already read for the
 // command line); when the default file had to be made, tells the user so and waits for
-// a key first.
+// a key first, and so it does when the file cannot be saved.
 void loadSettings(Program& p);
+
+// The notice that changes cannot reach the file, why, and where they go instead:
+// written from the cursor in the start-up colours, as the new file's notice is.
+void showUnwritableNotice(Console& con, Unwritable why);
 
 // Runs the program to its end and returns the exit code; a stop's one-line report,
 // if any, goes into message for the caller to print once the terminal is back. From the

@@ -1,7 +1,7 @@
 // Everything a handler touches is prepared in fixed storage before the handlers are
 // installed; the handlers call only fcntl, write, poll, clock_gettime, tcsetattr,
-// tcgetpgrp, getpgrp, sigaction, sigprocmask, signal and raise, and the cleanups
-// registered with them only what their own headers name.
+// tcgetpgrp, getpgrp, sigaction, sigprocmask, signal and raise; the functions registered
+// to run in them keep to calls as safe.
 #include "terminal/terminal_signals.h"
 
 #include <errno.h>
