@@ -39,40 +39,6 @@ void waitForNoticeKey(Program& p) {
     p.lastKey = p.console.readKeyByte();
 }
 
-// The record as a way out must keep it: formatted again only when it changed since it was
-// last, and held only while it differs from what was loaded. The console runs follow()
-// before every key read, and the terminal asks unsaved() before a way out of its own.
-class UnsavedVersion {
-   public:
-    explicit UnsavedVersion(Program& p) : p_(p), loaded_(p.settings), formatted_(p.settings) {
-        prepareUnsavedCopy(p.configPath);
-        p.console.beforeEachKey([this] { follow(); });
-        p.console.terminal().watchUnsavedChanges([this] { return unsaved_; });
-    }
-    ~UnsavedVersion() {
-        p_.console.beforeEachKey(nullptr);
-        p_.console.terminal().watchUnsavedChanges(nullptr);
-    }
-    UnsavedVersion(const UnsavedVersion&) = delete;
-    UnsavedVersion& operator=(const UnsavedVersion&) = delete;
-
-   private:
-    void follow() {
-        if (p_.settings == formatted_) return;
-        formatted_ = p_.settings;
-        unsaved_ = formatted_ != loaded_;
-        if (unsaved_)
-            holdUnsavedVersion(formatConfig(formatted_));
-        else
-            dropUnsavedVersion();
-    }
-
-    Program& p_;
-    const Settings loaded_;
-    Settings formatted_;
-    bool unsaved_ = false;
-};
-
 }  // namespace
 
 void showUnwritableNotice(Console& con, Unwritable why) {
@@ -130,6 +96,27 @@ int runProgram(Program& p, std::string& message) {
         code = e.code;
     }
     return code;
+}
+
+UnsavedVersion::UnsavedVersion(Program& p) : p_(p), loaded_(p.settings), formatted_(p.settings) {
+    prepareUnsavedCopy(p.configPath);
+    p.console.beforeEachKey([this] { follow(); });
+    p.console.terminal().watchUnsavedChanges([this] { return unsaved_; });
+}
+
+UnsavedVersion::~UnsavedVersion() {
+    p_.console.beforeEachKey(nullptr);
+    p_.console.terminal().watchUnsavedChanges(nullptr);
+}
+
+void UnsavedVersion::follow() {
+    if (p_.settings == formatted_) return;
+    formatted_ = p_.settings;
+    unsaved_ = formatted_ != loaded_;
+    if (unsaved_)
+        holdUnsavedVersion(formatConfig(formatted_));
+    else
+        dropUnsavedVersion();
 }
 
 UnsavedCopyAtEnd::~UnsavedCopyAtEnd() {

@@ -22,6 +22,26 @@ void showUnwritableNotice(Console& con, Unwritable why);
 // held for the way out whenever it differs from what was loaded (storage/rescue_copy.h).
 int runProgram(Program& p, std::string& message);
 
+// The record as a way out must keep it, from the load on, for as long as this lives:
+// formatted again only when it changed since it was last, and held only while it differs
+// from what was loaded. The console runs follow() before every key read, and the
+// terminal asks whether anything is unsaved before a way out of its own.
+class UnsavedVersion {
+   public:
+    explicit UnsavedVersion(Program& p);
+    ~UnsavedVersion();
+    UnsavedVersion(const UnsavedVersion&) = delete;
+    UnsavedVersion& operator=(const UnsavedVersion&) = delete;
+
+   private:
+    void follow();
+
+    Program& p_;
+    const Settings loaded_;
+    Settings formatted_;
+    bool unsaved_ = false;
+};
+
 // Whichever way the run is left, the version still held when this ends goes to its
 // rescue copy (ending signals held meanwhile, so that their handler writes no second
 // one), and clause gets what the report adds. Made just after the terminal session, so
