@@ -9,6 +9,8 @@
 #include <exception>
 #include <new>
 
+#include "base/program_exit.h"
+
 namespace doduv {
 
 namespace {
@@ -18,12 +20,13 @@ namespace {
 constexpr size_t reserveSize = 64 * 1024;
 
 void* reserve = nullptr;
-void (*stopCleanup)() noexcept = nullptr;
+const char* (*stopCleanup)() noexcept = nullptr;
 std::terminate_handler previousTerminate = nullptr;
 
 [[noreturn]] void stopNow() noexcept {
-    if (auto cleanup = stopCleanup) cleanup();
-    reportOutOfMemory();
+    const char* clause = "";
+    if (auto cleanup = stopCleanup) clause = cleanup();
+    reportOutOfMemory(clause);
     _exit(outOfMemoryExit);
 }
 
@@ -51,21 +54,16 @@ void onTerminate() {
 
 }  // namespace
 
-void armOutOfMemoryStop(void (*cleanup)() noexcept) {
+void armOutOfMemoryStop(const char* (*cleanup)() noexcept) {
     stopCleanup = cleanup;
     std::set_new_handler(onAllocationFailure);
     previousTerminate = std::set_terminate(onTerminate);
     if (reserve == nullptr) reserve = std::malloc(reserveSize);
 }
 
-void reportOutOfMemory() noexcept {
-    static const char report[] = "doduv: out of memory (error 12)\n";
+void reportOutOfMemory(const char* clause) noexcept {
     static_assert(outOfMemoryExit == 12, "the report names the code");
-    for (size_t done = 0; done < sizeof report - 1;) {
-        const ssize_t n = write(STDERR_FILENO, report + done, sizeof report - 1 - done);
-        if (n <= 0) break;
-        done += size_t(n);
-    }
+    writeReportAtOnce({"doduv: out of memory", clause ? clause : "", " (error 12)\n"});
 }
 
 }  // namespace doduv

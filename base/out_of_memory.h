@@ -12,10 +12,12 @@ namespace doduv {
 constexpr int outOfMemoryExit = ENOMEM;
 
 // Takes the reserve and installs the handlers. cleanup, async-signal-safe, runs before
-// a stop that cannot unwind, as it does before an ending signal's.
-void armOutOfMemoryStop(void (*cleanup)() noexcept);
+// a stop that cannot unwind, as it does before an ending signal's; what it returns, the
+// report adds.
+void armOutOfMemoryStop(const char* (*cleanup)() noexcept);
 
-// "doduv: out of memory (error 12)" on standard error, needing no memory itself.
-void reportOutOfMemory() noexcept;
+// "doduv: out of memory (error 12)" on standard error, the clause before the code
+// ("doduv: out of memory; your changes are in ... (error 12)"), needing no memory itself.
+void reportOutOfMemory(const char* clause = "") noexcept;
 
 }  // namespace doduv

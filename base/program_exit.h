@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -38,5 +39,13 @@ std::string quotedForReport(std::string_view value);
 [[noreturn]] void failWithCode(int code, const std::string& what);
 // "doduv: internal error: <what>", exit code 70, what escaped.
 [[noreturn]] void failInternal(const std::string& what);
+
+// The report with a clause added to what it says: before the " (error <code>)" that
+// failWithCode ends it with, else at its end.
+std::string reportWithClause(const std::string& report, int code, std::string_view clause);
+
+// The pieces one after another on standard error, through write(2) alone: the reports of
+// stops that may allocate nothing (a signal's handler, memory run out).
+void writeReportAtOnce(std::initializer_list<std::string_view> pieces) noexcept;
 
 }  // namespace doduv

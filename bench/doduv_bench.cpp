@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <optional>
 #include <string>
 
 #include "app/program.h"
@@ -16,6 +17,7 @@
 #include "editors/sample_screen.h"
 #include "screen/pc_keys.h"
 #include "shell/main_menu.h"
+#include "shell/startup.h"
 #include "shell/title_screen.h"
 #include "support/scripted_terminal.h"
 #include "terminal/screen_writer.h"
@@ -71,10 +73,14 @@ void saveAndRestoreScreen(benchmark::State& state) {
 }
 BENCHMARK(saveAndRestoreScreen);
 
-// One visit of `passes` keys, then Escape; the rate is loop passes per second.
+// One visit of `passes` keys, then Escape; the rate is loop passes per second. Followed: with
+// the record followed for the way out before every key read, as a run has it.
 template <typename Visit>
-void editorPasses(benchmark::State& state, const std::string& key, const std::string& before, Visit visit) {
+void editorPasses(benchmark::State& state, const std::string& key, const std::string& before, Visit visit,
+                  bool followed = false) {
     Bench b;
+    std::optional<UnsavedVersion> version;
+    if (followed) version.emplace(b.p);
     for (auto _ : state) {
         b.keys.script(before + repeated(key, passes) + "\x1b");
         visit(b.p);
@@ -82,6 +88,11 @@ void editorPasses(benchmark::State& state, const std::string& key, const std::st
     state.SetItemsProcessed(int64_t(state.iterations()) * passes);
 }
 void defaultsRight(benchmark::State& s) { editorPasses(s, right, repeated(down, 4), editDefaults); }
+// Every key changes the record, which is then formatted and held: the most a key pays for it.
+void defaultsRightFollowed(benchmark::State& s) { editorPasses(s, right, repeated(down, 4), editDefaults, true); }
+// No key changes it: the comparison alone.
+void defaultsDown(benchmark::State& s) { editorPasses(s, down, "", editDefaults); }
+void defaultsDownFollowed(benchmark::State& s) { editorPasses(s, down, "", editDefaults, true); }
 void colorsRight(benchmark::State& s) { editorPasses(s, right, "", editColors); }
 void filenameColorsRight(benchmark::State& s) { editorPasses(s, right, "", editFilenameColors); }
 void pickerRight(benchmark::State& s) {
@@ -90,6 +101,9 @@ void pickerRight(benchmark::State& s) {
 // Opening the colour editor's help window and closing it with a key.
 void colorsHelp(benchmark::State& s) { editorPasses(s, help + " ", "", editColors); }
 BENCHMARK(defaultsRight);
+BENCHMARK(defaultsRightFollowed);
+BENCHMARK(defaultsDown);
+BENCHMARK(defaultsDownFollowed);
 BENCHMARK(colorsRight);
 BENCHMARK(colorsHelp);
 BENCHMARK(filenameColorsRight);

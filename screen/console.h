@@ -110,7 +110,12 @@ class Console {
     void clearScreen();
     void restoreStartColors() { attr_ = startAttr_; }
 
-    uint8_t readKeyByte() { return terminal_->readKeyByte(*this); }
+    uint8_t readKeyByte() {
+        if (beforeKey_) beforeKey_();
+        return terminal_->readKeyByte(*this);
+    }
+    // Run before every key is read: what must be ready should the run end during the read.
+    void beforeEachKey(std::function<void()> hook) { beforeKey_ = std::move(hook); }
     // What a click stands for on the screen waiting for a key now: the key bytes a user
     // would type for the same effect, or empty when it means nothing there. The screen
     // that waits sets the map; the terminal asks it and hands the bytes on as keys.
@@ -157,6 +162,7 @@ class Console {
     std::optional<uint32_t> fixedSeed_;
     uint32_t randSeed_ = 0;
     ClickKeys clickKeys_;
+    std::function<void()> beforeKey_;
 };
 
 }  // namespace doduv

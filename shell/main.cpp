@@ -1,6 +1,7 @@
 // Program entry: the command line, then either the editor (the terminal session, one
 // run, and the report of a stop printed once the terminal is back to normal) or one of
 // the settings commands, which need no terminal. Out of memory anywhere: one line, exit 12.
+// Every way out of the editor but the quit prompt keeps changes not saved in a rescue copy.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/ending_signals.h"
 #include "base/out_of_memory.h"
 #include "base/program_exit.h"
 #include "shell/command_line.h"
@@ -24,6 +26,7 @@
 #include "shell/startup.h"
 #include "shell/title_screen.h"
 #include "storage/config_file.h"
+#include "storage/rescue_copy.h"
 #include "storage/unfinished_file.h"
 #include "terminal/terminal_session.h"
 
@@ -79,18 +82,29 @@ int finishOutput() {
     return error;
 }
 
+// An ending signal's last word, once the terminal is back: changes not saved go to a
+// rescue copy, not synced (the handler must not wait on the disk), and the line names it.
+void keepUnsavedOnSignal(int sig) noexcept {
+    const char* clause = doduv::writeUnsavedCopy(false);
+    if (*clause) doduv::reportEndingSignal(sig, clause);
+}
+
 // The editor, on the file named or the one the search finds.
 int edit(const std::optional<std::string>& file, bool mouse) {
     std::string message;
     int code = 0;
+    const char* unsaved = "";  // what the report adds about changes not saved
+    bool outOfMemory = false;
     try {
         // A file named is read before the terminal starts, so that one missing or unreadable is
         // reported at once, terminal or not.
         std::optional<doduv::LoadedConfig> named;
         if (file) named = doduv::loadConfigAt(*file);
-        // A run killed part-way through a save leaves no half-written copy behind.
-        doduv::TerminalSession::setFatalSignalCleanup(doduv::removeUnfinishedFile);
+        // A run killed part-way through a save leaves no half-written copy behind, and a run
+        // killed with changes not saved leaves them in a rescue copy.
+        doduv::TerminalSession::setFatalSignalCleanup(doduv::removeUnfinishedFile, keepUnsavedOnSignal);
         doduv::TerminalSession terminal(mouse);
+        const doduv::UnsavedCopyAtEnd rescue(unsaved);
         doduv::Program program(terminal);
         program.namedConfig = std::move(named);
         code = doduv::runProgram(program, message);
@@ -102,7 +116,7 @@ int edit(const std::optional<std::string>& file, bool mouse) {
         message = e.what();
         code = doduv::noUsableTerminalExit;
     } catch (const std::bad_alloc&) {
-        throw;  // for main, with the terminal already back
+        outOfMemory = true;  // the terminal already back, and little memory to report with
     } catch (const std::exception& e) {
         message = std::string("doduv: internal error: ") + e.what();
         code = doduv::internalErrorExit;
@@ -110,6 +124,11 @@ int edit(const std::optional<std::string>& file, bool mouse) {
         message = "doduv: internal error";
         code = doduv::internalErrorExit;
     }
+    if (outOfMemory) {
+        doduv::reportOutOfMemory(unsaved);
+        return doduv::outOfMemoryExit;
+    }
+    if (*unsaved) message = doduv::reportWithClause(message, code, unsaved);
     // Escaped where it was made; once more costs nothing and keeps any that was not to one line.
     if (!message.empty()) std::fprintf(stderr, "%s\n", doduv::escapedForReport(message).c_str());
     return code;
@@ -163,6 +182,7 @@ int main(int argc, char** argv) {
     doduv::armOutOfMemoryStop([]() noexcept {
         doduv::removeUnfinishedFile();
         doduv::TerminalSession::restoreAtOnce();
+        return doduv::writeUnsavedCopy(true);
     });
     // A write beyond the file-size limit then fails with EFBIG, and goes the way of any failed write.
     std::signal(SIGXFSZ, SIG_IGN);

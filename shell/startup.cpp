@@ -1,5 +1,6 @@
-// The start-up and shut-down sequence of one run, with the notice about a new default
-// file and the key that closes it.
+// The start-up and shut-down sequence of one run, with the notices about a new default
+// file and about one that cannot be saved, each closed by a key, and the version of the
+// record that a way out other than the quit prompt keeps.
 #include "shell/startup.h"
 
 #include "base/program_exit.h"
@@ -7,9 +8,12 @@
 #include "screen/cell_helpers.h"
 #include "screen/click_keys.h"
 #include "screen/screen_text.h"
+#include "settings/config_writer.h"
 #include "shell/main_menu.h"
 #include "shell/title_screen.h"
 #include "storage/config_file.h"
+#include "storage/rescue_copy.h"
+#include "storage/unfinished_file.h"
 
 namespace doduv {
 
@@ -29,19 +33,45 @@ void showNewFileNotice(Console& con) {
     con.putLine("");
 }
 
+// A notice's one key, any key, kept as read; a click closes it too.
+void waitForNoticeKey(Program& p) {
+    const ClickKeysScope clicks(p.console, closingClickKeys);
+    p.lastKey = p.console.readKeyByte();
+}
+
 }  // namespace
+
+void showUnwritableNotice(Console& con, Unwritable why) {
+    const char* reason = why == Unwritable::readOnlyFileSystem ? "Its File System Is Read-Only."
+                         : why == Unwritable::notPermitted     ? "It Is Immutable Or Append-Only."
+                                                               : "Permission Denied.";
+    con.restoreStartColors();
+    con.putLine("");
+    con.putLine("");
+    writeCentered(con, std::string("The Configuration File Cannot Be Written: ") + reason);
+    con.putLine("");
+    writeCentered(con, "You May Still Edit It, But Changes You Save Will Go To A Rescue Copy");
+    con.putLine("");
+    writeCentered(con, "Named When You Exit DODUV; The File Itself Will Stay As It Is.");
+    con.putLine("");
+}
 
 void loadSettings(Program& p) {
     LoadedConfig loaded = p.namedConfig ? std::move(*p.namedConfig) : loadConfig(*p.files);
     p.namedConfig.reset();
     if (loaded.created) {
         showNewFileNotice(p.console);
-        const ClickKeysScope clicks(p.console, closingClickKeys);
-        p.lastKey = p.console.readKeyByte();
+        waitForNoticeKey(p);
     }
     p.configPath = std::move(loaded.path);
     p.configAsRead = std::move(loaded.asRead);
     p.settings = loaded.settings;
+    // A new file is this user's own, but the umask may have left it read-only for them.
+    const Unwritable why = p.configPath.empty() ? Unwritable::no : whyUnwritable(p.configPath);
+    if (why != Unwritable::no) {
+        showUnwritableNotice(p.console, why);
+        waitForNoticeKey(p);
+    }
 }
 
 int runProgram(Program& p, std::string& message) {
@@ -51,12 +81,13 @@ int runProgram(Program& p, std::string& message) {
         con.breakCheck(false);
         hideCursor(con);
         loadSettings(p);
-        const Settings loaded = p.settings;
-        con.terminal().watchUnsavedChanges([&p, loaded] { return p.settings != loaded; });
+        UnsavedVersion version(p);
         con.clearScreen();
         drawTitleScreen(p);
         sampleSizes(p);
         runMainMenu(p);
+        // Answered: saved, or left unsaved by the user's own choice.
+        dropUnsavedVersion();
         showCursor(con);
         con.restoreStartColors();
         con.clearScreen();
@@ -65,8 +96,33 @@ int runProgram(Program& p, std::string& message) {
         message = e.message;
         code = e.code;
     }
-    con.terminal().watchUnsavedChanges(nullptr);
     return code;
+}
+
+UnsavedVersion::UnsavedVersion(Program& p) : p_(p), loaded_(p.settings), formatted_(p.settings) {
+    prepareUnsavedCopy(p.configPath);
+    p.console.beforeEachKey([this] { follow(); });
+    p.console.terminal().watchUnsavedChanges([this] { return unsaved_; });
+}
+
+UnsavedVersion::~UnsavedVersion() {
+    p_.console.beforeEachKey(nullptr);
+    p_.console.terminal().watchUnsavedChanges(nullptr);
+}
+
+void UnsavedVersion::follow() {
+    if (p_.settings == formatted_) return;
+    formatted_ = p_.settings;
+    unsaved_ = formatted_ != loaded_;
+    if (unsaved_)
+        holdUnsavedVersion(formatConfig(formatted_));
+    else
+        dropUnsavedVersion();
+}
+
+UnsavedCopyAtEnd::~UnsavedCopyAtEnd() {
+    const FatalSignalsHeld held;
+    clause_ = writeUnsavedCopy(true);
 }
 
 }  // namespace doduv

@@ -1,11 +1,21 @@
+// The held version lives in two fixed buffers: a new one is written into the buffer not
+// in use and then made current with one store, so a handler never sees half of one.
 #include "storage/rescue_copy.h"
 
+#include <errno.h>
+#include <fcntl.h>
 #include <limits.h>
+#include <signal.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
+#include <cstring>
+#include <vector>
 
+#include "base/program_exit.h"
 #include "storage/path_search.h"
 #include "storage/pending_file.h"
 
@@ -14,6 +24,9 @@ namespace doduv {
 namespace {
 
 constexpr std::string_view rescueEnding = ".unsaved-XXXXXX";
+constexpr size_t uniqueLength = 6;  // the XXXXXX
+constexpr const char* rescuedIn = "; your changes are in ";
+constexpr const char* rescuedNowhere = "; no copy of your changes could be written either";
 
 // fileName with the ending, cut where the whole would pass the directory's name limit;
 // never inside a UTF-8 sequence, so the name a report shows stays readable.
@@ -27,6 +40,14 @@ std::string rescueName(const std::string& dir, const std::string& fileName) {
     return fileName.substr(0, keep) + std::string(rescueEnding);
 }
 
+// The copy's path templates, in the order they are tried.
+std::vector<std::string> rescueTemplates(const std::string& besideDir, const std::string& fileName) {
+    std::string temporaryDir = envValue("TMPDIR");
+    if (temporaryDir.empty()) temporaryDir = "/tmp";
+    if (temporaryDir.back() != '/') temporaryDir += '/';
+    return {besideDir + rescueName(besideDir, fileName), temporaryDir + rescueName(temporaryDir, fileName)};
+}
+
 // A copy cut short is removed: it would pass for the user's version.
 bool writeCopy(std::string& path, std::string_view bytes, FileLayer& fs) {
     PendingFile copy(fs);
@@ -38,18 +59,136 @@ bool writeCopy(std::string& path, std::string_view bytes, FileLayer& fs) {
     return true;
 }
 
+// ---- the held version ----
+
+// Any record's 86 lines take under 800 bytes; a version that does not fit is reported as
+// one no copy could be written of, never cut.
+constexpr size_t versionRoom = 4096;
+constexpr sig_atomic_t noVersion = -1, versionTooLarge = 2;
+
+struct Place {
+    bool usable = false;
+    char path[PATH_MAX];
+    size_t pathLength = 0;
+    char shown[4 * PATH_MAX];  // escaped for the report: at most four bytes for one
+    size_t shownLength = 0;
+};
+
+Place places[2];
+char versions[2][versionRoom];
+size_t versionLengths[2];
+volatile sig_atomic_t heldVersion = noVersion;  // the buffer in use, or noVersion, or versionTooLarge
+char clause[std::char_traits<char>::length(rescuedIn) + sizeof Place::shown];
+volatile sig_atomic_t copyWritten = 0;  // clause holds the outcome
+
+// Six letters and digits, different for every attempt, process and moment.
+void makeUnique(char* at, unsigned attempt) {
+    static constexpr char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    uint64_t v = uint64_t(now.tv_nsec) ^ (uint64_t(now.tv_sec) << 30) ^ (uint64_t(getpid()) << 40) ^
+                 (uint64_t(attempt) * 0x9e3779b97f4a7c15ull);
+    v = (v ^ (v >> 31)) * 0xbf58476d1ce4e5b9ull;
+    v ^= v >> 29;
+    for (size_t i = 0; i < uniqueLength; ++i, v /= sizeof letters - 1) at[i] = letters[v % (sizeof letters - 1)];
+}
+
+bool writeAll(int fd, const char* bytes, size_t length) {
+    while (length > 0) {
+        const ssize_t n = write(fd, bytes, length);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        bytes += n;
+        length -= size_t(n);
+    }
+    return true;
+}
+
+bool writeAt(Place& p, const char* bytes, size_t length, bool sync) {
+    constexpr unsigned attempts = 100;
+    for (unsigned attempt = 0; attempt < attempts; ++attempt) {
+        makeUnique(p.path + p.pathLength - uniqueLength, attempt);
+        const int fd = open(p.path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0 && (errno == EEXIST || errno == EINTR)) continue;
+        if (fd < 0) return false;
+        bool written = writeAll(fd, bytes, length) && (!sync || fsync(fd) == 0);
+        if (close(fd) < 0 && errno != EINTR) written = false;
+        if (written) return true;
+        unlink(p.path);
+        return false;
+    }
+    return false;
+}
+
+void setClause(const char* first, const char* second, size_t secondLength) {
+    const size_t firstLength = std::strlen(first);
+    std::memcpy(clause, first, firstLength);
+    std::memcpy(clause + firstLength, second, secondLength);
+    clause[firstLength + secondLength] = 0;
+}
+
 }  // namespace
 
 std::string writeRescueCopy(const std::string& besideDir, const std::string& fileName, std::string_view bytes,
                             FileLayer& fs) {
-    std::string temporaryDir = envValue("TMPDIR");
-    if (temporaryDir.empty()) temporaryDir = "/tmp";
-    if (temporaryDir.back() != '/') temporaryDir += '/';
-    for (const std::string& dir : {besideDir, temporaryDir}) {
-        std::string path = dir + rescueName(dir, fileName);
-        if (writeCopy(path, bytes, fs)) return path;
+    std::string written;
+    for (std::string path : rescueTemplates(besideDir, fileName))
+        if (writeCopy(path, bytes, fs)) {
+            written = path;
+            break;
+        }
+    dropUnsavedVersion();
+    return written;
+}
+
+void prepareUnsavedCopy(const std::string& path) {
+    dropUnsavedVersion();
+    copyWritten = 0;
+    const size_t slash = path.rfind('/');
+    const std::vector<std::string> templates =
+        rescueTemplates(directoryPart(path), slash == std::string::npos ? path : path.substr(slash + 1));
+    for (size_t i = 0; i < std::size(places); ++i) {
+        Place& p = places[i];
+        const std::string shown = escapedForReport(templates[i]);
+        p.usable = templates[i].size() < sizeof p.path && shown.size() < sizeof p.shown;
+        if (!p.usable) continue;
+        p.pathLength = templates[i].size();
+        std::memcpy(p.path, templates[i].c_str(), p.pathLength + 1);
+        p.shownLength = shown.size();
+        std::memcpy(p.shown, shown.c_str(), p.shownLength + 1);
     }
-    return {};
+}
+
+void holdUnsavedVersion(std::string_view bytes) {
+    if (bytes.size() > versionRoom) {
+        heldVersion = versionTooLarge;
+        return;
+    }
+    const sig_atomic_t next = heldVersion == 0 ? 1 : 0;
+    std::memcpy(versions[next], bytes.data(), bytes.size());
+    versionLengths[next] = bytes.size();
+    std::atomic_signal_fence(std::memory_order_release);
+    heldVersion = next;
+}
+
+void dropUnsavedVersion() { heldVersion = noVersion; }
+
+const char* writeUnsavedCopy(bool sync) noexcept {
+    if (copyWritten) return clause;
+    const sig_atomic_t held = heldVersion;
+    if (held == noVersion) return "";
+    std::atomic_signal_fence(std::memory_order_acquire);
+    setClause(rescuedNowhere, "", 0);
+    for (Place& p : places)
+        if (held != versionTooLarge && p.usable && writeAt(p, versions[held], versionLengths[held], sync)) {
+            // The escaped name ends in the same six characters as the path.
+            std::memcpy(p.shown + p.shownLength - uniqueLength, p.path + p.pathLength - uniqueLength, uniqueLength);
+            setClause(rescuedIn, p.shown, p.shownLength);
+            break;
+        }
+    heldVersion = noVersion;
+    copyWritten = 1;
+    return clause;
 }
 
 }  // namespace doduv

@@ -38,7 +38,10 @@ bool mouseAllowedByEnvironment() {
 
 }  // namespace
 
-void TerminalSession::setFatalSignalCleanup(void (*cleanup)() noexcept) { setEndingSignalCleanup(cleanup); }
+void TerminalSession::setFatalSignalCleanup(void (*cleanup)() noexcept, void (*afterRestore)(int sig) noexcept) {
+    setEndingSignalCleanup(cleanup);
+    setEndingSignalAfterRestore(afterRestore);
+}
 
 void TerminalSession::armFatalSignalsWithoutTerminal() { armSignals(SignalRestore{}); }
 

@@ -15,8 +15,9 @@ namespace doduv {
 
 class TerminalSession final : public Terminal {
    public:
-    // Run first by the handler of every signal that ends the program; it must be async-signal-safe.
-    static void setFatalSignalCleanup(void (*cleanup)() noexcept);
+    // cleanup is run first by the handler of every signal that ends the program, and
+    // afterRestore, given the signal, once the terminal is back; both async-signal-safe.
+    static void setFatalSignalCleanup(void (*cleanup)() noexcept, void (*afterRestore)(int sig) noexcept = nullptr);
     // For a run without a terminal session: from now on every such signal runs the cleanup,
     // then ends the program as it would have.
     static void armFatalSignalsWithoutTerminal();

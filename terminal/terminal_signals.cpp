@@ -1,6 +1,7 @@
 // Everything a handler touches is prepared in fixed storage before the handlers are
 // installed; the handlers call only fcntl, write, poll, clock_gettime, tcsetattr,
-// tcgetpgrp, getpgrp, sigaction, sigprocmask, signal and raise.
+// tcgetpgrp, getpgrp, sigaction, sigprocmask, signal and raise; the functions registered
+// to run in them keep to calls as safe.
 #include "terminal/terminal_signals.h"
 
 #include <errno.h>
@@ -32,6 +33,7 @@ volatile sig_atomic_t shown = 0;
 // The stop's own handler gave the modes back as it went on: the continue need not again.
 volatile sig_atomic_t resumedByStop = 0;
 void (*volatile endingCleanup)() noexcept = nullptr;
+void (*volatile endingAfterRestore)(int) noexcept = nullptr;
 struct sigaction stopAction;
 
 struct Installed {
@@ -77,6 +79,7 @@ namespace {
 extern "C" void restoreAndEnd(int sig) {
     if (auto cleanup = endingCleanup) cleanup();
     restoreTerminalAtOnce();
+    if (auto afterRestore = endingAfterRestore) afterRestore(sig);
     // Die of the same signal, so the shell sees what ended the program: the signal is
     // blocked while this runs and is delivered with its default action on return.
     signal(sig, SIG_DFL);
@@ -134,6 +137,8 @@ bool isFault(int sig) {
 }  // namespace
 
 void setEndingSignalCleanup(void (*cleanup)() noexcept) { endingCleanup = cleanup; }
+
+void setEndingSignalAfterRestore(void (*afterRestore)(int sig) noexcept) { endingAfterRestore = afterRestore; }
 
 void armSignals(const SignalRestore& restore) {
     beforeModes = restore.before;

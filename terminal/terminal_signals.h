@@ -1,5 +1,5 @@
 // Signals during a terminal session: every signal that ends the process puts the
-// terminal back first (and removes an unfinished save), a stop from outside restores it
+// terminal back first (and removes an unfinished save, then keeps unsaved changes), a stop from outside restores it
 // before stopping, a continue in the foreground gives the program its modes back, and a
 // resize is noted. The handlers only write prepared bytes, never waiting long for a
 // terminal that does not read, call tcsetattr and set flags; the repaint is the key loop's.
@@ -32,6 +32,9 @@ const sigset_t& waitMask();
 void disarmSignals();
 // Run first by every ending signal's handler; it must be async-signal-safe.
 void setEndingSignalCleanup(void (*cleanup)() noexcept);
+// Run by every ending signal's handler once the terminal is back, with the signal, so that
+// what it writes is the last the user sees; async-signal-safe, and quick.
+void setEndingSignalAfterRestore(void (*afterRestore)(int sig) noexcept);
 // The terminal back as an ending signal leaves it, once, from wherever the program must
 // stop at once; async-signal-safe, and allocates nothing.
 void restoreTerminalAtOnce();

@@ -1,6 +1,7 @@
 // Every way out of the real binary in tmux: the ordinary end with its screen left behind,
-// signals, the terminal closed under it, a terminal it cannot drive, and redirected
-// standard streams. Each leaves the terminal's modes, screen and cursor as they were.
+// signals, the terminal closed under it, memory run out, a terminal it cannot drive, and
+// redirected standard streams. Each leaves the terminal's modes, screen and cursor as they
+// were, and each but the quit prompt leaves changes not saved in a rescue copy it names.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -9,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "e2e/unsaved_copy.h"
 #include "support/harness.h"
 #include "support/skip.h"
 #include "support/tmux_harness.h"
@@ -198,6 +200,108 @@ TEST_F(TerminalEnd, KilledPaneEndsTheProcessEvenWithHangUpIgnored) {
     ASSERT_TRUE(waitForStatus());
     EXPECT_EQ(status(), "5\n") << "the code for a terminal that closed under the program";
 }
+
+// ---- changes not saved, at every way out ----
+
+class ChangesNotSaved : public TerminalRun {
+   protected:
+    // The program at the main menu after a change (VX Defaults, the first setting stepped),
+    // or after the keys given. Its standard error is its own: the shell's word on a signal
+    // goes to the pane. setup runs in the pane's shell first.
+    void startAndChange(const std::string& keys = "\r\x1b[C\x1b", const std::string& setup = "",
+                        const std::string& env = "") {
+        term_ = "xterm-256color";
+        tmux_->start(paneScript(setup + "\nexport TERM=xterm-256color LANG=C.UTF-8 LC_ALL=C.UTF-8 " + env, "",
+                                "stty -g > stty.after; exec sleep 60", "sh -c 'exec \"$0\" 2> stderr.txt'"));
+        ASSERT_TRUE(waitForMenu()) << tmux_->capture().raw;
+        tmux_->send(keys);
+        ASSERT_TRUE(waitUntil([&] { return menuShown(tmux_->capture()) && tmux_->capture().at(30, 10).bg == 7; }))
+            << tmux_->capture().raw;
+        tmux_->settledCapture();
+    }
+    std::string err() const { return slurp(file("stderr.txt")); }
+};
+
+class EndingSignalAfterAChange : public ChangesNotSaved, public ::testing::WithParamInterface<SignalCase> {};
+
+TEST_P(EndingSignalAfterAChange, LeavesItInARescueCopyThatOneLineNames) {
+    startAndChange();
+    ASSERT_EQ(kill(pid(), GetParam().sig), 0);
+    ASSERT_TRUE(waitForStatus()) << tmux_->capture().raw;
+    EXPECT_EQ(status(), std::to_string(128 + GetParam().sig) + "\n") << err();
+    EXPECT_EQ(slurp(file("VX.CFG")), defaultConfig());
+    expectTerminalRestored();
+    expectOneUnsavedCopy(dir_.string(), firstSettingStepped(), err(),
+                         std::string("doduv: ended by SIG") + GetParam().name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, EndingSignalAfterAChange,
+                         ::testing::Values(SignalCase{SIGTERM, "TERM"}, SignalCase{SIGHUP, "HUP"},
+                                           SignalCase{SIGINT, "INT"}, SignalCase{SIGQUIT, "QUIT"}),
+                         [](const auto& suite) { return std::string(suite.param.name); });
+
+// Stepped forward and back: the record is what was loaded, so nothing is unsaved.
+TEST_F(ChangesNotSaved, AChangeUndoneLeavesNothing) {
+    startAndChange("\r\x1b[C\x1b[D\x1b");
+    ASSERT_EQ(kill(pid(), SIGTERM), 0);
+    ASSERT_TRUE(waitForStatus());
+    EXPECT_EQ(status(), "143\n");
+    EXPECT_EQ(err(), "");
+    EXPECT_EQ(unsavedCopiesIn(dir_.string()), std::vector<std::string>{});
+}
+
+// The pane killed: the terminal hangs up under the program (SIGHUP), or, with the hang-up
+// ignored as under nohup, its next read fails (exit 5). Either way the change is kept.
+TEST_F(ChangesNotSaved, TerminalClosedLeavesThemInARescueCopy) {
+    for (const bool hangUpIgnored : {false, true}) {
+        SCOPED_TRACE(hangUpIgnored ? "hang-up ignored" : "hang-up");
+        for (const std::string& n : unsavedCopiesIn(dir_.string())) std::filesystem::remove(file(n));
+        std::filesystem::remove(file("status"));
+        tmux_ = std::make_unique<Tmux>(dir_.string());
+        startAndChange("\r\x1b[C\x1b", hangUpIgnored ? "trap '' HUP" : "");
+        const pid_t program = pid();
+        tmux_->cmd("kill-pane");
+        ASSERT_TRUE(waitUntil([&] { return processState(program) == 0 || processState(program) == 'Z'; }))
+            << "still running after its terminal went";
+        if (hangUpIgnored) {
+            ASSERT_TRUE(waitForStatus());
+            EXPECT_EQ(status(), "5\n");
+            expectOneUnsavedCopy(dir_.string(), firstSettingStepped(), err(),
+                                 "doduv: the terminal closed; nothing was saved", " (error 5)");
+        } else {
+            expectOneUnsavedCopy(dir_.string(), firstSettingStepped(), err(), "doduv: ended by SIGHUP");
+        }
+        EXPECT_EQ(slurp(file("VX.CFG")), defaultConfig());
+    }
+}
+
+// The sanitizers' allocator takes no notice of the limit the way the C library's does.
+#ifndef __SANITIZE_ADDRESS__
+// Memory runs out after a change: the running program's address space is capped where it
+// stands, with the C library's allocator told to keep nothing spare (no caches, no padding,
+// every block its own mapping), so the next allocation, the editor's screen copy, fails.
+TEST_F(ChangesNotSaved, OutOfMemoryLeavesThemInARescueCopy) {
+    if (shell("command -v prlimit").empty()) DODUV_SKIP("prlimit is not installed");
+    startAndChange("\r\x1b[C\x1b", "",
+                   "GLIBC_TUNABLES=glibc.malloc.tcache_count=0:glibc.malloc.mxfast=0:glibc.malloc.trim_threshold=0:"
+                   "glibc.malloc.top_pad=0:glibc.malloc.mmap_threshold=0");
+    const std::string size = shell("awk '/^VmSize/ { print $2 * 1024 }' /proc/" + std::to_string(pid()) + "/status");
+    ASSERT_FALSE(size.empty());
+    ASSERT_EQ(shell("prlimit --pid " + std::to_string(pid()) + " --as=" + size.substr(0, size.size() - 1) +
+                    ": && echo capped"),
+              "capped\n");
+    tmux_->send("\r");
+    ASSERT_TRUE(waitForStatus()) << tmux_->capture().raw;
+    EXPECT_EQ(status(), "12\n") << err();
+    expectTerminalRestored();
+    EXPECT_EQ(slurp(file("VX.CFG")), defaultConfig());
+    // The screen copy's own report, or the plain one where the allocation that failed was another.
+    const std::string report = err().rfind("doduv: out of memory for a screen copy;", 0) == 0
+                                   ? "doduv: out of memory for a screen copy"
+                                   : "doduv: out of memory";
+    expectOneUnsavedCopy(dir_.string(), firstSettingStepped(), err(), report, " (error 12)");
+}
+#endif
 
 }  // namespace
 }  // namespace doduv

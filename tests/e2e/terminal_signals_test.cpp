@@ -1,8 +1,9 @@
 // Signals against the real binary in a real terminal: every signal whose default action
 // ends the process, sent in the middle of a save, must leave the terminal's modes as they
-// were and no half-written copy; SIGTERM, SIGHUP and a real-time signal must end it within
-// a second even when nothing reads the terminal; a stop from an interactive shell and fg
-// must bring back the whole screen with the program's own modes, Ctrl-C still only a key.
+// were, no half-written copy, and the version being saved in a rescue copy that one line
+// names; SIGTERM, SIGHUP and a real-time signal must end it within a second even when
+// nothing reads the terminal; a stop from an interactive shell and fg must bring back the
+// whole screen with the program's own modes, Ctrl-C still only a key.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/syscall.h>
@@ -13,6 +14,7 @@
 #include <string>
 #include <thread>
 
+#include "e2e/unsaved_copy.h"
 #include "support/harness.h"
 #include "support/pty_driver.h"
 #include "support/skip.h"
@@ -38,10 +40,11 @@ std::vector<std::string> dirEntries(const std::filesystem::path& dir) {
 }
 
 // The signal arrives as the save syncs its new copy: strace raises it on the first fsync,
-// the one of the copy, so the copy exists and the old file is still in place.
+// the one of the copy, so the copy exists and the old file is still in place. The copy
+// goes, and the version being saved stays, in a rescue copy.
 class EndingSignalDuringSave : public TerminalRun, public ::testing::WithParamInterface<SignalCase> {};
 
-TEST_P(EndingSignalDuringSave, RestoresTheTerminalLeavesNoCopyAndDiesOfIt) {
+TEST_P(EndingSignalDuringSave, RestoresTheTerminalKeepsTheChangesAsideAndDiesOfIt) {
     if (shell("strace -o /dev/null -e trace=none true 2>/dev/null && echo yes") != "yes\n")
         DODUV_SKIP("strace cannot trace here (no strace, or no ptrace)");
     const int sig = GetParam().sig;
@@ -51,15 +54,15 @@ TEST_P(EndingSignalDuringSave, RestoresTheTerminalLeavesNoCopyAndDiesOfIt) {
         "export TERM=xterm-256color LC_ALL=C.UTF-8 ASAN_OPTIONS=detect_leaks=0\nulimit -c 0\n"
         "stty -g > stty.before\n"
         "strace -o /dev/null -e trace=fsync -e inject=fsync:signal=" +
-        std::to_string(sig) + ":when=1 sh -c 'echo $$ > pid; exec \"$0\"' " + std::string(DODUV_BINARY) +
-        " 2> stderr.txt\n"
+        std::to_string(sig) + ":when=1 sh -c 'echo $$ > pid; exec \"$0\" 2> stderr.txt' " + std::string(DODUV_BINARY) +
+        "\n"
         "echo $? > status\nstty -g > stty.after; exec sleep 60\n";
     tmux_->start(run);
     ASSERT_TRUE(waitForMenu()) << tmux_->capture().raw;
     const std::vector<std::string> before = dirEntries(dir_);
     tmux_->send("\x1b[B\r");  // VX Colors
     ASSERT_TRUE(waitUntil([&] { return tmux_->capture().text(30, 4, 20).find("Sample Screen") != std::string::npos; }));
-    tmux_->send("\x1b[C\x1b");  // a change, back to the menu
+    tmux_->send("\x1b[C\x1b");  // a change (the border colour up one), back to the menu
     ASSERT_TRUE(waitForMenu());
     tmux_->send("\x1b");
     ASSERT_TRUE(waitUntil([&] { return quitPromptShown(tmux_->capture()); }));
@@ -68,9 +71,13 @@ TEST_P(EndingSignalDuringSave, RestoresTheTerminalLeavesNoCopyAndDiesOfIt) {
     EXPECT_EQ(status(), std::to_string(128 + sig) + "\n") << slurp(file("stderr.txt"));
     EXPECT_EQ(slurp(file("VX.CFG")), config) << "the old file stays until the rename";
     expectTerminalRestored();
+    expectOneUnsavedCopy(dir_.string(), defaultConfigWith({{4, "10"}, {27, "<DIR>"}}), slurp(file("stderr.txt")),
+                         std::string("doduv: ended by SIG") + GetParam().name);
     std::vector<std::string> after = dirEntries(dir_);
-    std::erase_if(after, [](const std::string& n) { return n == "status" || n == "stty.after"; });
-    EXPECT_EQ(after, before) << "a copy or another file was left behind";
+    std::erase_if(after, [](const std::string& n) {
+        return n == "status" || n == "stty.after" || n.rfind("VX.CFG.unsaved-", 0) == 0;
+    });
+    EXPECT_EQ(after, before) << "the save's copy or another file was left behind";
 }
 
 INSTANTIATE_TEST_SUITE_P(

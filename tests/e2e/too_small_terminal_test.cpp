@@ -1,13 +1,15 @@
 // A terminal smaller than 80x24 shows one message instead of the screen, the same words at
 // every size wrapped to the width, the rest of the terminal cleared, and Q leaves (exit 1,
-// nothing saved, the terminal restored); with unsaved changes Q must be pressed twice, and
-// any other key takes the question back. Every other key is held back, and enlarging brings the screen back exactly.
+// the file untouched, the terminal restored); with unsaved changes Q must be pressed twice,
+// any other key takes the question back, and the changes are left in a rescue copy that
+// the report names. Every other key is held back, and enlarging brings the screen back exactly.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "e2e/unsaved_copy.h"
 #include "support/harness.h"
 #include "support/tmux_harness.h"
 
@@ -49,15 +51,22 @@ class TooSmallTerminal : public TerminalRun, public ::testing::WithParamInterfac
         tmux_->start(paneScript("export TERM=xterm-256color LC_ALL=C.UTF-8"));
         ASSERT_TRUE(waitForMenu()) << tmux_->capture().raw;
     }
-    void expectLeftWithoutSaving(int cols, int rows) {
+    // With changes made, they are in the one rescue copy the report names.
+    void expectLeftWithoutSaving(int cols, int rows, bool changed) {
         ASSERT_TRUE(waitForStatus()) << tmux_->capture().raw;
         EXPECT_EQ(status(), "1\n");
-        EXPECT_EQ(slurp(file("stderr.txt")), "doduv: left a " + std::to_string(cols) + "x" + std::to_string(rows) +
-                                                 " terminal, too small for the screen; nothing was saved\n");
+        const std::string report = "doduv: left a " + std::to_string(cols) + "x" + std::to_string(rows) +
+                                   " terminal, too small for the screen; nothing was saved";
+        if (changed) {
+            expectOneUnsavedCopy(dir_.string(), firstSettingStepped(), slurp(file("stderr.txt")), report);
+        } else {
+            EXPECT_EQ(slurp(file("stderr.txt")), report + "\n");
+            EXPECT_EQ(unsavedCopiesIn(dir_.string()), std::vector<std::string>{});
+        }
         EXPECT_EQ(slurp(file("VX.CFG")), defaultConfig());
         expectTerminalRestored();
     }
-    void expectLeftWithoutSaving() { expectLeftWithoutSaving(GetParam().cols, GetParam().rows); }
+    void expectLeftWithoutSaving(bool changed) { expectLeftWithoutSaving(GetParam().cols, GetParam().rows, changed); }
     // VX Defaults: the first setting stepped, back to the menu.
     void makeAChange() {
         tmux_->send("\r\x1b[C\x1b");
@@ -75,10 +84,10 @@ TEST_P(TooSmallTerminal, QLeavesAtOnceWhenNothingIsLost) {
     EXPECT_FALSE(exists("status"));
     expectShowsOnly(GetParam().plain);
     tmux_->send("q");
-    expectLeftWithoutSaving();
+    expectLeftWithoutSaving(false);
 }
 
-TEST_P(TooSmallTerminal, UnsavedChangesAskForQAgain) {
+TEST_P(TooSmallTerminal, UnsavedChangesAskForQAgainAndGoToARescueCopy) {
     startAndShrink();
     makeAChange();
     tmux_->resize(GetParam().cols, GetParam().rows);
@@ -91,7 +100,7 @@ TEST_P(TooSmallTerminal, UnsavedChangesAskForQAgain) {
     expectShowsOnly(GetParam().confirming);
     EXPECT_FALSE(exists("status"));
     tmux_->send("Q");
-    expectLeftWithoutSaving();
+    expectLeftWithoutSaving(true);
 }
 
 TEST_P(TooSmallTerminal, EnlargingBringsTheScreenBackExactly) {
@@ -138,7 +147,7 @@ TEST_F(ResizeWhileAsking, TakesTheQuestionBack) {
     tmux_->send("q");
     expectShowsOnly(asking60, 60, 20);
     tmux_->send("q");
-    expectLeftWithoutSaving(60, 20);
+    expectLeftWithoutSaving(60, 20, true);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -138,7 +138,22 @@ DoduvPane::DoduvPane(const std::string& recordDir, const std::string& runDir, co
 }
 
 bool DoduvPane::waitForMenu() const {
-    return waitUntil([&] { return menuShown(screen()) || ended(); }, 10000ms) && !ended();
+    const auto unwritableNotice = [](const Capture& c) {
+        for (int y = 1; y <= 25; ++y)
+            if (c.row(y).find("The Configuration File Cannot Be Written: ") != std::string::npos) return true;
+        return false;
+    };
+    return waitUntil(
+               [&] {
+                   const Capture c = screen();
+                   if (!unwritableNoticeShown_ && unwritableNotice(c)) {
+                       unwritableNoticeShown_ = true;
+                       send(" ");
+                   }
+                   return menuShown(c) || ended();
+               },
+               10000ms) &&
+           !ended();
 }
 
 bool DoduvPane::waitForPrompt() const {
@@ -243,6 +258,9 @@ std::unique_ptr<DoduvPane> FaultRun::runSave(const std::string& dir, const Doduv
 
 void FaultRun::expectRun(const DoduvPane& run, const Expected& want) const {
     ASSERT_TRUE(run.ended()) << "the run did not end:\n" << run.screen().raw;
+    if (want.status == 0) {
+        EXPECT_FALSE(run.unwritableNoticeShown()) << "a file that was saved was said to be unwritable";
+    }
     expectEnd({run.status(), run.err(), run.temporaryDir(), !run.stderrRedirected()}, want);
     EXPECT_TRUE(run.terminalRestored()) << "the terminal modes were not restored";
     EXPECT_TRUE(run.shellScreenBack()) << "the shell's screen is not back:\n" << run.screen().raw;

@@ -70,7 +70,10 @@ class DoduvPane {
 
     Capture screen() const { return tmux_.capture(); }
     void send(const std::string& bytes) const { tmux_.send(bytes); }
+    // The main menu; the notice that the file cannot be written, where it comes first, is
+    // passed with a key and noted.
     bool waitForMenu() const;
+    bool unwritableNoticeShown() const { return unwritableNoticeShown_; }
     bool waitForPrompt() const;
     bool waitForNotice() const;
     // Q once the menu shows, then the answer once "Save Changes?" shows; false when either never showed.
@@ -91,6 +94,7 @@ class DoduvPane {
     std::string record_;
     bool redirected_;
     Tmux tmux_;
+    mutable bool unwritableNoticeShown_ = false;
 };
 
 // Where a run must have left the user's version: nowhere, since it was saved or never

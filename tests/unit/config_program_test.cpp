@@ -113,6 +113,42 @@ TEST(ConfigProgram, NoticeKeyIsKeptAsReadAndTheNewFileIsLoaded) {
     EXPECT_EQ(shown.text(1, 25, 80), std::string(80, ' '));
 }
 
+// Why the file cannot be saved, on the first line, and where changes go, on the next two;
+// written as the new file's notice is, from the cursor in the start-up colours.
+TEST(ConfigProgram, UnwritableNoticeSaysWhyAndWhereTheChangesGo) {
+    const struct {
+        Unwritable why;
+        int column;
+        const char* line;
+    } cases[] = {
+        {Unwritable::permission, 10, "The Configuration File Cannot Be Written: Permission Denied."},
+        {Unwritable::readOnlyFileSystem, 5, "The Configuration File Cannot Be Written: Its File System Is Read-Only."},
+        {Unwritable::notPermitted, 4, "The Configuration File Cannot Be Written: It Is Immutable Or Append-Only."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        TestProgram t;
+        t.console().moveTo(1, 4);
+        t.console().setTextAttr(attr(yellow, blue));
+        showUnwritableNotice(t.console(), c.why);
+        for (int row = 1; row <= 25; ++row) {
+            const std::string want =
+                row == 6   ? rowWith(c.column, c.line)
+                : row == 7 ? rowWith(6, "You May Still Edit It, But Changes You Save Will Go To A Rescue Copy")
+                : row == 8 ? rowWith(9, "Named When You Exit DODUV; The File Itself Will Stay As It Is.")
+                           : std::string(80, ' ');
+            EXPECT_EQ(rowText(t.console(), row), want) << "row " << row;
+            for (int x = 1; x <= 80; ++x) {
+                if (want[size_t(x - 1)] != ' ') {
+                    EXPECT_EQ(attrAt(t.console(), x, row), startColors) << x << "," << row;
+                }
+            }
+        }
+        EXPECT_EQ(t.console().cursorX(), 1);
+        EXPECT_EQ(t.console().cursorY(), 9);
+    }
+}
+
 TEST(ConfigProgram, YesWritesTheRecordNoLeavesTheFile) {
     const auto lines = withLine(withLine(withLine(defaultLines(), 4, "99999"), 27, "JUNK"), 17, "9999");
     const std::string original = fileOf(lines) + "after line 86";

@@ -1,5 +1,5 @@
-// Where the user's version goes when a save cannot land: beside the file, else in
-// TMPDIR, else nowhere, and the report says which.
+// Where the user's version goes when a save cannot land, or when the run ends without
+// saving: beside the file, else in TMPDIR, else nowhere, and the report says which.
 #include "storage/rescue_copy.h"
 
 #include <errno.h>
@@ -8,7 +8,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "base/program_exit.h"
 #include "storage/config_file.h"
@@ -76,6 +79,105 @@ TEST_F(RescueCopy, NameTooLongForTheDirectoryIsCutShort) {
         EXPECT_EQ(TempDir::read(copy), savedFile);
         EXPECT_EQ(nameSet(dir.path()), Names({name}));
     }
+}
+
+// ---- the version held for a way out that cannot save ----
+
+using UnsavedCopy = RescueCopy;
+
+std::string clauseNaming(const std::string& copy) { return "; your changes are in " + copy; }
+
+// The one copy in dir, or empty: its name must be the file's with ".unsaved-" and six more.
+std::string onlyCopyIn(const std::string& dir) {
+    const std::vector<std::string> names = namesIn(dir);
+    std::vector<std::string> copies;
+    for (const std::string& n : names)
+        if (n.rfind("VX.CFG.unsaved-", 0) == 0) copies.push_back(n);
+    EXPECT_LE(copies.size(), 1u);
+    if (copies.empty()) return {};
+    EXPECT_EQ(copies[0].size(), std::strlen("VX.CFG.unsaved-XXXXXX")) << copies[0];
+    return dir + "/" + copies[0];
+}
+
+TEST_F(UnsavedCopy, TheLastVersionHeldIsWrittenOnceBesideTheFileAndNamed) {
+    TempDir dir;
+    prepareUnsavedCopy(dir.file("VX.CFG"));
+    holdUnsavedVersion(oldFile);
+    holdUnsavedVersion(savedFile);
+    const std::string clause = writeUnsavedCopy(true);
+    const std::string copy = onlyCopyIn(dir.path());
+    ASSERT_FALSE(copy.empty()) << clause;
+    EXPECT_EQ(clause, clauseNaming(copy));
+    EXPECT_EQ(TempDir::read(copy), savedFile);
+    EXPECT_EQ(statOf(copy).st_mode & 07777, 0600u);
+    // A second way out (a signal during the first one's report) writes no second copy.
+    holdUnsavedVersion(oldFile);
+    EXPECT_EQ(writeUnsavedCopy(false), clause);
+    EXPECT_EQ(onlyCopyIn(dir.path()), copy);
+    EXPECT_EQ(TempDir::read(copy), savedFile);
+}
+
+TEST_F(UnsavedCopy, NothingHeldWritesNothing) {
+    TempDir dir;
+    prepareUnsavedCopy("VX.CFG");
+    EXPECT_STREQ(writeUnsavedCopy(true), "");
+    prepareUnsavedCopy("VX.CFG");
+    holdUnsavedVersion(savedFile);
+    dropUnsavedVersion();
+    EXPECT_STREQ(writeUnsavedCopy(true), "");
+    EXPECT_EQ(nameSet(dir.path()), Names({}));
+}
+
+// Beside the file where its directory takes one (a bare name: the current directory), else
+// in TMPDIR, else the clause says none could be written; a name shown escaped.
+TEST_F(UnsavedCopy, BesideElseInTheTemporaryDirectoryElseNowhere) {
+    TempDir dir;
+    prepareUnsavedCopy("VX.CFG");
+    holdUnsavedVersion(savedFile);
+    const std::string beside = writeUnsavedCopy(true), besideCopy = onlyCopyIn(".");
+    ASSERT_FALSE(besideCopy.empty()) << beside;
+    EXPECT_EQ(beside, clauseNaming(besideCopy.substr(2)));
+    std::filesystem::remove(besideCopy);
+
+    prepareUnsavedCopy(dir.file("gone/VX.CFG"));
+    holdUnsavedVersion(savedFile);
+    const std::string clause = writeUnsavedCopy(true);
+    const std::string copy = onlyCopyIn(tmp_);
+    ASSERT_FALSE(copy.empty()) << clause;
+    EXPECT_EQ(clause, clauseNaming(copy));
+    EXPECT_EQ(TempDir::read(copy), savedFile);
+
+    setenv("TMPDIR", dir.file("gone too").c_str(), 1);
+    prepareUnsavedCopy(dir.file("gone/VX.CFG"));
+    holdUnsavedVersion(savedFile);
+    EXPECT_STREQ(writeUnsavedCopy(true), "; no copy of your changes could be written either");
+
+    ASSERT_EQ(mkdir(dir.file("new\nline").c_str(), 0700), 0);
+    prepareUnsavedCopy(dir.file("new\nline/VX.CFG"));
+    holdUnsavedVersion(savedFile);
+    const std::string escaped = writeUnsavedCopy(true), raw = onlyCopyIn(dir.file("new\nline"));
+    ASSERT_FALSE(raw.empty()) << escaped;
+    EXPECT_EQ(escaped, clauseNaming(escapedForReport(raw)));
+    EXPECT_NE(escaped.find("new\\nline/VX.CFG.unsaved-"), std::string::npos) << escaped;
+}
+
+// A version too large for the fixed room is never cut: none is written, and the clause says so.
+TEST_F(UnsavedCopy, AVersionTooLargeIsNotCut) {
+    TempDir dir;
+    prepareUnsavedCopy("VX.CFG");
+    holdUnsavedVersion(std::string(5000, 'x'));
+    EXPECT_STREQ(writeUnsavedCopy(true), "; no copy of your changes could be written either");
+    EXPECT_EQ(nameSet(dir.path()), Names({}));
+}
+
+// A save that could not land writes its own copy of the same version: the way out adds none.
+TEST_F(UnsavedCopy, ASavesRescueCopyStandsInForTheVersionHeld) {
+    TempDir dir;
+    prepareUnsavedCopy("VX.CFG");
+    holdUnsavedVersion(savedFile);
+    const std::string saved = writeRescueCopy("", "VX.CFG", savedFile, systemFiles());
+    EXPECT_STREQ(writeUnsavedCopy(true), "");
+    EXPECT_EQ(nameSet(dir.path()), Names({saved}));
 }
 
 }  // namespace
