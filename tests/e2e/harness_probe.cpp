@@ -67,11 +67,13 @@ class Probe : public TerminalRun {
 
 TEST_F(Probe, HoldsItsChildrenUntilKilled) {
     startAll();
+    if (HasFatalFailure() || IsSkipped()) return;
     std::this_thread::sleep_for(std::chrono::seconds(120));
 }
 
 TEST_F(Probe, FailsWithItsChildrenRunning) {
     startAll();
+    if (HasFatalFailure() || IsSkipped()) return;
     ASSERT_TRUE(false) << "failing on purpose, everything still running";
 }
 

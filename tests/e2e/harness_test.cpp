@@ -16,6 +16,7 @@
 
 #include "support/process_run.h"
 #include "support/reaper.h"
+#include "support/skip.h"
 #include "support/tmux_harness.h"
 
 namespace doduv::test {
@@ -33,6 +34,11 @@ struct ProbeState {
 
 class HarnessProbe : public ::testing::Test {
    protected:
+    void SetUp() override {
+        if (!haveTmux()) DODUV_SKIP("tmux is not installed");
+        if (shell("command -v strace").empty()) DODUV_SKIP("strace is not installed");
+    }
+
     // The probe's TMPDIR: everything the probe makes is in it, so it must end empty.
     ScratchDir tmp_{"doduv-probe-tmp", 0755};
     ScratchDir notes_{"doduv-probe-notes"};
