@@ -74,7 +74,7 @@ TEST(Screenshots, ScriptDrawsTheMainMenuAndTheColourEditorFromTheProgram) {
     test::TempDir out;
     const test::ProcessResult r =
         test::runProcess({DODUV_SOURCE_DIR "/docs/make-screenshots", "--binary", DODUV_BINARY, "--out", out.path()},
-                         {.dir = "", .env = {"PATH=/usr/bin:/bin"}});
+                         {.dir = "", .env = {"PATH=/usr/bin:/bin", "TMPDIR=" + out.path()}});
     ASSERT_EQ(r.exitCode(), 0) << r.out << r.err;
     for (const char* name : {"main-menu.png", "vx-colors.png"}) {
         const auto [width, height] = pngSize(test::TempDir::read(out.path() + "/" + name));

@@ -97,19 +97,10 @@ INSTANTIATE_TEST_SUITE_P(
 // A directory with a settings file, for runs on a pseudo-terminal of the test's own.
 class PtyTest : public ::testing::Test {
    protected:
-    void SetUp() override {
-        static int counter = 0;
-        dir_ = std::filesystem::temp_directory_path() /
-               ("doduv-pty-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
-        std::filesystem::create_directories(dir_);
-        TempDir::write((dir_ / "VX.CFG").string(), defaultConfig());
-    }
-    void TearDown() override {
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-    }
+    void SetUp() override { TempDir::write((dir_ / "VX.CFG").string(), defaultConfig()); }
     static bool menuOn(const TerminalModel& m) { return m.text(7, 35, 9) == "Main Menu"; }
-    std::filesystem::path dir_;
+    ScratchDir scratch_{"doduv-pty", 0755};
+    std::filesystem::path dir_ = scratch_.path();
 };
 
 class ReaderStops : public PtyTest, public ::testing::WithParamInterface<SignalCase> {};

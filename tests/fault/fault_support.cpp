@@ -84,12 +84,6 @@ bool succeeds(const std::string& command) { return std::system(command.c_str()) 
 
 bool isRoot() { return geteuid() == 0; }
 
-std::string shellQuoted(const std::string& text) {
-    std::string out = "'";
-    for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
-
 std::string modeOf(const std::string& path) {
     struct stat st {};
     if (stat(path.c_str(), &st) != 0) return "(none)";
@@ -221,9 +215,11 @@ bool DoduvPane::shellScreenBack() const {
 }
 
 void FaultRun::TearDown() {
+    tmux_.reset();  // its programs end before their file systems go
     for (auto m = mounts_.rbegin(); m != mounts_.rend(); ++m)
         if (!succeeds("umount " + shellQuoted(*m) + " 2>/dev/null"))
             succeeds("umount -l " + shellQuoted(*m) + " 2>/dev/null");
+    mountsReaped_.clear();
     if (chattrUsed_) succeeds("chattr -R -i " + shellQuoted(dir_.string()) + " 2>/dev/null");
     succeeds("chmod -R u+rwX " + shellQuoted(dir_.string()) + " 2>/dev/null");
     TerminalRun::TearDown();
@@ -382,8 +378,13 @@ std::string FaultRun::asNobody() const {
 
 bool FaultRun::mount(const std::string& arguments, const std::string& at) {
     if (!succeeds("mount " + arguments + " " + shellQuoted(at) + " 2>/dev/null")) return false;
-    mounts_.push_back(at);
+    unmountAtEnd(at);
     return true;
+}
+
+void FaultRun::unmountAtEnd(const std::string& at) {
+    mounts_.push_back(at);
+    mountsReaped_.emplace_back(Reaped::Kind::mount, at);
 }
 
 }  // namespace doduv::test

@@ -33,8 +33,6 @@ const char* nameOf(Content c);
 // Runs a command through sh; true when it exits 0.
 bool succeeds(const std::string& command);
 bool isRoot();
-// The text in single quotes, for a shell.
-std::string shellQuoted(const std::string& text);
 // The tool's path as command -v gives it, or empty.
 std::string toolPath(const std::string& name);
 // strace's path where it can trace here (ptrace allowed), else empty.
@@ -165,15 +163,19 @@ class FaultRun : public TerminalRun {
     bool mountTmpfs(const std::string& at, const std::string& size = "1m") {
         return mount("-t tmpfs -o size=" + size + ",mode=755 tmpfs", at);
     }
-    void unmountedBySomeoneElse(const std::string& at) { mounts_.push_back(at); }
+    // A mount made otherwise (fusefat), unmounted at the end of the test as well.
+    void unmountedBySomeoneElse(const std::string& at) { unmountAtEnd(at); }
     // A case whose directory is a fresh tmpfs of the given size holding the old file.
     bool tmpfsCase(const std::string& size);
     // setpriv's words for running as nobody, or empty when that cannot be done here.
     std::string asNobody() const;
     void chattrUsed() { chattrUsed_ = true; }
 
+    void unmountAtEnd(const std::string& at);
+
     std::string case_;
     std::vector<std::string> mounts_;
+    std::vector<Reaped> mountsReaped_;  // detached by the reaper if the test process dies first
     bool chattrUsed_ = false;
     static inline int cases_ = 0;
 };

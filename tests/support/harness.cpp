@@ -22,15 +22,6 @@ std::string rowText(const Console& con, int row) { return textAt(con, 1, row, sc
 
 uint8_t attrAt(const Console& con, int x, int y) { return con.cellAt(x, y).attr; }
 
-namespace {
-
-std::string temporaryBase() {
-    const char* tmp = getenv("TMPDIR");
-    return tmp != nullptr && *tmp != 0 ? tmp : "/tmp";
-}
-
-}  // namespace
-
 std::vector<std::string> linesOf(const std::string& text) {
     std::vector<std::string> lines;
     std::istringstream in(text);
@@ -66,10 +57,7 @@ bool writeSparse(const std::string& path, std::string_view head, off_t size) {
     return close(fd) == 0 && written;
 }
 
-TempDir::TempDir() {
-    std::string tmpl = temporaryBase() + "/doduv-test-XXXXXX";
-    if (mkdtemp(tmpl.data()) == nullptr) throw std::runtime_error("cannot make a scratch directory from " + tmpl);
-    path_ = tmpl;
+TempDir::TempDir() : path_(scratch_.path()) {
     oldCwd_ = std::filesystem::current_path();
     std::filesystem::current_path(path_);
     if (const char* p = getenv("PATH")) {
@@ -85,9 +73,6 @@ TempDir::~TempDir() {
         setenv("PATH", oldPath_.c_str(), 1);
     else
         unsetenv("PATH");
-    std::error_code ec;
-    std::filesystem::permissions(path_, std::filesystem::perms::owner_all, ec);
-    std::filesystem::remove_all(path_, ec);
 }
 
 std::string TempDir::read(const std::string& path) {

@@ -12,6 +12,7 @@
 #include "base/program_exit.h"
 #include "screen/console.h"
 #include "screen/pc_keys.h"
+#include "support/reaper.h"
 #include "support/scripted_terminal.h"
 
 namespace doduv {
@@ -49,8 +50,6 @@ struct TestProgram {
 
 constexpr uint8_t attr(int fg, int bg, bool blink = false) { return uint8_t(fg | (bg << 4) | (blink ? 0x80 : 0)); }
 
-// A scratch directory under $TMPDIR (else /tmp), made current for the test's lifetime;
-// PATH is set to empty.
 // The lines of a text, each without its line feed.
 std::vector<std::string> linesOf(const std::string& text);
 // A new empty file under $TMPDIR (else /tmp), its name starting with prefix; the caller removes it.
@@ -62,6 +61,8 @@ ino_t inodeOf(const std::string& path);
 // Writes a file of size bytes: head, then a hole that reads as zeros. False when it cannot.
 bool writeSparse(const std::string& path, std::string_view head, off_t size);
 
+// A scratch directory under $TMPDIR (else /tmp), made current for the test's lifetime;
+// PATH is set to empty.
 class TempDir {
    public:
     TempDir();
@@ -72,6 +73,7 @@ class TempDir {
     static void write(const std::string& path, std::string_view content);
 
    private:
+    ScratchDir scratch_;
     std::string path_, oldCwd_, oldPath_;
     bool hadPath_ = false;
 };

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -41,7 +42,10 @@ StartedProcess::StartedProcess(const std::vector<std::string>& argv, const Proce
     for (std::string& e : env) envp.push_back(e.data());
     argp.push_back(nullptr);
     envp.push_back(nullptr);
+    outReaped_ = Reaped(Reaped::Kind::path, outFile_);
+    errReaped_ = Reaped(Reaped::Kind::path, errFile_);
     pid_ = fork();
+    if (pid_ > 0) tree_ = Reaped::tree(processId(pid_));
     if (pid_ != 0) return;
     if (o.noTerminal) setsid();
     if (o.addressSpace != 0) {
@@ -60,19 +64,29 @@ StartedProcess::StartedProcess(const std::vector<std::string>& argv, const Proce
 
 StartedProcess::~StartedProcess() {
     if (pid_ > 0) {
-        kill(pid_, SIGKILL);
+        endProcessTree(processId(pid_));
         finish();
     }
 }
 
 ProcessResult StartedProcess::finish() {
     ProcessResult r;
-    if (pid_ > 0) waitpid(pid_, &r.status, 0);
+    if (pid_ > 0) {
+        // Not yet reaped, so its pid and session are still its own.
+        siginfo_t end{};
+        while (waitid(P_PID, id_t(pid_), &end, WEXITED | WNOWAIT) != 0 && errno == EINTR) {
+        }
+        endProcessTree(processId(pid_));
+        tree_.release();
+        waitpid(pid_, &r.status, 0);
+    }
     pid_ = -1;
     r.out = TempDir::read(outFile_);
     r.err = TempDir::read(errFile_);
     unlink(outFile_.c_str());
     unlink(errFile_.c_str());
+    outReaped_.release();
+    errReaped_.release();
     return r;
 }
 

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "support/reaper.h"
+
 namespace doduv::test {
 
 struct ProcessResult {
@@ -28,15 +30,17 @@ struct ProcessOptions {
 class StartedProcess {
    public:
     explicit StartedProcess(const std::vector<std::string>& argv, const ProcessOptions& options = {});
-    ~StartedProcess();  // kills it if it was not finished
+    ~StartedProcess();  // kills it, and what it started, if it was not finished
     StartedProcess(const StartedProcess&) = delete;
     StartedProcess& operator=(const StartedProcess&) = delete;
     pid_t pid() const { return pid_; }
+    // Waits for its end; what it left running in its session is ended then.
     ProcessResult finish();
 
    private:
     pid_t pid_ = -1;
     std::string outFile_, errFile_;
+    Reaped outReaped_, errReaped_, tree_;
 };
 
 ProcessResult runProcess(const std::vector<std::string>& argv, const ProcessOptions& options = {});

@@ -54,12 +54,14 @@ PtyRun::PtyRun(const std::string& dir, const std::vector<std::string>& env, int 
         execve(args[0], args.data(), envp.data());
         _exit(127);
     }
+    // Its environment is the one given, without the harness's mark: the reaper knows it by its pid.
+    if (pid_ > 0) tree_ = Reaped::tree(processId(pid_));
     fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
 }
 
 PtyRun::~PtyRun() {
     if (pid_ > 0 && !reaped_) {
-        kill(pid_, SIGKILL);
+        endProcessTree(processId(pid_));
         waitpid(pid_, nullptr, 0);
     }
     if (master_ >= 0) close(master_);

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "support/reaper.h"
 #include "support/terminal_model.h"
 
 namespace doduv::test {
@@ -60,6 +61,7 @@ class PtyRun {
     bool reaped_ = false;
     std::string slave_, initial_, output_;
     TerminalModel model_;
+    Reaped tree_;
 };
 
 }  // namespace doduv::test

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -121,8 +122,8 @@ inline struct stat statOf(const std::string& path) {
 class StorageScratch : public ::testing::Test {
    protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/doduv-tmpdir-XXXXXX";
-        tmp_ = mkdtemp(tmpl);
+        scratch_ = std::make_unique<ScratchDir>("doduv-tmpdir");
+        tmp_ = scratch_->path();
         if (const char* t = getenv("TMPDIR")) oldTmp_ = t;
         setenv("TMPDIR", tmp_.c_str(), 1);
     }
@@ -131,7 +132,7 @@ class StorageScratch : public ::testing::Test {
             setenv("TMPDIR", oldTmp_->c_str(), 1);
         else
             unsetenv("TMPDIR");
-        std::filesystem::remove_all(tmp_);
+        scratch_.reset();
     }
 
     // The rescue copy a report names: it must exist and hold exactly the bytes given.
@@ -146,6 +147,7 @@ class StorageScratch : public ::testing::Test {
         EXPECT_EQ(statOf(copy).st_mode & 0777, 0600u);
     }
 
+    std::unique_ptr<ScratchDir> scratch_;
     std::string tmp_;
     std::optional<std::string> oldTmp_;
 };

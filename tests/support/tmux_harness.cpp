@@ -4,11 +4,13 @@
 #include "support/tmux_harness.h"
 
 #include <locale.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string_view>
@@ -28,6 +30,12 @@ std::string shell(const std::string& command) {
         pclose(p);
     }
     return out;
+}
+
+std::string shellQuoted(const std::string& text) {
+    std::string out = "'";
+    for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
 }
 
 std::string hexBytes(const std::string& bytes) {
@@ -164,15 +172,40 @@ bool haveCapability(const std::string& term, const std::string& cap) {
 
 Tmux::Tmux(const std::string& dir) : dir_(dir) {
     static int counter = 0;
-    socket_ = "doduv-test-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
+    const std::string name = "tmux-" + std::to_string(counter++);
+    // Beside the test's folder, not in it, where the tests list what the program left. A
+    // socket's name must fit in sockaddr_un.
+    const std::string base = temporaryBase();
+    const bool fits =
+        base.size() + std::strlen("/doduv-tmux-socket-XXXXXX/") + name.size() < sizeof(sockaddr_un::sun_path);
+    socketDir_ = std::make_unique<ScratchDir>("doduv-tmux-socket", 0700, fits ? base : "/tmp");
+    socket_ = socketDir_->path() + "/" + name;
+    reaped_.emplace_back(Reaped::Kind::tmuxServer, socket_);
 }
 
-std::string Tmux::cmd(const std::string& args) const { return shell("tmux -L " + socket_ + " " + args + " 2>&1"); }
+Tmux::~Tmux() {
+    for (const ProcessId& pane : panes_) endProcessTree(pane);
+    cmd("kill-server");
+    if (server_.pid > 0 && !waitUntil([&] { return !running(server_); })) endProcessTree(server_);
+    unlink(socket_.c_str());
+}
+
+std::string Tmux::cmd(const std::string& args) const {
+    return shell("tmux -S " + shellQuoted(socket_) + " " + args + " 2>&1");
+}
 
 void Tmux::start(const std::string& script, int width, int height) {
     std::ofstream(dir_ + "/run.sh") << script;
-    shell("cd " + dir_ + " && LC_ALL=C.UTF-8 SHELL=/bin/sh tmux -u -L " + socket_ + " -f /dev/null new-session -d -x " +
-          std::to_string(width) + " -y " + std::to_string(height) + " 'sh run.sh' 2>&1");
+    shell("cd " + shellQuoted(dir_) + " && LC_ALL=C.UTF-8 SHELL=/bin/sh tmux -u -S " + shellQuoted(socket_) +
+          " -f /dev/null new-session -d -x " + std::to_string(width) + " -y " + std::to_string(height) +
+          " 'sh run.sh' 2>&1");
+    if (server_.pid == 0) server_ = processId(pid_t(std::atoi(display("#{pid}").c_str())));
+    std::istringstream panes(cmd("list-panes -a -F '#{pane_pid}'"));
+    for (pid_t pane; panes >> pane;)
+        if (pane > 0 && std::none_of(panes_.begin(), panes_.end(), [&](const ProcessId& p) { return p.pid == pane; })) {
+            panes_.push_back(processId(pane));
+            reaped_.push_back(Reaped::tree(panes_.back()));
+        }
 }
 
 Capture Tmux::capture() const { return parseCapture(cmd("capture-pane -e -p -N")); }
@@ -497,9 +530,8 @@ void TerminalRun::SetUp() {
         freelocale(l);
     else
         DODUV_SKIP("no C.UTF-8 locale");
-    dir_ = std::filesystem::temp_directory_path() /
-           ("doduv-tmux-" + std::to_string(getpid()) + "-" + std::to_string(counter_++));
-    std::filesystem::create_directories(dir_);
+    scratch_ = std::make_unique<ScratchDir>("doduv-tmux", 0755);
+    dir_ = scratch_->path();
     // A settings file, so the run goes straight to the main menu without the new-file notice.
     TempDir::write(file("VX.CFG"), defaultConfig());
     tmux_ = std::make_unique<Tmux>(dir_);
@@ -507,8 +539,7 @@ void TerminalRun::SetUp() {
 
 void TerminalRun::TearDown() {
     tmux_.reset();
-    std::error_code ec;
-    if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
+    scratch_.reset();
 }
 
 pid_t TerminalRun::pid() const { return pid_t(std::atoi(slurp(file("pid")).c_str())); }

@@ -16,6 +16,7 @@
 
 #include "screen/console.h"
 #include "support/frame_text.h"
+#include "support/reaper.h"
 
 namespace doduv::test {
 
@@ -24,6 +25,8 @@ using Clock = std::chrono::steady_clock;
 
 // Runs a shell command and returns what it wrote to standard output.
 std::string shell(const std::string& command);
+// The text in single quotes, for a shell.
+std::string shellQuoted(const std::string& text);
 std::string slurp(const std::string& path);
 // Each byte as two hex digits, a space between: "1b 5b 41".
 std::string hexBytes(const std::string& bytes);
@@ -70,10 +73,13 @@ bool haveTmux();
 bool haveTerminfo(const std::string& term);
 bool haveCapability(const std::string& term, const std::string& cap);
 
+// The panes start in dir. The server's socket is in a folder of its own, so no other run's
+// server can answer on it. Ending it ends every process its panes started, those that
+// left the pane's session included, then the server.
 class Tmux {
    public:
     explicit Tmux(const std::string& dir);
-    ~Tmux() { cmd("kill-server"); }
+    ~Tmux();
     Tmux(const Tmux&) = delete;
     Tmux& operator=(const Tmux&) = delete;
 
@@ -89,9 +95,16 @@ class Tmux {
     void resize(int width, int height) const;
     // From now on every byte the program writes to the pane is appended to the file.
     void recordOutput(const std::string& path) const;
+    const std::string& socket() const { return socket_; }
+    // The server's pid once start has run, else 0.
+    pid_t serverPid() const { return server_.pid; }
 
    private:
     std::string dir_, socket_;
+    std::unique_ptr<ScratchDir> socketDir_;
+    ProcessId server_;
+    std::vector<ProcessId> panes_;
+    std::vector<Reaped> reaped_;
 };
 
 bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 5000ms);
@@ -198,7 +211,8 @@ ProcessIo processIo(pid_t pid);
 // BEL bytes in what a program wrote, leaving out those that end an OSC string.
 int bellsIn(const std::string& output);
 
-// A temporary directory with a default VX.CFG and a tmux server of its own.
+// A temporary directory (mode 0755, so other users' runs can reach it) with a default
+// VX.CFG and a tmux server of its own.
 class TerminalRun : public ::testing::Test {
    protected:
     void SetUp() override;
@@ -227,7 +241,7 @@ class TerminalRun : public ::testing::Test {
     // After startProgram on a terminal that can hide the cursor, the menu must have hidden it.
     void expectTerminalRestored();
 
-    static inline int counter_ = 0;
+    std::unique_ptr<ScratchDir> scratch_;
     std::filesystem::path dir_;
     std::unique_ptr<Tmux> tmux_;
     std::string term_, cursorOnMenu_;
