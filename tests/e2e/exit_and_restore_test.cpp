@@ -207,12 +207,12 @@ class ChangesNotSaved : public TerminalRun {
    protected:
     // The program at the main menu after a change (VX Defaults, the first setting stepped),
     // or after the keys given. Its standard error is its own: the shell's word on a signal
-    // goes to the pane. setup runs in the pane's shell first.
+    // goes to the pane. setup runs in the pane's shell first, then, after the program, tail.
     void startAndChange(const std::string& keys = "\r\x1b[C\x1b", const std::string& setup = "",
-                        const std::string& env = "") {
+                        const std::string& env = "", const std::string& tail = "stty -g > stty.after; exec sleep 60") {
         term_ = "xterm-256color";
-        tmux_->start(paneScript(setup + "\nexport TERM=xterm-256color LANG=C.UTF-8 LC_ALL=C.UTF-8 " + env, "",
-                                "stty -g > stty.after; exec sleep 60", "sh -c 'exec \"$0\" 2> stderr.txt'"));
+        tmux_->start(paneScript(setup + "\nexport TERM=xterm-256color LANG=C.UTF-8 LC_ALL=C.UTF-8 " + env, "", tail,
+                                "sh -c 'exec \"$0\" 2> stderr.txt'"));
         ASSERT_TRUE(waitForMenu()) << tmux_->capture().raw;
         tmux_->send(keys);
         ASSERT_TRUE(waitUntil([&] { return menuShown(tmux_->capture()) && tmux_->capture().at(30, 10).bg == 7; }))
@@ -258,7 +258,9 @@ TEST_F(ChangesNotSaved, TerminalClosedLeavesThemInARescueCopy) {
         for (const std::string& n : unsavedCopiesIn(dir_.string())) std::filesystem::remove(file(n));
         std::filesystem::remove(file("status"));
         tmux_ = std::make_unique<Tmux>(dir_.string());
-        startAndChange("\r\x1b[C\x1b", hangUpIgnored ? "trap '' HUP" : "");
+        // A shell that ignores the hang-up outlives its pane: it ends once the program has.
+        startAndChange("\r\x1b[C\x1b", hangUpIgnored ? "trap '' HUP" : "", "",
+                       hangUpIgnored ? "exit 0" : "stty -g > stty.after; exec sleep 60");
         const pid_t program = pid();
         tmux_->cmd("kill-pane");
         ASSERT_TRUE(waitUntil([&] { return processState(program) == 0 || processState(program) == 'Z'; }))
