@@ -9,13 +9,13 @@
 #include <optional>
 #include <string>
 
-#include "app/program.h"
+#include "base/pc_keys.h"
 #include "editors/color_editor.h"
 #include "editors/color_picker.h"
 #include "editors/default_settings_editor.h"
 #include "editors/filename_colors_editor.h"
+#include "editors/program.h"
 #include "editors/sample_screen.h"
-#include "screen/pc_keys.h"
 #include "shell/main_menu.h"
 #include "shell/startup.h"
 #include "shell/title_screen.h"

@@ -2,7 +2,7 @@
 // window (rows 5-15, columns 4-76), and the random file sizes it shows.
 #pragma once
 
-#include "app/program.h"
+#include "editors/program.h"
 
 namespace doduv {
 

@@ -19,10 +19,10 @@
 #include <string>
 #include <string_view>
 
-#include "app/program.h"
+#include "base/pc_keys.h"
 #include "editors/filename_colors_editor.h"
+#include "editors/program.h"
 #include "fuzz/fuzz_support.h"
-#include "screen/pc_keys.h"
 #include "settings/config_reader.h"
 #include "settings/config_writer.h"
 #include "shell/startup.h"

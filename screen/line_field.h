@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "base/pc_keys.h"
 #include "screen/console.h"
-#include "screen/pc_keys.h"
 
 namespace doduv {
 

@@ -4,7 +4,7 @@
 #include <new>
 #include <stdexcept>
 
-#include "base/program_exit.h"
+#include "ending/program_exit.h"
 
 namespace doduv {
 

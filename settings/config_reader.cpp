@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <utility>
 
-#include "base/program_exit.h"
+#include "ending/program_exit.h"
 
 namespace doduv {
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <array>
 
-#include "base/program_exit.h"
+#include "ending/program_exit.h"
 #include "settings/setting_print.h"
 #include "settings/value_domains.h"
 

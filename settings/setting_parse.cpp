@@ -9,8 +9,8 @@
 #include <string_view>
 
 #include "base/code_page_437.h"
-#include "base/program_exit.h"
 #include "base/utf8.h"
+#include "ending/program_exit.h"
 #include "settings/setting_fields.h"
 #include "settings/value_domains.h"
 

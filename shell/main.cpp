@@ -18,16 +18,16 @@
 #include <string_view>
 #include <vector>
 
-#include "base/ending_signals.h"
-#include "base/out_of_memory.h"
-#include "base/program_exit.h"
-#include "shell/command_line.h"
-#include "shell/settings_commands.h"
+#include "commands/command_line.h"
+#include "commands/settings_commands.h"
+#include "config/config_file.h"
+#include "ending/ending_signals.h"
+#include "ending/out_of_memory.h"
+#include "ending/program_exit.h"
+#include "ending/unfinished_file.h"
 #include "shell/startup.h"
 #include "shell/title_screen.h"
-#include "storage/config_file.h"
 #include "storage/rescue_copy.h"
-#include "storage/unfinished_file.h"
 #include "terminal/terminal_session.h"
 
 namespace {

@@ -2,13 +2,13 @@
 // columns 27-53 that wraps, Enter to open an editor, and the ways to the quit prompt.
 #include "shell/main_menu.h"
 
+#include "base/pc_keys.h"
 #include "editors/color_editor.h"
 #include "editors/default_settings_editor.h"
 #include "editors/filename_colors_editor.h"
 #include "screen/bar_cursor.h"
 #include "screen/boxes.h"
 #include "screen/click_keys.h"
-#include "screen/pc_keys.h"
 #include "screen/screen_text.h"
 #include "shell/quit_prompt.h"
 

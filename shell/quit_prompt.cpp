@@ -3,10 +3,10 @@
 
 #include <string>
 
+#include "config/config_file.h"
 #include "screen/boxes.h"
 #include "screen/click_keys.h"
 #include "screen/screen_text.h"
-#include "storage/config_file.h"
 
 namespace doduv {
 

@@ -1,7 +1,7 @@
 // The quit prompt over the main menu.
 #pragma once
 
-#include "app/program.h"
+#include "editors/program.h"
 
 namespace doduv {
 

@@ -3,17 +3,17 @@
 // record that a way out other than the quit prompt keeps.
 #include "shell/startup.h"
 
-#include "base/program_exit.h"
+#include "config/config_file.h"
 #include "editors/sample_screen.h"
+#include "ending/program_exit.h"
+#include "ending/unfinished_file.h"
 #include "screen/cell_helpers.h"
 #include "screen/click_keys.h"
 #include "screen/screen_text.h"
 #include "settings/config_writer.h"
 #include "shell/main_menu.h"
 #include "shell/title_screen.h"
-#include "storage/config_file.h"
 #include "storage/rescue_copy.h"
-#include "storage/unfinished_file.h"
 
 namespace doduv {
 

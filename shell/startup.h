@@ -2,7 +2,7 @@
 // changes not saved.
 #pragma once
 
-#include "app/program.h"
+#include "editors/program.h"
 #include "storage/unwritable.h"
 
 namespace doduv {

@@ -5,9 +5,9 @@
 
 #include <utility>
 
+#include "ending/unfinished_file.h"
 #include "storage/descriptor.h"
 #include "storage/path_search.h"
-#include "storage/unfinished_file.h"
 #include "storage/write_lock.h"
 
 namespace doduv {

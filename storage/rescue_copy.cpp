@@ -15,7 +15,7 @@
 #include <cstring>
 #include <vector>
 
-#include "base/program_exit.h"
+#include "ending/program_exit.h"
 #include "storage/path_search.h"
 #include "storage/pending_file.h"
 

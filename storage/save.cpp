@@ -16,7 +16,8 @@
 #include <optional>
 #include <vector>
 
-#include "base/program_exit.h"
+#include "ending/program_exit.h"
+#include "ending/unfinished_file.h"
 #include "storage/descriptor.h"
 #include "storage/extended_attributes.h"
 #include "storage/file_failure.h"
@@ -24,7 +25,6 @@
 #include "storage/pending_file.h"
 #include "storage/planted_link.h"
 #include "storage/rescue_copy.h"
-#include "storage/unfinished_file.h"
 #include "storage/write_lock.h"
 
 namespace doduv {

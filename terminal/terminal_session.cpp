@@ -18,7 +18,7 @@
 #include <utility>
 #include <vector>
 
-#include "base/program_exit.h"
+#include "ending/program_exit.h"
 #include "terminal/character_set.h"
 #include "terminal/key_decoder.h"
 #include "terminal/screen_writer.h"

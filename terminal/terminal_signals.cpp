@@ -12,7 +12,7 @@
 #include <array>
 #include <cstring>
 
-#include "base/ending_signals.h"
+#include "ending/ending_signals.h"
 #include "terminal/terminal_device.h"
 
 namespace doduv {

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "base/program_exit.h"
+#include "config/config_file.h"
+#include "ending/program_exit.h"
 #include "screen/console.h"
 #include "settings/settings.h"
 #include "shell/startup.h"
-#include "storage/config_file.h"
 #include "support/harness.h"
 
 namespace doduv {

@@ -8,10 +8,10 @@
 #include <string_view>
 #include <vector>
 
-#include "app/program.h"
-#include "base/program_exit.h"
+#include "base/pc_keys.h"
+#include "editors/program.h"
+#include "ending/program_exit.h"
 #include "screen/console.h"
-#include "screen/pc_keys.h"
 #include "support/reaper.h"
 #include "support/scripted_terminal.h"
 

@@ -1,7 +1,7 @@
 // loadConfig and saveConfig end to end on real files in a scratch directory: where the
 // file is found and saved again, what a failure of either ends with, and reports that
 // stay one line whatever bytes the path holds.
-#include "storage/config_file.h"
+#include "config/config_file.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -12,10 +12,10 @@
 #include <fstream>
 #include <string>
 
-#include "base/program_exit.h"
+#include "config/read.h"
+#include "ending/program_exit.h"
 #include "settings/config_reader.h"
 #include "settings/config_writer.h"
-#include "storage/read.h"
 #include "support/config_fixture.h"
 #include "support/harness.h"
 #include "support/storage_files.h"

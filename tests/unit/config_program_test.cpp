@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "config/config_file.h"
 #include "shell/startup.h"
-#include "storage/config_file.h"
 #include "support/config_fixture.h"
 #include "support/frame_text.h"
 #include "support/harness.h"

@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "base/program_exit.h"
+#include "ending/program_exit.h"
 #include "support/config_fixture.h"
 
 namespace doduv::test {

@@ -4,9 +4,9 @@
 // LF, which the field stores as a PC's keyboard types it, but no terminal brings it there.
 #include <gtest/gtest.h>
 
+#include "config/config_file.h"
 #include "settings/setting_fields.h"
 #include "shell/startup.h"
-#include "storage/config_file.h"
 #include "support/config_fixture.h"
 #include "support/harness.h"
 #include "support/setting_records.h"

@@ -7,11 +7,11 @@
 
 #include <string>
 
-#include "base/program_exit.h"
+#include "config/config_file.h"
+#include "ending/program_exit.h"
+#include "ending/unfinished_file.h"
 #include "settings/config_writer.h"
-#include "storage/config_file.h"
 #include "storage/create.h"
-#include "storage/unfinished_file.h"
 #include "support/config_fixture.h"
 #include "support/harness.h"
 #include "support/storage_files.h"

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "base/program_exit.h"
+#include "ending/program_exit.h"
 
 namespace doduv::test {
 namespace {

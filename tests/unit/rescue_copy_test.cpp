@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "base/program_exit.h"
-#include "storage/config_file.h"
+#include "config/config_file.h"
+#include "ending/program_exit.h"
 #include "support/config_fixture.h"
 #include "support/harness.h"
 #include "support/storage_files.h"

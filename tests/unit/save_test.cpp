@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "base/program_exit.h"
+#include "config/config_file.h"
+#include "ending/program_exit.h"
 #include "settings/config_writer.h"
-#include "storage/config_file.h"
 #include "support/config_fixture.h"
 #include "support/harness.h"
 #include "support/skip.h"

@@ -10,9 +10,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "base/ending_signals.h"
-#include "base/out_of_memory.h"
-#include "base/program_exit.h"
+#include "ending/ending_signals.h"
+#include "ending/out_of_memory.h"
+#include "ending/program_exit.h"
 #include "settings/config_writer.h"
 #include "shell/startup.h"
 #include "storage/rescue_copy.h"

@@ -20,11 +20,11 @@
 #include <cstring>
 #include <string>
 
-#include "base/program_exit.h"
+#include "config/config_file.h"
+#include "config/read.h"
+#include "ending/program_exit.h"
 #include "settings/config_writer.h"
-#include "storage/config_file.h"
 #include "storage/create.h"
-#include "storage/read.h"
 #include "support/config_fixture.h"
 #include "support/harness.h"
 #include "support/storage_files.h"

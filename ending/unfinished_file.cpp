@@ -1,12 +1,12 @@
 // The record is a fixed buffer and a flag, so the signal handler touches no heap.
-#include "storage/unfinished_file.h"
+#include "ending/unfinished_file.h"
 
 #include <limits.h>
 #include <unistd.h>
 
 #include <cstring>
 
-#include "base/ending_signals.h"
+#include "ending/ending_signals.h"
 
 namespace doduv {
 

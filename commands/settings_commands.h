@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "shell/command_line.h"
+#include "commands/command_line.h"
 #include "storage/file_layer.h"
 
 namespace doduv {

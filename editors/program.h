@@ -9,10 +9,10 @@
 #include <optional>
 #include <string>
 
+#include "config/config_file.h"
 #include "screen/console.h"
 #include "screen/screen_save.h"
 #include "settings/settings.h"
-#include "storage/config_file.h"
 #include "storage/file_as_read.h"
 #include "storage/file_layer.h"
 

@@ -1,7 +1,7 @@
 // The new-handler frees the reserve and throws; the terminate handler catches the
 // two ways an exception cannot carry the failure up: none could be allocated, or a
 // bad_alloc met a function that may not throw.
-#include "base/out_of_memory.h"
+#include "ending/out_of_memory.h"
 
 #include <unistd.h>
 
@@ -9,7 +9,7 @@
 #include <exception>
 #include <new>
 
-#include "base/program_exit.h"
+#include "ending/program_exit.h"
 
 namespace doduv {
 

@@ -1,8 +1,8 @@
-#include "base/ending_signals.h"
+#include "ending/ending_signals.h"
 
 #include <string_view>
 
-#include "base/program_exit.h"
+#include "ending/program_exit.h"
 
 namespace doduv {
 

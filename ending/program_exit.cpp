@@ -1,4 +1,4 @@
-#include "base/program_exit.h"
+#include "ending/program_exit.h"
 
 #include <unistd.h>
 

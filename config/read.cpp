@@ -3,7 +3,7 @@
 // a huge or endless file costs no memory and no more than its first readLimit bytes are
 // read (twice where the first piece holds no CR), and one byte beyond them to tell a file
 // that ends there from one that goes on.
-#include "storage/read.h"
+#include "config/read.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -13,7 +13,7 @@
 #include <optional>
 #include <utility>
 
-#include "base/program_exit.h"
+#include "ending/program_exit.h"
 #include "storage/descriptor.h"
 #include "storage/file_failure.h"
 #include "storage/planted_link.h"
