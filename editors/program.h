@@ -45,7 +45,7 @@ struct Program {
     void saveScreen(ScreenSave& slot) { doduv::saveScreen(console, saves, slot); }
     void restoreScreen(ScreenSave& slot, bool release) { doduv::restoreScreen(console, saves, slot, release); }
     // One key byte through upperCase, kept in lastKey: what every key loop dispatches on.
-    uint8_t readUpperKey() { return lastKey = Console::upperCase(console.readKeyByte()); }
+    uint8_t readUpperKey() { return lastKey = upperCase(console.readKeyByte()); }
 };
 
 }  // namespace doduv

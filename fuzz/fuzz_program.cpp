@@ -135,7 +135,7 @@ class CheckingTerminal : public test::ScriptedTerminal {
 
    private:
     void checkStep(const Console& con, int depth) {
-        const uint8_t key = Console::upperCase(lastByte());
+        const uint8_t key = upperCase(lastByte());
         if (depth > depth_) {
             require(depth == depth_ + 1, "one key opened more than one window");
             opened_[size_t(depth)] = opening(key, depth);
@@ -207,7 +207,7 @@ void checkEnd(const Program& p, int code, uint8_t answer, const std::string& ori
     require(code == 0 || code == malformedNumber, "the run ended with an unexpected code");
     if (code != 0) return;
     const std::string now = readFile(configName);
-    if (Console::upperCase(answer) == 'Y')
+    if (upperCase(answer) == 'Y')
         require(now == formatConfig(p.settings), "Y did not write the record as it stands");
     else
         require(now == original, "N changed the file");

@@ -8,13 +8,13 @@
 #include <cstdint>
 #include <utility>
 
+#include "base/pc_text.h"
 #include "ending/program_exit.h"
 
 namespace doduv {
 
 namespace {
 
-constexpr char ctrlZ = 26;
 constexpr size_t textMax = 5;
 constexpr size_t numberRunMax = 32;  // only this much of a number's run counts
 
@@ -31,7 +31,7 @@ class ConfigStream {
 
     // Past the line end; after a CR, the LF that follows it too.
     void skipLine() {
-        consumeWhile([eol = eol_](uint8_t c) { return c != eol && c != ctrlZ; });
+        consumeWhile([eol = eol_](uint8_t c) { return c != eol && c != endOfDataMark; });
         if (peek() != eol_) return;
         take();
         if (eol_ == '\r' && peek() == '\n') take();
@@ -44,12 +44,12 @@ class ConfigStream {
     }
 
     uint8_t character() {
-        if (peek() < 0) return uint8_t(ctrlZ);
+        if (peek() < 0) return endOfDataMark;
         return take();
     }
 
     int16_t number() {
-        consumeWhile([](uint8_t c) { return c <= 32 && c != ctrlZ; });
+        consumeWhile([](uint8_t c) { return c <= 32 && c != endOfDataMark; });
         if (atEnd()) return 0;
         const int64_t line = lineEnds_ + 1;  // lines as a reader of the file counts them: each line end ends one
         std::string run;
@@ -86,7 +86,7 @@ class ConfigStream {
     }
     bool atEnd() {
         const int c = peek();
-        return c < 0 || c == ctrlZ;
+        return c < 0 || c == endOfDataMark;
     }
 
     bool nextPiece() {

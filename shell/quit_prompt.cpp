@@ -43,7 +43,7 @@ bool askYesNo(Program& p) {
     // Saving needs a key: no click answers the prompt.
     const ClickKeysScope noClicks(p.console, nullptr);
     for (;;) {
-        const uint8_t key = Console::upperCase(p.console.readKeyByte());
+        const uint8_t key = upperCase(p.console.readKeyByte());
         if (key == 'Y') return true;
         if (key == 'N') return false;
     }

@@ -237,7 +237,7 @@ void TerminalSession::bell(const Console& screen) {
 
 // Only Q acts: it leaves at once when nothing would be lost, else after a second Q.
 void TerminalSession::Impl::keyWhileTooSmall(const std::string& keys) {
-    const bool quitKey = keys.size() == 1 && Console::upperCase(uint8_t(keys[0])) == 'Q';
+    const bool quitKey = keys.size() == 1 && upperCase(uint8_t(keys[0])) == 'Q';
     if (quitKey && (confirming || !unsaved || !unsaved()))
         failProgram(noUsableTerminalExit, "doduv: left a " + std::to_string(size.cols) + "x" +
                                               std::to_string(size.rows) +

@@ -44,7 +44,7 @@ TEST(FieldReadsBack, EveryByteTypedIntoTheField) {
     for (int b = 0; b < 256; ++b) {
         SCOPED_TRACE(b);
         const Settings held = typedIntoTheField(std::string{char(b), 'z'});
-        const uint8_t upper = Console::upperCase(uint8_t(b));
+        const uint8_t upper = upperCase(uint8_t(b));
         // Enter and Escape end the field with nothing stored; Backspace and Ctrl-Z leave the Z.
         std::string want = storedExtension(std::string{char(upper), 'Z'});
         if (b == keyEnter || b == keyEscape) want = "";
