@@ -4,7 +4,7 @@
 #include <iterator>
 #include <string_view>
 
-#include "ending/program_exit.h"
+#include "base/report_escaping.h"
 
 namespace doduv {
 

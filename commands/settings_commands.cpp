@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "base/report_escaping.h"
 #include "config/config_file.h"
 #include "ending/program_exit.h"
 #include "settings/config_reader.h"

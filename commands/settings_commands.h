@@ -10,11 +10,6 @@
 
 namespace doduv {
 
-// A check that found values no editor makes.
-constexpr int valuesOutsideDomains = 1;
-// A setting's name or value refused: the code of a usage error.
-constexpr int refusedSetting = 2;
-
 // Runs a command of one of those four modes. Values go to out; every report, one line
 // each, to err. Returns the exit code.
 int runSettingsCommand(const CommandLine& c, std::FILE* out, std::FILE* err, FileLayer& files = systemFiles());

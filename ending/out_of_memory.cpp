@@ -9,6 +9,7 @@
 #include <exception>
 #include <new>
 
+#include "ending/exit_codes.h"
 #include "ending/program_exit.h"
 
 namespace doduv {

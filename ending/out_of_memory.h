@@ -5,11 +5,7 @@
 // be had at all, the program stops at once with the same line.
 #pragma once
 
-#include <cerrno>
-
 namespace doduv {
-
-constexpr int outOfMemoryExit = ENOMEM;
 
 // Takes the reserve and installs the handlers. cleanup, async-signal-safe, runs before
 // a stop that cannot unwind, as it does before an ending signal's; what it returns, the

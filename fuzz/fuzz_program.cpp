@@ -22,6 +22,7 @@
 #include "base/pc_keys.h"
 #include "editors/filename_colors_editor.h"
 #include "editors/program.h"
+#include "ending/exit_codes.h"
 #include "fuzz/fuzz_support.h"
 #include "settings/config_reader.h"
 #include "settings/config_writer.h"

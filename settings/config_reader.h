@@ -10,7 +10,6 @@
 
 namespace doduv {
 
-constexpr int malformedNumber = 106;
 constexpr int configLineCount = 86;
 
 // What ends a line. The lister's files end each line with CR LF, and there a lone LF is

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <array>
 
-#include "ending/program_exit.h"
+#include "base/report_escaping.h"
 #include "settings/setting_print.h"
 #include "settings/value_domains.h"
 

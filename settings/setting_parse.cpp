@@ -10,8 +10,8 @@
 
 #include "base/code_page_437.h"
 #include "base/pc_text.h"
+#include "base/report_escaping.h"
 #include "base/utf8.h"
-#include "ending/program_exit.h"
 #include "settings/setting_fields.h"
 #include "settings/value_domains.h"
 

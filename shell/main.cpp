@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/report_escaping.h"
 #include "commands/command_line.h"
 #include "commands/settings_commands.h"
 #include "config/config_file.h"
@@ -31,8 +32,6 @@
 #include "terminal/terminal_session.h"
 
 namespace {
-
-constexpr int usageExit = 2;
 
 void printHelp() {
     std::fputs(doduv::usageText, stdout);
@@ -160,7 +159,7 @@ int runCommandLine(int argc, char** argv) {
     if (!c) {
         std::fprintf(stderr, "doduv: %s\n%sTry \"doduv --help\" for more.\n",
                      doduv::escapedForReport(usage.problem).c_str(), doduv::usageText);
-        return usageExit;
+        return doduv::usageExit;
     }
     switch (c->mode) {
         case doduv::Mode::help: printHelp(); return finishOutput();

@@ -84,7 +84,7 @@ class Save {
     // The file a save must replace: path itself, or the end of its chain of links.
     std::string resolveLinks() {
         if (const std::optional<PlantedLink> planted = plantedLinkOn(path_, fs_))
-            stop(EACCES, planted->report(), unchanged);
+            stop(plantedLinkRefused, planted->report(), unchanged);
         std::string current = path_;
         for (int hop = 0; hop <= maxLinkHops; ++hop) {
             struct stat st {};

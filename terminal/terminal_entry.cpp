@@ -18,7 +18,7 @@
 #include <cstring>
 #include <new>
 
-#include "ending/program_exit.h"
+#include "base/report_escaping.h"
 #include "terminal/key_decoder.h"
 
 namespace doduv {

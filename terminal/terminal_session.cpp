@@ -327,7 +327,7 @@ void TerminalSession::Impl::waitForInput(const Console& screen) {
         return;
     }
     // Hung up, closed, failing: never spin on a dead terminal.
-    failWithCode(EIO, "the terminal closed; nothing was saved");
+    failWithCode(terminalClosed, "the terminal closed; nothing was saved");
 }
 
 uint8_t TerminalSession::readKeyByte(const Console& screen) {

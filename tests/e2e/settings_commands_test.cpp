@@ -13,6 +13,7 @@
 #include <tuple>
 #include <vector>
 
+#include "base/report_escaping.h"
 #include "ending/program_exit.h"
 #include "settings/config_reader.h"
 #include "settings/config_writer.h"

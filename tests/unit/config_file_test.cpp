@@ -12,6 +12,7 @@
 #include <fstream>
 #include <string>
 
+#include "base/report_escaping.h"
 #include "config/read.h"
 #include "ending/program_exit.h"
 #include "settings/config_reader.h"

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "base/report_escaping.h"
 #include "config/config_file.h"
 #include "ending/program_exit.h"
 #include "support/config_fixture.h"
