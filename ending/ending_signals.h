@@ -1,7 +1,8 @@
-// The signals whose default action ends the process: each one must find the terminal
-// put back, no half-written settings copy left and the user's unsaved version kept. One
-// table, for the terminal backend that restores on them, for the save that holds them
-// off meanwhile and for the line that names the one that ended the program.
+// The signals whose default action ends the process, and the one handler that ends the
+// program on them once the end steps (end_steps.h) have run: no half-made file left, the
+// terminal put back, the user's unsaved version kept. Of two kinds: the ending signals, sent
+// from outside, which a step that must not be cut in two holds off meanwhile; and the fault
+// signals, raised by a fault of the program itself, which cannot wait and are never held.
 #pragma once
 
 #include <signal.h>
@@ -10,13 +11,32 @@
 
 namespace doduv {
 
-// Sent from outside (kill, the terminal, a timer): TERM, HUP, INT, QUIT, USR1, USR2,
-// PIPE, ALRM, VTALRM, PROF, XCPU, IO, PWR, STKFLT and the real-time signals. SIGXFSZ is
-// not one of them: main() ignores it, so a write past the file size limit fails instead.
-const std::vector<int>& outsideEndingSignals();
-// Raised by a fault of the program itself: never held, since a fault cannot wait.
+// TERM, HUP, INT, QUIT, USR1, USR2, PIPE, ALRM, VTALRM, PROF, XCPU, IO, PWR, STKFLT and the
+// real-time signals. SIGXFSZ is not one of them: main() ignores it, so a write past the file
+// size limit fails instead.
+const std::vector<int>& endingSignals();
+sigset_t endingSignalSet();
+// ABRT, SEGV, BUS, FPE, ILL, TRAP, SYS.
 const std::vector<int>& faultSignals();
-sigset_t outsideEndingSignalSet();
+
+// Holds the ending signals while a file is made or renamed and recorded or forgotten, or a
+// copy of unsaved changes is written, so that no handler falls between two steps.
+class EndingSignalsHeld {
+   public:
+    EndingSignalsHeld();
+    ~EndingSignalsHeld();
+    EndingSignalsHeld(const EndingSignalsHeld&) = delete;
+    EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
+
+   private:
+    sigset_t saved_;
+};
+
+// From now on every ending or fault signal runs the end steps, says in one line what ended
+// the program when they kept changes aside, and then ends it as the signal would have. A
+// signal ignored when the program started stays ignored (nohup), unless it is a fault.
+// Once: later calls change nothing.
+void armEndingSignals();
 
 // "doduv: ended by SIGTERM" (a real-time signal as kill -l names it, SIGRTMIN+6), then
 // the clause and a line end, on standard error; async-signal-safe.

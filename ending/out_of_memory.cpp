@@ -9,6 +9,7 @@
 #include <exception>
 #include <new>
 
+#include "ending/end_steps.h"
 #include "ending/exit_codes.h"
 #include "ending/program_exit.h"
 
@@ -21,13 +22,10 @@ namespace {
 constexpr size_t reserveSize = 64 * 1024;
 
 void* reserve = nullptr;
-const char* (*stopCleanup)() noexcept = nullptr;
 std::terminate_handler previousTerminate = nullptr;
 
 [[noreturn]] void stopNow() noexcept {
-    const char* clause = "";
-    if (auto cleanup = stopCleanup) clause = cleanup();
-    reportOutOfMemory(clause);
+    reportOutOfMemory(runEndSteps(true));
     _exit(outOfMemoryExit);
 }
 
@@ -55,8 +53,7 @@ void onTerminate() {
 
 }  // namespace
 
-void armOutOfMemoryStop(const char* (*cleanup)() noexcept) {
-    stopCleanup = cleanup;
+void armOutOfMemoryStop() {
     std::set_new_handler(onAllocationFailure);
     previousTerminate = std::set_terminate(onTerminate);
     if (reserve == nullptr) reserve = std::malloc(reserveSize);

@@ -25,10 +25,8 @@
 #include "ending/ending_signals.h"
 #include "ending/out_of_memory.h"
 #include "ending/program_exit.h"
-#include "ending/unfinished_file.h"
 #include "shell/startup.h"
 #include "shell/title_screen.h"
-#include "storage/rescue_copy.h"
 #include "terminal/terminal_session.h"
 
 namespace {
@@ -81,13 +79,6 @@ int finishOutput() {
     return error;
 }
 
-// An ending signal's last word, once the terminal is back: changes not saved go to a
-// rescue copy, not synced (the handler must not wait on the disk), and the line names it.
-void keepUnsavedOnSignal(int sig) noexcept {
-    const char* clause = doduv::writeUnsavedCopy(false);
-    if (*clause) doduv::reportEndingSignal(sig, clause);
-}
-
 // The editor, on the file named or the one the search finds.
 int edit(const std::optional<std::string>& file, bool mouse) {
     std::string message;
@@ -99,9 +90,6 @@ int edit(const std::optional<std::string>& file, bool mouse) {
         // reported at once, terminal or not.
         std::optional<doduv::LoadedConfig> named;
         if (file) named = doduv::loadConfigAt(*file);
-        // A run killed part-way through a save leaves no half-written copy behind, and a run
-        // killed with changes not saved leaves them in a rescue copy.
-        doduv::TerminalSession::setFatalSignalCleanup(doduv::removeUnfinishedFile, keepUnsavedOnSignal);
         doduv::TerminalSession terminal(mouse);
         const doduv::UnsavedCopyAtEnd rescue(unsaved);
         doduv::Program program(terminal);
@@ -135,10 +123,7 @@ int edit(const std::optional<std::string>& file, bool mouse) {
 
 int settingsCommand(const doduv::CommandLine& c) {
     // Only --set writes: a kill in the middle of its save must not leave its copy behind.
-    if (c.mode == doduv::Mode::set) {
-        doduv::TerminalSession::setFatalSignalCleanup(doduv::removeUnfinishedFile);
-        doduv::TerminalSession::armFatalSignalsWithoutTerminal();
-    }
+    if (c.mode == doduv::Mode::set) doduv::armEndingSignals();
     int code;
     try {
         code = doduv::runSettingsCommand(c, stdout, stderr);
@@ -178,11 +163,7 @@ int runCommandLine(int argc, char** argv) {
 int main(int argc, char** argv) {
     // First of all, so that even the arguments' copy finds its failure handled. A stop
     // with nothing left to unwind with still puts the terminal back.
-    doduv::armOutOfMemoryStop([]() noexcept {
-        doduv::removeUnfinishedFile();
-        doduv::TerminalSession::restoreAtOnce();
-        return doduv::writeUnsavedCopy(true);
-    });
+    doduv::armOutOfMemoryStop();
     // A write beyond the file-size limit then fails with EFBIG, and goes the way of any failed write.
     std::signal(SIGXFSZ, SIG_IGN);
     try {

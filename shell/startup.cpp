@@ -5,8 +5,9 @@
 
 #include "config/config_file.h"
 #include "editors/sample_screen.h"
+#include "ending/end_steps.h"
+#include "ending/ending_signals.h"
 #include "ending/program_exit.h"
-#include "ending/unfinished_file.h"
 #include "screen/cell_helpers.h"
 #include "screen/click_keys.h"
 #include "screen/screen_text.h"
@@ -120,8 +121,10 @@ void UnsavedVersion::follow() {
         dropUnsavedVersion();
 }
 
+UnsavedCopyAtEnd::UnsavedCopyAtEnd(const char*& clause) : clause_(clause) { setRescueStep(writeUnsavedCopy); }
+
 UnsavedCopyAtEnd::~UnsavedCopyAtEnd() {
-    const FatalSignalsHeld held;
+    const EndingSignalsHeld held;
     clause_ = writeUnsavedCopy(true);
 }
 

@@ -45,11 +45,13 @@ class UnsavedVersion {
 
 // Whichever way the run is left, the version still held when this ends goes to its
 // rescue copy (ending signals held meanwhile, so that their handler writes no second
-// one), and clause gets what the report adds. Made just after the terminal session, so
-// that it ends first: a signal meanwhile still finds the terminal to put back.
+// one), and clause gets what the report adds. From its making on, that copy is also the end
+// steps' rescue (ending/end_steps.h), for the ways out that cannot unwind; a signal that
+// comes once it is written names it too. Made just after the terminal session, so that it
+// ends first: a signal meanwhile still finds the terminal to put back.
 class UnsavedCopyAtEnd {
    public:
-    explicit UnsavedCopyAtEnd(const char*& clause) : clause_(clause) {}
+    explicit UnsavedCopyAtEnd(const char*& clause);
     ~UnsavedCopyAtEnd();
     UnsavedCopyAtEnd(const UnsavedCopyAtEnd&) = delete;
     UnsavedCopyAtEnd& operator=(const UnsavedCopyAtEnd&) = delete;

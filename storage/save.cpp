@@ -16,8 +16,8 @@
 #include <optional>
 #include <vector>
 
+#include "ending/ending_signals.h"
 #include "ending/program_exit.h"
-#include "ending/unfinished_file.h"
 #include "storage/descriptor.h"
 #include "storage/extended_attributes.h"
 #include "storage/file_failure.h"
@@ -228,7 +228,7 @@ class Save {
     void rewriteInPlace(int fd) {
         // Readers wait for the whole rewrite. The wait comes before the signals are held.
         lock(fd, contentRange);
-        FatalSignalsHeld held;
+        EndingSignalsHeld held;
         checkStillAsRead(fd);
         if (size_t(st_.st_size) > inPlaceMax) fail(EFBIG, "cannot rewrite it in place");
         std::string old;

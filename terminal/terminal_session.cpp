@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "ending/ending_signals.h"
 #include "ending/program_exit.h"
 #include "terminal/character_set.h"
 #include "terminal/key_decoder.h"
@@ -37,15 +38,6 @@ bool mouseAllowedByEnvironment() {
 }
 
 }  // namespace
-
-void TerminalSession::setFatalSignalCleanup(void (*cleanup)() noexcept, void (*afterRestore)(int sig) noexcept) {
-    setEndingSignalCleanup(cleanup);
-    setEndingSignalAfterRestore(afterRestore);
-}
-
-void TerminalSession::armFatalSignalsWithoutTerminal() { armSignals(SignalRestore{}); }
-
-void TerminalSession::restoreAtOnce() noexcept { restoreTerminalAtOnce(); }
 
 struct TerminalSession::Impl {
     TerminalDevice dev;
@@ -106,6 +98,7 @@ void TerminalSession::Impl::start(bool mouseWanted) {
     dev.readModes();
     // The handlers before the modes change, so that no signal finds the terminal changed
     // and nobody to put it back.
+    armEndingSignals();
     armSignalHandlers();
     dev.enterSessionModes();
     modesSet = true;
@@ -131,7 +124,7 @@ void TerminalSession::Impl::armSignalHandlers() {
 }
 
 // Puts the terminal back and undoes the session's set-up, whatever part of it was done.
-// The ending-signal handlers stay armed until the modes are back, so a signal arriving
+// The restore stays an end step until the modes are back, so an ending signal arriving
 // meanwhile still finds the terminal restored, and one that cannot wait for a terminal
 // that does not read still ends the program. Only the foreground may touch the terminal.
 void TerminalSession::Impl::end() {

@@ -1,4 +1,4 @@
-// The record the fatal-signal handler removes: only a file not yet finished, whether
+// The record the end steps remove: only a file not yet finished, whether
 // it is a save's copy or the default file's temporary file.
 #include <errno.h>
 #include <gtest/gtest.h>
@@ -26,7 +26,7 @@ TEST_F(PendingFiles, SignalHandlerRemovesOnlyAnUnfinishedFile) {
     TestProgram t;
     loadOldAndEdit(t);
 
-    // As if a fatal signal came in while the copy was being synced.
+    // As if an ending signal came in while the copy was being synced.
     FailingFiles files;
     Names during;
     files.before = [&](const std::string& op) {
