@@ -80,7 +80,7 @@ void editorPasses(benchmark::State& state, const std::string& key, const std::st
                   bool followed = false) {
     Bench b;
     std::optional<UnsavedVersion> version;
-    if (followed) version.emplace(b.p);
+    if (followed) version.emplace(b.p, "");
     for (auto _ : state) {
         b.keys.script(before + repeated(key, passes) + "\x1b");
         visit(b.p);
@@ -119,8 +119,9 @@ const std::array<CellBuffer, 3>& menuFrames() {
             if (capture.reads != 1) f[size_t(capture.reads == 0 ? 0 : capture.reads - 1)] = con.screenCells;
         };
         Program menu(capture);
+        EditedFile file;
         drawTitleScreen(menu);
-        runMainMenu(menu);
+        runMainMenu(menu, file);
         return f;
     }();
     return frames;

@@ -243,11 +243,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CheckingTerminal terminal;
     scriptFrom(keys, terminal);
     Program p(terminal);
+    EditedFile file;
     terminal.watch(p);
     p.console.fixRandomSeed(uint32_t(size));
     std::string message;
     try {
-        const int code = runProgram(p, message);
+        const int code = runProgram(p, file, message);
         checkEnd(p, code, terminal.lastByte(), original);
     } catch (const test::ScriptExhausted&) {
         // The input ran out: the run ends here, like a user who stops typing.

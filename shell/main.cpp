@@ -25,6 +25,7 @@
 #include "ending/ending_signals.h"
 #include "ending/out_of_memory.h"
 #include "ending/program_exit.h"
+#include "shell/edited_file.h"
 #include "shell/startup.h"
 #include "shell/title_screen.h"
 #include "terminal/terminal_session.h"
@@ -88,13 +89,12 @@ int edit(const std::optional<std::string>& file, bool mouse) {
     try {
         // A file named is read before the terminal starts, so that one missing or unreadable is
         // reported at once, terminal or not.
-        std::optional<doduv::LoadedConfig> named;
-        if (file) named = doduv::loadConfigAt(*file);
+        doduv::EditedFile edited;
+        if (file) edited.named = doduv::loadConfigAt(*file);
         doduv::TerminalSession terminal(mouse);
         const doduv::UnsavedCopyAtEnd rescue(unsaved);
         doduv::Program program(terminal);
-        program.namedConfig = std::move(named);
-        code = doduv::runProgram(program, message);
+        code = doduv::runProgram(program, edited, message);
         if (code == 0) terminal.showFinal(program.console);
     } catch (const doduv::ProgramExit& e) {
         message = e.message;

@@ -25,7 +25,7 @@ void showWaitForLock(Console& con) {
 
 }  // namespace
 
-void askSaveOnQuit(Program& p) {
+void askSaveOnQuit(Program& p, EditedFile& file) {
     Console& con = p.console;
     p.saveScreen(p.menuSave);
     drawBox(con, singleFrame, 25, 12, 55, 14, {lightGreen, green, yellow}, "Quit", true, true);
@@ -34,8 +34,8 @@ void askSaveOnQuit(Program& p) {
     con.moveTo(34, 13);
     con.putText("Save Changes?");
     if (askYesNo(p))
-        p.saveNote =
-            saveConfig(p.configPath, p.configAsRead, p.settings, *p.files, nullptr, [&con] { showWaitForLock(con); });
+        file.saveNote = saveConfig(file.configPath, file.asRead, p.settings, *file.files, nullptr,
+                                   [&con] { showWaitForLock(con); });
     p.restoreScreen(p.menuSave, true);
 }
 

@@ -67,11 +67,11 @@ inline std::vector<std::string> withLine(std::vector<std::string> lines, int n, 
 
 // Start-up's load (the notice and its key included) and the quit prompt's save, through files.
 inline void load(TestProgram& t, FileLayer& files = systemFiles()) {
-    t.program.files = &files;
-    loadSettings(t.program);
+    t.file.files = &files;
+    loadSettings(t.program, t.file);
 }
 inline void save(TestProgram& t, FileLayer& files = systemFiles()) {
-    saveConfig(t.program.configPath, t.program.configAsRead, t.program.settings, files);
+    saveConfig(t.file.configPath, t.file.asRead, t.program.settings, files);
 }
 
 template <typename F>

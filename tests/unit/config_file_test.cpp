@@ -39,7 +39,7 @@ TEST_F(ConfigFile, PathDirectoryFileIsReadAndSavedBackUnderItsWholePath) {
 
     TestProgram t;
     load(t);
-    EXPECT_EQ(t.program.configPath, deep + "/VX.CFG");
+    EXPECT_EQ(t.file.configPath, deep + "/VX.CFG");
     EXPECT_EQ(t.program.settings.borderColor, 3);
     EXPECT_EQ(t.program.settings.entry(1).ext, "<DIR>");
     EXPECT_EQ(t.terminal.reads, 0);
@@ -61,7 +61,7 @@ TEST_F(ConfigFile, CurrentDirectoryFileWinsAndIsTheOneSaved) {
 
     TestProgram t;
     load(t);
-    EXPECT_EQ(t.program.configPath, "VX.CFG");
+    EXPECT_EQ(t.file.configPath, "VX.CFG");
     EXPECT_EQ(t.program.settings.borderColor, 1);
     t.program.settings.sortKey = 'E';
     save(t);
@@ -83,7 +83,7 @@ TEST_F(ConfigFile, RealFailuresEndWithTheirErrno) {
     TempDir dir;
     TempDir::write(dir.file("plain"), "not a directory");
     TestProgram t;
-    t.program.configPath = "plain/VX.CFG";
+    t.file.configPath = "plain/VX.CFG";
     ProgramExit e = stopOf([&] { save(t); });
     EXPECT_EQ(e.code, ENOTDIR);
     EXPECT_EQ(e.message.rfind("doduv: plain/VX.CFG: cannot look at it: Not a directory; it is unchanged; your changes "

@@ -24,7 +24,7 @@ Settings typedIntoTheField(const std::string& keys, const Settings& start = Sett
                   key::escape + key::escape + key::escape + key::escape + "y");
     t.program.settings = start;
     std::string message;
-    EXPECT_EQ(runProgram(t.program, message), 0) << message;
+    EXPECT_EQ(runProgram(t.program, t.file, message), 0) << message;
     const Settings held = t.program.settings;
     EXPECT_EQ(loadConfigAt("VX.CFG").settings, held) << "keys " << ::testing::PrintToString(keys);
     const std::vector<DomainProblem> problems = checkSettings(held);

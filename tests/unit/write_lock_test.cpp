@@ -92,7 +92,7 @@ TEST_F(WriteLocks, SaveWaitsForAnotherWritersLockThenLandsSayingSoOnce) {
             other.release();
         }
     };
-    saveConfig(t.program.configPath, t.program.configAsRead, t.program.settings, files, nullptr, [&] { ++told; });
+    saveConfig(t.file.configPath, t.file.asRead, t.program.settings, files, nullptr, [&] { ++told; });
     EXPECT_EQ(countOf(files.calls, "fcntlLock"), 3);
     EXPECT_EQ(told, 1);
     EXPECT_EQ(TempDir::read("VX.CFG"), savedFile);
