@@ -1,6 +1,7 @@
 #include "ending/ending_signals.h"
 
 #include <string_view>
+#include <vector>
 
 #include "ending/end_steps.h"
 #include "ending/program_exit.h"
@@ -33,8 +34,6 @@ std::vector<int> signalsWhere(bool fault) {
     return s;
 }
 
-}  // namespace
-
 const std::vector<int>& endingSignals() {
     static const std::vector<int> all = [] {
         std::vector<int> s = signalsWhere(false);
@@ -48,6 +47,8 @@ const std::vector<int>& faultSignals() {
     static const std::vector<int> all = signalsWhere(true);
     return all;
 }
+
+}  // namespace
 
 sigset_t endingSignalSet() {
     sigset_t set;

@@ -7,17 +7,13 @@
 
 #include <signal.h>
 
-#include <vector>
-
 namespace doduv {
 
-// TERM, HUP, INT, QUIT, USR1, USR2, PIPE, ALRM, VTALRM, PROF, XCPU, IO, PWR, STKFLT and the
-// real-time signals. SIGXFSZ is not one of them: main() ignores it, so a write past the file
-// size limit fails instead.
-const std::vector<int>& endingSignals();
+// The ending signals: TERM, HUP, INT, QUIT, USR1, USR2, PIPE, ALRM, VTALRM, PROF, XCPU, IO,
+// PWR, STKFLT and the real-time signals. SIGXFSZ is not one of them: main() ignores it, so a
+// write past the file size limit fails instead. (The fault signals: ABRT, SEGV, BUS, FPE,
+// ILL, TRAP, SYS.)
 sigset_t endingSignalSet();
-// ABRT, SEGV, BUS, FPE, ILL, TRAP, SYS.
-const std::vector<int>& faultSignals();
 
 // Holds the ending signals while a file is made or renamed and recorded or forgotten, or a
 // copy of unsaved changes is written, so that no handler falls between two steps.
