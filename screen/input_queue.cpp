@@ -4,22 +4,15 @@
 
 namespace doduv {
 
-void InputQueue::addKeys(std::string_view keys) {
-    for (const char c : keys) events_.push_back(Event{{}, uint8_t(c), false});
-}
-
-void InputQueue::addClick(const MouseClick& click) { events_.push_back(Event{click, 0, true}); }
-
-std::optional<uint8_t> InputQueue::takeByte(const Console& screen) {
-    while (clickKeysAt_ == clickKeys_.size()) {
-        if (head_ == events_.size()) return std::nullopt;
-        const Event e = events_[head_++];
-        if (head_ == events_.size()) events_.clear(), head_ = 0;
-        if (!e.isClick) return e.byte;
-        clickKeys_ = screen.keysForClick(e.click);
+// Clicks at the head, until one stands for keys or a key byte comes up.
+std::optional<uint8_t> InputQueue::takeClick(const Console& screen) {
+    while (head_ < events_.size() && events_[head_].isClick) {
+        clickKeys_ = screen.keysForClick(events_[head_++].click);
         clickKeysAt_ = 0;
+        if (head_ == events_.size()) events_.clear(), head_ = 0;
+        if (!clickKeys_.empty()) return uint8_t(clickKeys_[clickKeysAt_++]);
     }
-    return uint8_t(clickKeys_[clickKeysAt_++]);
+    return takeByte(screen);
 }
 
 void InputQueue::clear() {

@@ -19,12 +19,21 @@ namespace doduv {
 
 class InputQueue {
    public:
-    void addKeys(std::string_view keys);
-    void addClick(const MouseClick& click);
+    void addKeys(std::string_view keys) {
+        for (const char c : keys) events_.push_back(Event{{}, uint8_t(c), false});
+    }
+    void addClick(const MouseClick& click) { events_.push_back(Event{click, 0, true}); }
 
     // The next key byte, or none when nothing is left. A click at the head is first asked
     // of screen, and its keys take its place; one that stands for nothing is passed over.
-    std::optional<uint8_t> takeByte(const Console& screen);
+    std::optional<uint8_t> takeByte(const Console& screen) {
+        if (clickKeysAt_ < clickKeys_.size()) return uint8_t(clickKeys_[clickKeysAt_++]);
+        if (head_ == events_.size()) return std::nullopt;
+        if (events_[head_].isClick) return takeClick(screen);
+        const uint8_t b = events_[head_++].byte;
+        if (head_ == events_.size()) events_.clear(), head_ = 0;
+        return b;
+    }
 
     bool empty() const { return size() == 0; }
     // Key bytes and clicks not yet taken, with the keys left of the click taken last.
@@ -32,6 +41,8 @@ class InputQueue {
     void clear();
 
    private:
+    std::optional<uint8_t> takeClick(const Console& screen);
+
     struct Event {
         MouseClick click;
         uint8_t byte;
