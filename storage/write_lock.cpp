@@ -103,6 +103,11 @@ std::string readLockTimedOutReport() {
     return "cannot lock it for reading: still locked by a writer after " + std::to_string(lockWaitSeconds) + " seconds";
 }
 
+std::string directoryLockTimedOutReport() {
+    return "its directory is still locked by another run creating the file after " + std::to_string(lockWaitSeconds) +
+           " seconds";
+}
+
 DirectoryLock::DirectoryLock(FileLayer& fs, const std::string& dir) : fs_(fs) {
     fd_ = fs_.open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC, 0);
     if (fd_ < 0) return;

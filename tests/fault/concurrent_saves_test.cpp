@@ -10,6 +10,7 @@
 // which holds up no save; and a file system that keeps no locks.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -459,6 +460,52 @@ TEST_F(ConcurrentSaves, LockHeldLongerThanWritersAndReadersWait) {
     for (const char* run : {"set", "print", "loader", "editor"}) {
         SCOPED_TRACE(run);
         expectWholeLockWait(pausesTraced(slurp(caseFile(run + std::string(".trace")))));
+    }
+}
+
+// Another run holds the directory's lock for longer than the wait, with the empty stand-in
+// of the default file it is putting in place: --print, --set and the editor's load stop with
+// 11 and one line, and read nothing; with no file there, --set and the editor, making one
+// where there are neither links nor a rename that refuses to replace, stop the same way and
+// make none. Each after a whole wait's pauses.
+TEST_F(ConcurrentSaves, DirectoryLockedLongerThanReadersAndCreatorsWait) {
+    const std::string neither = ",link,renameat2 -e inject=link:error=EPERM -e inject=renameat2:error=EINVAL";
+    for (const bool standIn : {true, false}) {
+        SCOPED_TRACE(standIn ? "the stand-in there" : "no file there");
+        newCase(false);
+        if (standIn) TempDir::write(config(), "");
+        const int holder = open(runDir().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_EQ(flock(holder, LOCK_EX | LOCK_NB), 0) << std::strerror(errno);
+        const std::string report =
+            std::string("doduv: VX.CFG: ") + (standIn ? "cannot read it" : "cannot create it") +
+            ": its directory is still locked by another run creating the file after 10 seconds (error 11)\n";
+        const std::string creating = standIn ? "" : neither;
+        const auto editor = start(runDir(), pane(pausesSkipped("editor.trace", creating)), caseFile("editor"));
+        // No FILE named: the one the search finds, or the default file made.
+        const ProcessResult setEnd =
+            startDoduv({"--set", "sortKey=E"}, pausesTracedTo("set.trace", creating))->finish();
+        ASSERT_TRUE(editor->waitForEnd());
+        std::vector<std::string> traced = {"editor", "set"};
+        if (standIn) {
+            const ProcessResult printEnd = startDoduv({"--print"}, pausesTracedTo("print.trace"))->finish();
+            EXPECT_EQ(printEnd.exitCode(), lockTimedOut);
+            EXPECT_EQ(printEnd.out, "");
+            EXPECT_EQ(printEnd.err, report);
+            traced.push_back("print");
+        }
+        close(holder);
+        EXPECT_EQ(setEnd.exitCode(), lockTimedOut);
+        EXPECT_EQ(setEnd.err, report);
+        EXPECT_EQ(editor->status(), lockTimedOut);
+        EXPECT_EQ(editor->err(), report);
+        EXPECT_EQ(namesIn(runDir()), standIn ? std::vector<std::string>{"VX.CFG"} : std::vector<std::string>{});
+        if (standIn) {
+            EXPECT_EQ(slurp(config()), "");
+        }
+        for (const std::string& run : traced) {
+            SCOPED_TRACE(run);
+            expectWholeLockWait(pausesTraced(slurp(caseFile(run + ".trace"))));
+        }
     }
 }
 

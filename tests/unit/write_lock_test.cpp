@@ -390,5 +390,37 @@ TEST_F(WriteLocks, EveryWaitPausesShortlyButNeverNotAtAllForTheWholeWait) {
     EXPECT_EQ(told, 0);
 }
 
+// Another run holds the directory's lock for longer than the wait, with the empty stand-in
+// of its new file in place: the editor's load and --set's stop with exit 11 and read nothing;
+// a creation there, without links or a rename that refuses to replace, stops the same way
+// and makes nothing.
+TEST_F(WriteLocks, DirectoryLockedLongerThanTheWaitStopsReadersAndCreatorsWithElevenTheFileUntouched) {
+    TempDir dir;
+    HeldLock other(dir.path());
+    TempDir::write("VX.CFG", "");
+    const std::string reading =
+        "doduv: VX.CFG: cannot read it: its directory is still locked by another run creating "
+        "the file after 10 seconds (error 11)";
+    for (const bool set : {false, true}) {
+        SCOPED_TRACE(set ? "--set's load" : "the editor's load");
+        InstantPauses files;
+        WriteLock lock(files);
+        const ProgramExit e = stopOf([&] { loadConfig(files, set ? &lock : nullptr); });
+        EXPECT_EQ(e.code, lockTimedOut);
+        EXPECT_EQ(e.message, reading);
+        expectWholeLockWait(files.pauses);
+        EXPECT_EQ(TempDir::read("VX.CFG"), "");
+    }
+
+    std::filesystem::remove("VX.CFG");
+    InstantPauses files({{"link", EPERM}, {"renameNoReplace", EINVAL}});
+    const ProgramExit e = stopOf([&] { loadConfig(files); });
+    EXPECT_EQ(e.code, lockTimedOut);
+    EXPECT_EQ(e.message,
+              "doduv: VX.CFG: cannot create it: its directory is still locked by another run creating "
+              "the file after 10 seconds (error 11)");
+    EXPECT_EQ(nameSet(dir.path()), Names({}));
+}
+
 }  // namespace
 }  // namespace doduv::test
