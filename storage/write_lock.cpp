@@ -40,11 +40,10 @@ struct flock rangeLock(short type, ByteRange range) {
 }
 
 // Tries until the deadline: short pauses at first, where another save takes milliseconds;
-// never a blocking wait, which nothing but a signal could cut short. The wait is over when
-// the clock reaches the deadline or the pauses slept add up to what was left of it; they
-// cannot outrun the clock, so that ends no wait sooner, but where the pauses are answered
-// at once (a tracer injecting clock_nanosleep, as the tests do) the whole wait takes none.
-// A try a signal cut short counts as one refused: it pauses too, within the same wait.
+// never a blocking wait, which nothing but a signal could cut short. The pauses slept
+// cannot outrun the clock, so the wait also ends once they add up to it: never sooner in
+// use, but at once where the pauses are answered at once (the tests' tracer). A try a
+// signal cut short (EINTR) pauses and counts against the wait as a refused one does.
 LockTry waitForLock(FileLayer& fs, const std::function<int()>& tryOnce, LockDeadline until,
                     const LockWaitBegan& waitingBegan) {
     const auto left = until - std::chrono::steady_clock::now();
