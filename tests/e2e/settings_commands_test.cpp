@@ -804,10 +804,19 @@ TEST_F(SettingsCommand, NoModeOpensTheTerminal) {
             withTools("cd " + dir_.path() + " && ASAN_OPTIONS=detect_leaks=0 strace -f -e trace=%file -o " + trace +
                       " '" + DODUV_BINARY "' " + args + " 2>&1 >/dev/null; echo $?");
         EXPECT_EQ(out, "0\n") << args;
-        const std::string calls = TempDir::read(trace);
-        EXPECT_NE(calls.find("VX.CFG"), std::string::npos) << args << ": the trace shows no file at all";
-        for (const char* terminal : {"/dev/tty", "/dev/pts", "terminfo"})
-            EXPECT_EQ(calls.find(terminal), std::string::npos) << args << " looked at " << terminal;
+        // The path each call looks at or opens: its first, the exec of the binary aside,
+        // whose own path may hold anything (a build directory named terminfo).
+        std::vector<std::string> paths;
+        std::istringstream calls(TempDir::read(trace));
+        for (std::string line; std::getline(calls, line);) {
+            const size_t open = line.find('('), quote = line.find('"', open);
+            if (open == std::string::npos || quote == std::string::npos || line.find("execve") < open) continue;
+            paths.push_back(line.substr(quote + 1, line.find('"', quote + 1) - quote - 1));
+        }
+        EXPECT_NE(std::find(paths.begin(), paths.end(), "VX.CFG"), paths.end()) << args << ": the trace shows no file";
+        for (const std::string& path : paths)
+            for (const char* terminal : {"/dev/tty", "/dev/pts", "terminfo"})
+                EXPECT_EQ(path.find(terminal), std::string::npos) << args << " looked at " << path;
     }
 }
 
