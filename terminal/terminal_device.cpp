@@ -15,6 +15,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/program_exit.h"
+
 namespace doduv {
 
 namespace {
@@ -39,9 +41,9 @@ int sizeFromEnvironment(const char* name) {
     const long n = std::strtol(value, &end, 10);
     if (*end != 0 || n <= 0) return 0;
     if (n > largestTerminalSide || errno == ERANGE)
-        throw TerminalError(std::string("doduv: ") + name + "=" + value + " in the environment is more " +
-                            (name[0] == 'L' ? "rows" : "columns") + " than a terminal can have (at most " +
-                            std::to_string(largestTerminalSide) + ")");
+        throw TerminalError(std::string("doduv: ") + name + "=" + escapedForReport(value) +
+                            " in the environment is more " + (name[0] == 'L' ? "rows" : "columns") +
+                            " than a terminal can have (at most " + std::to_string(largestTerminalSide) + ")");
     return int(n);
 }
 
