@@ -39,7 +39,7 @@ class JobControl : public TerminalRun {
     // doduv started from an interactive shell, its bar moved to VX Colors so that a
     // screen brought back from the start could not pass for the one left; with a change
     // (the border colour up one) made there when asked.
-    bool startFromShell(bool change = false) {
+    bool startFromShell(bool change = false, const std::string& before = "") {
         if (shell("command -v bash").empty()) {
             [&] { DODUV_SKIP("bash is not installed"); }();
             return false;
@@ -49,7 +49,7 @@ class JobControl : public TerminalRun {
                      " TERM=xterm-256color LC_ALL=C.UTF-8 PS1='$ ' bash --norc --noprofile -i\n");
         if (!waitUntil([&] { return tmux_->capture().row(1).find('$') != std::string::npos; })) return false;
         // No status written here: the shell would write 148 at the first stop.
-        tmux_->send("stty -g > stty.before; sh -c 'echo $$ > pid; exec \"$0\"' " + std::string(DODUV_BINARY) +
+        tmux_->send(before + "stty -g > stty.before; sh -c 'echo $$ > pid; exec \"$0\"' " + std::string(DODUV_BINARY) +
                     " 2> stderr.txt\r");
         if (!waitForMenu()) return false;
         tmux_->send("\x1b[B");
@@ -79,9 +79,9 @@ class JobControl : public TerminalRun {
     }
     // bg: the shell's notice of the job sent on, and the job no longer in the foreground.
     void bg() {
+        const size_t notices = countOf(tmux_->capture().raw, "&\n");
         tmux_->send("bg\r");
-        ASSERT_TRUE(waitUntil([&] { return tmux_->capture().raw.find("&") != std::string::npos; }))
-            << tmux_->capture().raw;
+        ASSERT_TRUE(waitUntil([&] { return countOf(tmux_->capture().raw, "&\n") > notices; })) << tmux_->capture().raw;
         ASSERT_TRUE(inTheBackground(pid())) << "precondition: the shell took the terminal";
         std::this_thread::sleep_for(300ms);
     }
@@ -158,7 +158,9 @@ TEST_F(JobControl, AContinueInTheBackgroundAfterSigstopTakesNothingBack) {
     // A resize to draw, and another continue, as kill -CONT from outside sends.
     ASSERT_EQ(kill(pid(), SIGWINCH), 0);
     ASSERT_EQ(kill(pid(), SIGCONT), 0);
+    const long ticks = cpuTicks(pid());
     std::this_thread::sleep_for(500ms);
+    EXPECT_LE(cpuTicks(pid()) - ticks, 5) << "CPU used while waiting in the background";
     EXPECT_EQ(hexBytes(slurp(pane)), "") << "written to the terminal from the background";
     expectShellSide(before);
     const char state = processState(pid());
@@ -223,6 +225,37 @@ INSTANTIATE_TEST_SUITE_P(Cases, EndingSignalAwayFromTheForeground,
                                            EndInTheBackground{"SigtstpStoppedSigint", SIGTSTP, false, SIGINT}),
                          [](const auto& suite) { return std::string(suite.param.name); });
 
+// The terminal closing while the program waits in the background: the hang-up the shell
+// passes on ends it, or the terminal's end seen in the wait, whichever comes first (only the
+// second with SIGHUP ignored); its change is kept either way.
+TEST_F(JobControl, TerminalClosedWhileInTheBackgroundEndsIt) {
+    for (const bool hangUpIgnored : {false, true}) {
+        SCOPED_TRACE(hangUpIgnored ? "SIGHUP ignored" : "SIGHUP");
+        for (const std::string& name : unsavedCopiesIn(dir_.string())) std::filesystem::remove(dir_ / name);
+        tmux_ = std::make_unique<Tmux>(dir_.string());
+        ASSERT_TRUE(startFromShell(true, hangUpIgnored ? "trap '' HUP; " : "")) << tmux_->capture().raw;
+        stop(SIGSTOP);
+        bg();
+        if (HasFatalFailure()) return;
+        const pid_t doduv = pid();
+        tmux_->cmd("kill-pane");
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                const char state = processState(doduv);
+                return state == 0 || state == 'Z';
+            },
+            2000ms))
+            << "still running two seconds after the terminal closed";
+        const std::string err = slurp(file("stderr.txt"));
+        const bool hungUp = err.rfind("doduv: ended by SIGHUP", 0) == 0;
+        EXPECT_TRUE(!hungUp || !hangUpIgnored) << err;
+        expectOneUnsavedCopy(dir_.string(), defaultConfigWith({{4, "10"}, {27, "<DIR>"}}), err,
+                             hungUp ? "doduv: ended by SIGHUP" : "doduv: the terminal closed; nothing was saved",
+                             hungUp ? "" : " (error 5)");
+        EXPECT_EQ(slurp(file("VX.CFG")), defaultConfig());
+    }
+}
+
 TEST_F(JobControl, BgAfterAStopLeavesTheTerminalToTheShellUntilFg) {
     ASSERT_TRUE(startFromShell()) << tmux_->capture().raw;
     stop();
@@ -239,6 +272,22 @@ TEST_F(JobControl, BgAfterAStopLeavesTheTerminalToTheShellUntilFg) {
     EXPECT_EQ(paneModes(), shellModes) << "the modes were taken from the shell";
     EXPECT_NE(processState(pid()), 0) << "it ended in the background";
     fgAndExpectTheMenu(12);
+    quitAndExpectTheShellsModes();
+}
+
+// Both kinds of stop in turn, each sent on with bg before fg: the screen and the modes come
+// back every time, and the shell's modes are there at the end.
+TEST_F(JobControl, StopsAndBackgroundRunsInTurnEachComeBackWhole) {
+    ASSERT_TRUE(startFromShell()) << tmux_->capture().raw;
+    int bar = 12;
+    for (int round = 0; round < 6; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        stop(round % 2 == 0 ? SIGSTOP : SIGTSTP);
+        bg();
+        if (HasFatalFailure()) return;
+        fgAndExpectTheMenu(bar);
+        bar = bar == 16 ? 10 : bar + 2;
+    }
     quitAndExpectTheShellsModes();
 }
 
