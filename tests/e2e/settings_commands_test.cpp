@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -100,6 +101,14 @@ class SetAndGet : public SettingsCommand {
     }
 };
 
+// Line n of the new file, as the layout gives it.
+std::string defaultLine(int n) {
+    const std::string fresh = defaultConfig();
+    size_t from = 0;
+    for (int i = 1; i < n; ++i) from = fresh.find("\r\n", from) + 2;
+    return fresh.substr(from, fresh.find("\r\n", from) - from);
+}
+
 // Each name to a value unlike its default, or for extColors.1.ext the only one it takes.
 TEST_F(SetAndGet, EveryName) {
     int n = 0;
@@ -108,12 +117,18 @@ TEST_F(SetAndGet, EveryName) {
         const int textLine = f.line - (f.kind == SettingKind::extColor ? 1 : 0);
         SetCase c{{}, f.name, "", {}};
         switch (f.kind) {
-            case SettingKind::reservedNumber: c = {{f.name + "=-1"}, f.name, "-1", {{f.line, "-1"}}}; break;
+            case SettingKind::number: c = {{f.name + "=-1"}, f.name, "-1", {{f.line, "-1"}}}; break;
             case SettingKind::screenColor: c = {{f.name + "=brown"}, f.name, "6", {{f.line, "6"}}}; break;
-            case SettingKind::sortKey: c = {{f.name + "=s"}, f.name, "S", {{f.line, "S"}}}; break;
-            case SettingKind::dirFormat: c = {{f.name + "=3"}, f.name, "3", {{f.line, "3"}}}; break;
+            case SettingKind::character: {
+                // The last choice unless it is the new file's, typed in lower case.
+                const std::string_view choices = f.row->choices;
+                const char to = choices.back() == defaultLine(f.line)[0] ? choices.front() : choices.back();
+                const std::string typed(1, char(std::tolower(uint8_t(to)))), shown(1, to);
+                c = {{f.name + "=" + typed}, f.name, shown, {{f.line, shown}}};
+                break;
+            }
             case SettingKind::flag: {
-                const bool wasYes = f.line == 12 || f.line == 14 || f.line == 16 || f.line == 17;
+                const bool wasYes = defaultLine(f.line) == "1";
                 c = {{f.name + (wasYes ? "=no" : "=yes")},
                      f.name,
                      wasYes ? "no" : "yes",

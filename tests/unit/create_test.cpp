@@ -136,10 +136,8 @@ TEST_F(Creation, NewFileAppearsWholeWithTheUsualModeWithOrWithoutHardLinks) {
     const std::vector<FailingFiles::Fault> neitherLinkNorNoReplace = {{"link", EPERM}, {"renameNoReplace", EINVAL}};
     // ENOSYS: what a kernel, or a C library built without renameat2, answers.
     const std::vector<FailingFiles::Fault> noRenameat2 = {{"link", EPERM}, {"renameNoReplace", ENOSYS}};
-    for (const auto& faults : {std::vector<FailingFiles::Fault>{},
-                               {{"link", EPERM}},
-                               neitherLinkNorNoReplace,
-                               noRenameat2}) {
+    for (const auto& faults :
+         {std::vector<FailingFiles::Fault>{}, {{"link", EPERM}}, neitherLinkNorNoReplace, noRenameat2}) {
         SCOPED_TRACE(faults.empty() ? "plain" : faults.back().op);
         TempDir dir;
         TestProgram t("x");
