@@ -302,10 +302,7 @@ void TerminalSession::Impl::waitForInput() {
     }
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
     // Read from the background with SIGTTIN ignored: not gone, only not ours yet.
-    if (n < 0 && errno == EIO && !inForeground(dev.in)) {
-        waitForForeground(dev.in);
-        return;
-    }
+    if (n < 0 && errno == EIO && !inForeground(dev.in) && waitForForeground(dev.in)) return;
     // Hung up, closed, failing: never spin on a dead terminal.
     failWithCode(EIO, "the terminal closed; nothing was saved");
 }
@@ -318,12 +315,12 @@ uint8_t TerminalSession::readKeyByte(const Console& screen) {
         t.prepareDecoder();
         while (!(key = t.input.takeByte(screen))) {
             // Back from a stop: the handler gave the terminal its modes again; the screen is
-            // whatever the shell left. Sent on with bg, it waits stopped for fg first: a shell
-            // sends no continue to a job that runs, so waiting for a key there would miss fg.
+            // whatever the shell left. Sent on with bg, it waits for fg first, reading nothing
+            // (a read there would stop it) and drawing nothing.
             if (takeContinued()) {
                 if (!inForeground(t.dev.in)) {
-                    waitForForeground(t.dev.in);
-                    continue;  // the continue fg sent is taken in the wait
+                    if (!waitForForeground(t.dev.in)) failWithCode(EIO, "the terminal closed; nothing was saved");
+                    continue;  // the wait notes the continue that repaints
                 }
                 t.repaintAll = true;
                 t.show(screen);
