@@ -1,5 +1,6 @@
 #include "commands/settings_commands.h"
 
+#include <optional>
 #include <string>
 
 #include "base/report_escaping.h"
@@ -10,6 +11,7 @@
 #include "settings/setting_fields.h"
 #include "settings/setting_parse.h"
 #include "settings/setting_print.h"
+#include "storage/rescue_copy.h"
 
 namespace doduv {
 
@@ -68,18 +70,35 @@ int getSetting(const CommandLine& c, std::FILE* out, std::FILE* err, FileLayer& 
     return 0;
 }
 
+// The default file with the values given, for a --set that finds none: on a read-only
+// file system, or wherever it cannot be made, that version goes to a rescue copy.
+LoadedConfig loadOrCreate(const Settings& fresh, FileLayer& files, WriteLock& lock) {
+    try {
+        return loadConfig(files, &lock);
+    } catch (const ProgramExit& e) {
+        if (!findConfig().empty()) throw;
+        const std::string copy = writeRescueCopy(".", configFileName, formatConfig(fresh), files);
+        failProgram(e.code, reportWithClause(e.message, e.code,
+                                             copy.empty() ? "; no copy of your changes could be written either"
+                                                          : "; your changes are in " + escapedForReport(copy)));
+    }
+}
+
 int setValues(const CommandLine& c, std::FILE* err, FileLayer& files) {
     // Values refused must not leave a new default file behind them.
+    std::optional<Settings> fresh;
     if (!c.file && findConfig().empty()) {
-        Settings fresh = parseConfig(newFileConfig(), configFileName);
-        if (const Checked<bool> tried = setSettings(fresh, c.pairs); !tried) {
+        fresh = parseConfig(newFileConfig(), configFileName);
+        if (const Checked<bool> tried = setSettings(*fresh, c.pairs); !tried) {
             report(err, tried.reason());
             return refusedSetting;
         }
     }
     // Held from before the read to the end of the save, so that --set runs at the same moment compose.
     WriteLock lock(files);
-    LoadedConfig loaded = c.file ? loadConfigAt(*c.file, files, &lock) : loadConfig(files, &lock);
+    LoadedConfig loaded = c.file  ? loadConfigAt(*c.file, files, &lock)
+                          : fresh ? loadOrCreate(*fresh, files, lock)
+                                  : loadConfig(files, &lock);
     if (loaded.created)
         report(err, std::string("no ") + configFileName +
                         " in the current directory or along PATH: created one here with the default values");

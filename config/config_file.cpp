@@ -11,6 +11,7 @@
 #include "ending/program_exit.h"
 #include "settings/config_writer.h"
 #include "storage/create.h"
+#include "storage/file_failure.h"
 #include "storage/path_search.h"
 
 namespace doduv {
@@ -30,7 +31,13 @@ LoadedConfig readLoaded(const std::string& path, bool created, FileLayer& files,
     // directory's lock go.
     if (read.asRead.size == 0) {
         if (lock) lock->release();
-        { const DirectoryLock waited(files, directoryPart(path)); }
+        {
+            // Still held after the whole wait, it may still be the stand-in: never read as the file.
+            const DirectoryLock waited(files, directoryPart(path));
+            if (waited.failure() == lockTimedOut)
+                failWithCode(lockTimedOut, path + ": cannot read it: " + directoryLockTimedOutReport());
+            if (waited.failure() != 0) fileFailure(waited.failure(), path, "cannot lock its directory");
+        }
         read = readUnderTheLock();
     }
     return {path, read.settings, created, std::move(read.asRead), read.lineEnd};

@@ -11,6 +11,7 @@
 #include "screen/boxes.h"
 #include "screen/click_keys.h"
 #include "screen/screen_text.h"
+#include "settings/setting_table.h"
 
 namespace doduv {
 
@@ -20,15 +21,25 @@ struct ColorItem {
     std::string_view name;
     int16_t Settings::*field;
 };
-constexpr std::array<ColorItem, 7> items = {{
-    {"Border", &Settings::borderColor},
-    {"File Size", &Settings::sizeColor},
-    {"File Date", &Settings::dateColor},
-    {"File Time", &Settings::timeColor},
-    {"Normal Text", &Settings::normalColor},
-    {"Highlighted Text", &Settings::highlightColor},
-    {"Pause Message", &Settings::pauseColor},
-}};
+
+// The items in the editor's order, from the settings table.
+constexpr std::array<ColorItem, 7> items = [] {
+    std::array<ColorItem, 7> out{};
+    for (const SettingRow& r : settingRows)
+        if (r.editor.in == Editor::colors) out.at(size_t(r.editor.row - 1)) = {r.editor.label, r.number};
+    return out;
+}();
+
+// Seven screen colours, one an item.
+constexpr bool everyItemIsOneScreenColor() {
+    size_t placed = 0;
+    for (const SettingRow& r : settingRows)
+        placed += r.editor.in == Editor::colors && r.kind == SettingKind::screenColor;
+    for (const ColorItem& item : items)
+        if (item.field == nullptr || item.name.empty()) return false;
+    return placed == items.size();
+}
+static_assert(everyItemIsOneScreenColor());
 
 // Not the item order: randomising draws in this order.
 constexpr std::array<int16_t Settings::*, 7> randomOrder = {

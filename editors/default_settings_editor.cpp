@@ -3,6 +3,7 @@
 #include "editors/default_settings_editor.h"
 
 #include <array>
+#include <string>
 #include <string_view>
 
 #include "base/pc_keys.h"
@@ -11,95 +12,68 @@
 #include "screen/boxes.h"
 #include "screen/click_keys.h"
 #include "screen/screen_text.h"
-#include "settings/value_domains.h"
+#include "settings/setting_table.h"
 
 namespace doduv {
 
 namespace {
 
 constexpr int16_t firstRow = 9, lastRow = 17, labelColumn = 20, valueColumn = 47, barLast = 60;
-constexpr int16_t sortKeyRow = 13, dirFormatRow = 17;
 constexpr BarLayout valueBar{firstRow, lastRow, 1, valueColumn, barLast, black, cyan};
 constexpr int16_t boxInsideFirst = 17, boxInsideLast = 63;  // the window is columns 16-64
+constexpr size_t labelWidth = 26;                           // the label, a blank and the dot leader
+
+// The setting of each screen row, from the settings table: its label, its field, its texts.
+constexpr std::array<const SettingRow*, lastRow - firstRow + 1> rowSettings = [] {
+    std::array<const SettingRow*, lastRow - firstRow + 1> rows{};
+    for (const SettingRow& r : settingRows)
+        if (r.editor.in == Editor::defaults) rows.at(size_t(r.editor.row - firstRow)) = &r;
+    return rows;
+}();
+
+// Nine settings, one a row, each a flag or a character whose label and texts fit.
+constexpr bool everyRowHoldsAFlagOrACharacter() {
+    size_t placed = 0;
+    for (const SettingRow& r : settingRows) placed += r.editor.in == Editor::defaults;
+    if (placed != rowSettings.size()) return false;
+    for (const SettingRow* r : rowSettings)
+        if (!r || (r->kind != SettingKind::flag && r->kind != SettingKind::character) ||
+            r->editor.label.size() + 2 > labelWidth || r->editor.text(0).size() > size_t(barLast - valueColumn + 1))
+            return false;
+    return true;
+}
+static_assert(everyRowHoldsAFlagOrACharacter());
+
+const SettingRow& settingAt(int16_t row) { return *rowSettings[size_t(row - firstRow)]; }
 
 // Yellow label, white dot leader: 26 characters on every row.
-// clang-format off
-constexpr std::array<std::string_view, 9> labels = {
-    "\x03" "14Direct Screen Writes \x03" "15.....",
-    "\x03" "14Snow Checking \x03" "15............",
-    "\x03" "14Directories Are \x03" "15..........",
-    "\x03" "14Show Hidden Files \x03" "15........",
-    "\x03" "14Sort Files By \x03" "15............",
-    "\x03" "14Sort Order \x03" "15...............",
-    "\x03" "14Screen Pausing \x03" "15...........",
-    "\x03" "14Screen Clearing \x03" "15..........",
-    "\x03" "14Directory Format \x03" "15.........",
-};
-// clang-format on
-
-struct FlagRow {
-    int16_t row;
-    bool Settings::*field;
-    std::string_view yes, no;
-};
-constexpr FlagRow flagRows[] = {
-    {9, &Settings::directWrites, "YES", "NO "},
-    {10, &Settings::snowChecking, "YES", "NO "},
-    {11, &Settings::separateDirs, "Separate", "Mixed   "},
-    {12, &Settings::showHidden, "YES", "NO "},
-    {14, &Settings::sortDescending, "Descending", "Ascending "},
-    {15, &Settings::screenPausing, "YES", "NO "},
-    {16, &Settings::screenClearing, "YES", "NO "},
-};
-
-// A one-character setting that steps through a fixed cycle; its texts share one width.
-struct CycleRow {
-    int16_t row;
-    uint8_t Settings::*field;
-    std::string_view cycle;
-    std::array<std::string_view, 5> texts;
-};
-constexpr CycleRow cycleRows[] = {
-    {sortKeyRow,
-     &Settings::sortKey,
-     sortKeyCycle,
-     {"File Name     ", "File Extension", "File Size     ", "File Date     ", "No Sorting    "}},
-    {dirFormatRow,
-     &Settings::dirFormat,
-     dirFormatCycle,
-     {"One Column   ", "Two Columns  ", "Three Columns", "Six Columns  "}},
-};
-
-const FlagRow* flagRow(int16_t row) {
-    for (const FlagRow& f : flagRows)
-        if (f.row == row) return &f;
-    return nullptr;
+std::string labelMarkup(const SettingRow& r) {
+    const std::string_view label = r.editor.label;
+    std::string markup = colorMark + std::to_string(yellow) + std::string(label) + ' ';
+    return markup + colorMark + std::to_string(white) + std::string(labelWidth - label.size() - 1, '.');
 }
 
-const CycleRow* cycleRow(int16_t row) {
-    for (const CycleRow& c : cycleRows)
-        if (c.row == row) return &c;
-    return nullptr;
-}
-
-// Empty for a character outside the row's table: its cells then keep what they show.
+// Empty for a character outside the row's choices: its cells then keep what they show.
 std::string_view valueText(const Settings& s, int16_t row) {
-    if (const FlagRow* f = flagRow(row)) return s.*(f->field) ? f->yes : f->no;
-    const CycleRow* c = cycleRow(row);
-    const size_t i = c->cycle.find(char(s.*(c->field)));
-    return i == std::string_view::npos ? std::string_view{} : c->texts[i];
+    const SettingRow& r = settingAt(row);
+    if (r.kind == SettingKind::flag) return r.editor.text(flagIn(s, r) ? 0 : 1);
+    const size_t i = r.choices.find(char(characterIn(s, r)));
+    return i == std::string_view::npos ? std::string_view{} : r.editor.text(i);
 }
 
+// A flag turns over either way; a character steps through its choices, and stays where it
+// is when it is none of them.
 void stepValue(Settings& s, int16_t row, bool forward) {
-    if (const FlagRow* f = flagRow(row)) {
-        s.*(f->field) = !(s.*(f->field));
+    const SettingRow& r = settingAt(row);
+    if (r.kind == SettingKind::flag) {
+        flagIn(s, r) = !flagIn(s, r);
         return;
     }
-    const CycleRow* c = cycleRow(row);
-    const size_t i = c->cycle.find(char(s.*(c->field)));
+    uint8_t& c = characterIn(s, r);
+    const size_t i = r.choices.find(char(c));
     if (i == std::string_view::npos) return;
-    const size_t n = c->cycle.size();
-    s.*(c->field) = uint8_t(c->cycle[forward ? (i + 1) % n : (i + n - 1) % n]);
+    const size_t n = r.choices.size();
+    c = uint8_t(r.choices[forward ? (i + 1) % n : (i + n - 1) % n]);
 }
 
 }  // namespace
@@ -111,7 +85,7 @@ void editDefaults(Program& p) {
     con.setBackColor(cyan);
     for (int16_t row = firstRow; row <= lastRow; ++row) {
         con.moveTo(labelColumn, row);
-        writeMarkup(con, labels[size_t(row - firstRow)]);
+        writeMarkup(con, labelMarkup(settingAt(row)));
     }
 
     BarCursor bar(con, valueBar);

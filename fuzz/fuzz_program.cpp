@@ -119,8 +119,8 @@ class CheckingTerminal : public test::ScriptedTerminal {
    protected:
     // A click stands only for keys the screens already take, and for none where the
     // screen waits for Y or N or for typed characters; a help window takes one Escape.
-    std::string clickKeys(const Console& con, const MouseClick& click) override {
-        const std::string keys = ScriptedTerminal::clickKeys(con, click);
+    void clickComesUp(const Console& con, const MouseClick& click) override {
+        const std::string keys = con.keysForClick(click);
         for (const char c : keys)
             require(std::string_view("\0HPKM;\r\x1b", 8).find(c) != std::string_view::npos,
                     "a click stood for a key no screen takes from it");
@@ -131,7 +131,6 @@ class CheckingTerminal : public test::ScriptedTerminal {
             require(keys.empty(), "a click stood for keys in the edit field");
         if (depth_ == 3 && open == Opened::help)
             require(keys.empty() || keys == "\x1b", "a click on a help window stood for more than one Escape");
-        return keys;
     }
 
    private:

@@ -9,6 +9,7 @@
 #include "fuzz/fuzz_support.h"
 #include "settings/config_reader.h"
 #include "settings/config_writer.h"
+#include "settings/setting_table.h"
 
 using namespace doduv;
 using doduv::fuzz::require;
@@ -17,7 +18,9 @@ namespace {
 
 // Whether a value the writer writes as held carries a LF.
 bool holdsLineFeed(const Settings& s) {
-    bool held = s.sortKey == '\n' || s.dirFormat == '\n';
+    bool held = false;
+    for (const SettingRow& r : settingRows)
+        held = held || (r.kind == SettingKind::character && characterIn(s, r) == '\n');
     for (const ExtColorEntry& e : s.extColors) held = held || e.ext.find('\n') != std::string::npos;
     return held;
 }

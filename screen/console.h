@@ -36,7 +36,8 @@ class Terminal {
    public:
     virtual ~Terminal() = default;
     // Blocks for the next key byte; extended keys come as 0, then the scan code.
-    // The terminal shows the console's cells before it blocks.
+    // The terminal shows the console's cells before it blocks. What it reads goes through
+    // an InputQueue (screen/input_queue.h), which turns clicks into keys.
     virtual uint8_t readKeyByte(const Console& screen) = 0;
     virtual void bell(const Console& screen) = 0;
     // Shows the console's cells now, with no key read: a screen that stands while the
@@ -91,7 +92,7 @@ class Console {
     void beforeEachKey(std::function<void()> hook) { beforeKey_ = std::move(hook); }
     // What a click stands for on the screen waiting for a key now: the key bytes a user
     // would type for the same effect, or empty when it means nothing there. The screen
-    // that waits sets the map; the terminal asks it and hands the bytes on as keys.
+    // that waits sets the map; the terminal's input queue asks it when a click comes up.
     using ClickKeys = std::function<std::string(const MouseClick&)>;
     void setClickKeys(ClickKeys keys) { clickKeys_ = std::move(keys); }
     const ClickKeys& clickKeys() const { return clickKeys_; }

@@ -10,6 +10,7 @@
 
 #include "base/pc_text.h"
 #include "ending/program_exit.h"
+#include "settings/setting_table.h"
 
 namespace doduv {
 
@@ -151,6 +152,24 @@ class ConfigStream {
     char previous_ = 0;  // the last byte consumed
 };
 
+// A row's value by its kind's reading primitive, then the line skip. Entry (1-30) for an
+// entry row. Inlined in both loops, so that walking the table adds no call per line.
+[[gnu::always_inline]] inline void readValue(ConfigStream& in, Settings& s, const SettingRow& r, int entry) {
+    switch (r.kind) {
+        case SettingKind::number:
+        case SettingKind::screenColor: numberIn(s, r) = in.number(); break;
+        case SettingKind::flag: {
+            const int16_t n = in.number();
+            flagIn(s, r) = n == 1 || (r.ninesAreYes && n == ninesYes);
+            break;
+        }
+        case SettingKind::character: characterIn(s, r) = in.character(); break;
+        case SettingKind::extText: s.entry(entry).ext = in.text(); break;
+        case SettingKind::extColor: s.entry(entry).color = in.number(); break;
+    }
+    in.skipLine();
+}
+
 class WholeText : public ByteSource {
    public:
     explicit WholeText(std::string_view bytes) : bytes_(bytes) {}
@@ -170,35 +189,15 @@ Settings parseConfig(std::string_view bytes, const std::string& fileName, LineEn
 Settings parseConfig(ByteSource& source, const std::string& fileName, LineEnd lineEnd, LineEnd* found) {
     ConfigStream in(source, fileName, lineEnd);
     Settings s;
-    auto number = [&in] {
-        const int16_t n = in.number();
-        in.skipLine();
-        return n;
-    };
-    auto character = [&in] {
-        const uint8_t c = in.character();
-        in.skipLine();
-        return c;
-    };
-
     in.text();  // the version, not used
     in.skipLine();
-    for (int16_t* color : {&s.reservedColor, &s.pauseColor, &s.borderColor, &s.normalColor, &s.highlightColor,
-                           &s.sizeColor, &s.dateColor, &s.timeColor})
-        *color = number();
-    s.sortKey = character();
-    s.dirFormat = character();
-    for (bool* flag : {&s.screenPausing, &s.screenClearing, &s.separateDirs, &s.sortDescending, &s.showHidden})
-        *flag = number() == 1;
-    const int16_t direct = number();
-    s.directWrites = direct == 1 || direct == 9999;
-    s.snowChecking = number() == 1;
-    for (int filler = 19; filler <= 26; ++filler) character();
-    for (ExtColorEntry& e : s.extColors) {
-        e.ext = in.text();
+    for (const SettingRow& r : settingRows) readValue(in, s, r, 0);
+    for (int filler = 0; filler < fillerLineCount; ++filler) {
+        in.character();  // the content plays no part
         in.skipLine();
-        e.color = number();
     }
+    for (int n = 1; n <= extColorCount; ++n)
+        for (const SettingRow& r : entryRows) readValue(in, s, r, n);
     in.finish();
     s.entry(1).ext = dirEntryText;
     if (found) *found = lineEnd == LineEnd::crLf && in.metLoneLineFeed() ? LineEnd::mixed : lineEnd;

@@ -1,5 +1,6 @@
 // Reading VX.CFG's 86 lines into a Settings record by the lister's own reading
-// primitives: line skip, 5-character text, character, and number ('$' for hex).
+// primitives: line skip, 5-character text, character, and number ('$' for hex); each
+// setting's line by the primitive of its row's kind (setting_table).
 // The record returned already has entry 1's text set to "<DIR>", as after every load.
 #pragma once
 
@@ -9,8 +10,6 @@
 #include "settings/settings.h"
 
 namespace doduv {
-
-constexpr int configLineCount = 86;
 
 // What ends a line. The lister's files end each line with CR LF, and there a lone LF is
 // no line end; a file with no CR at all (CR LF turned to LF by a tool) is read by its LFs.

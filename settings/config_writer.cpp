@@ -2,39 +2,42 @@
 // whatever a load took in goes back out unchanged.
 #include "settings/config_writer.h"
 
+#include "settings/setting_table.h"
+
 namespace doduv {
 
 namespace {
 
 constexpr const char* lineEnd = "\r\n";
 constexpr const char* fillerLine = "99999";
-constexpr int fillerLines = 8;
+
+// A row's value as held, then the line end: numbers in decimal, flags 1 or 0, characters
+// and texts as their bytes. Entry (1-30) for an entry row.
+void writeValue(std::string& out, const Settings& s, const SettingRow& r, int entry) {
+    switch (r.kind) {
+        case SettingKind::number:
+        case SettingKind::screenColor: out += std::to_string(numberIn(s, r)); break;
+        case SettingKind::flag: out += flagIn(s, r) ? '1' : '0'; break;
+        case SettingKind::character: out += char(characterIn(s, r)); break;
+        case SettingKind::extText: out += s.entry(entry).ext; break;
+        case SettingKind::extColor: out += std::to_string(s.entry(entry).color); break;
+    }
+    out += lineEnd;
+}
 
 }  // namespace
 
 std::string formatConfig(const Settings& s) {
     std::string out;
-    auto line = [&out](std::string_view text) {
-        out += text;
+    out += configVersion;
+    out += lineEnd;
+    for (const SettingRow& r : settingRows) writeValue(out, s, r, 0);
+    for (int i = 0; i < fillerLineCount; ++i) {
+        out += fillerLine;
         out += lineEnd;
-    };
-    auto number = [&line](int16_t n) { line(std::to_string(n)); };
-    auto flag = [&line](bool yes) { line(yes ? "1" : "0"); };
-
-    line(configVersion);
-    for (int16_t color : {s.reservedColor, s.pauseColor, s.borderColor, s.normalColor, s.highlightColor, s.sizeColor,
-                          s.dateColor, s.timeColor})
-        number(color);
-    line(std::string(1, char(s.sortKey)));
-    line(std::string(1, char(s.dirFormat)));
-    for (bool yes : {s.screenPausing, s.screenClearing, s.separateDirs, s.sortDescending, s.showHidden, s.directWrites,
-                     s.snowChecking})
-        flag(yes);
-    for (int i = 0; i < fillerLines; ++i) line(fillerLine);
-    for (const ExtColorEntry& e : s.extColors) {
-        line(e.ext);
-        number(e.color);
     }
+    for (int n = 1; n <= extColorCount; ++n)
+        for (const SettingRow& r : entryRows) writeValue(out, s, r, n);
     return out;
 }
 

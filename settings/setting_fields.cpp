@@ -1,9 +1,8 @@
-// A field is found by its file line: lines 2-9 the colours, 10 and 11 the two
-// characters, 12-18 the flags, and from 27 on each entry's text, then its colour.
+// The names and the checks walk the table; an entry row's field is there once per entry.
 #include "settings/setting_fields.h"
 
 #include <algorithm>
-#include <array>
+#include <iterator>
 
 #include "base/report_escaping.h"
 #include "settings/setting_print.h"
@@ -13,52 +12,13 @@ namespace doduv {
 
 namespace {
 
-constexpr int firstColorLine = 2, sortKeyLine = 10, dirFormatLine = 11, firstFlagLine = 12, firstEntryLine = 27;
-constexpr int extTextLine(int entry) { return firstEntryLine + 2 * (entry - 1); }
-
-// clang-format off
-constexpr std::array<int16_t Settings::*, 8> colorFields = {
-    &Settings::reservedColor, &Settings::pauseColor, &Settings::borderColor, &Settings::normalColor,
-    &Settings::highlightColor, &Settings::sizeColor, &Settings::dateColor, &Settings::timeColor};
-constexpr std::array<std::string_view, 8> colorFieldNames = {
-    "reservedColor", "pauseColor", "borderColor", "normalColor",
-    "highlightColor", "sizeColor", "dateColor", "timeColor"};
-constexpr std::array<bool Settings::*, 7> flagFields = {
-    &Settings::screenPausing, &Settings::screenClearing, &Settings::separateDirs, &Settings::sortDescending,
-    &Settings::showHidden, &Settings::directWrites, &Settings::snowChecking};
-constexpr std::array<std::string_view, 7> flagFieldNames = {
-    "screenPausing", "screenClearing", "separateDirs", "sortDescending",
-    "showHidden", "directWrites", "snowChecking"};
-// clang-format on
-
-// S is Settings or const Settings.
-template <typename S>
-auto& numberIn(S& s, const SettingField& f) {
-    if (f.kind == SettingKind::extColor) return s.entry(f.entry).color;
-    return s.*colorFields[size_t(f.line - firstColorLine)];
-}
-template <typename S>
-auto& characterIn(S& s, const SettingField& f) {
-    return f.line == sortKeyLine ? s.sortKey : s.dirFormat;
-}
-template <typename S>
-auto& flagIn(S& s, const SettingField& f) {
-    return s.*flagFields[size_t(f.line - firstFlagLine)];
-}
-
 std::vector<SettingField> buildFields() {
     std::vector<SettingField> fields;
-    for (size_t i = 0; i < colorFieldNames.size(); ++i)
-        fields.push_back({std::string(colorFieldNames[i]), firstColorLine + int(i),
-                          i == 0 ? SettingKind::reservedNumber : SettingKind::screenColor});
-    fields.push_back({"sortKey", sortKeyLine, SettingKind::sortKey});
-    fields.push_back({"dirFormat", dirFormatLine, SettingKind::dirFormat});
-    for (size_t i = 0; i < flagFieldNames.size(); ++i)
-        fields.push_back({std::string(flagFieldNames[i]), firstFlagLine + int(i), SettingKind::flag});
-    for (int n = 1; n <= extColorCount; ++n) {
-        fields.push_back({entryName(n) + ".ext", extTextLine(n), SettingKind::extText, n});
-        fields.push_back({entryName(n) + ".color", extTextLine(n) + 1, SettingKind::extColor, n});
-    }
+    fields.reserve(std::size(settingRows) + extColorCount * std::size(entryRows));
+    for (const SettingRow& r : settingRows) fields.push_back({std::string(r.name), r.line, r.kind, &r});
+    for (int n = 1; n <= extColorCount; ++n)
+        for (const SettingRow& r : entryRows)
+            fields.push_back({entryName(n) + "." + std::string(r.name), entryLine(r, n), r.kind, &r, n});
     return fields;
 }
 
@@ -85,6 +45,12 @@ Checked<> checkExtColor(const Settings& s, const SettingField& f) {
     return Refusal{"not a colour an entry with a text can have; allowed: 1 to 15, 17 to 31 (blinking)"};
 }
 
+// S is Settings or const Settings.
+template <typename S>
+auto& numberIn(S& s, const SettingField& f) {
+    return f.kind == SettingKind::extColor ? s.entry(f.entry).color : numberIn(s, *f.row);
+}
+
 }  // namespace
 
 const std::vector<SettingField>& settingFields() {
@@ -101,27 +67,27 @@ const SettingField* findSettingField(std::string_view name) {
 
 std::string unknownSettingReport(std::string_view name) {
     std::string names;
-    for (const SettingField& f : settingFields())
-        if (f.entry == 0) names += f.name + ", ";
-    return "unknown setting " + quotedForReport(name) + "; allowed: " + names +
-           "extColors.N.ext, extColors.N.color (N from 1 to 30)";
+    for (const SettingRow& r : settingRows) names += std::string(r.name) + ", ";
+    for (const SettingRow& r : entryRows) names += std::string(entryTableName) + ".N." + std::string(r.name) + ", ";
+    names.resize(names.size() - 2);
+    return "unknown setting " + quotedForReport(name) + "; allowed: " + names + " (N from 1 to " +
+           std::to_string(extColorCount) + ")";
 }
 
-std::string entryName(int entry) { return "extColors." + std::to_string(entry); }
+std::string entryName(int entry) { return std::string(entryTableName) + "." + std::to_string(entry); }
 
 int16_t& numberOf(Settings& s, const SettingField& f) { return numberIn(s, f); }
 int16_t numberOf(const Settings& s, const SettingField& f) { return numberIn(s, f); }
-uint8_t& characterOf(Settings& s, const SettingField& f) { return characterIn(s, f); }
-uint8_t characterOf(const Settings& s, const SettingField& f) { return characterIn(s, f); }
-bool& flagOf(Settings& s, const SettingField& f) { return flagIn(s, f); }
-bool flagOf(const Settings& s, const SettingField& f) { return flagIn(s, f); }
+uint8_t& characterOf(Settings& s, const SettingField& f) { return characterIn(s, *f.row); }
+uint8_t characterOf(const Settings& s, const SettingField& f) { return characterIn(s, *f.row); }
+bool& flagOf(Settings& s, const SettingField& f) { return flagIn(s, *f.row); }
+bool flagOf(const Settings& s, const SettingField& f) { return flagIn(s, *f.row); }
 
 std::string allowedValues(const SettingField& f) {
     switch (f.kind) {
-        case SettingKind::reservedNumber: return "-32768 to 32767";
+        case SettingKind::number: return "-32768 to 32767";
         case SettingKind::screenColor: return "1 to 15, or " + colorNameList(false);
-        case SettingKind::sortKey: return "N (name), E (extension), S (size), D (date), O (no sorting)";
-        case SettingKind::dirFormat: return "1, 2, 3 or 6 (columns)";
+        case SettingKind::character: return std::string(f.row->allowed);
         case SettingKind::flag: return "yes, no, on, off, true, false, 1, 0";
         case SettingKind::extColor:
             return "1 to 15, 17 to 31 (blinking), or " + colorNameList(true) + "; 0 only with " + entryName(f.entry) +
@@ -137,14 +103,14 @@ std::string allowedValues(const SettingField& f) {
 Checked<> checkValue(const Settings& s, const SettingField& f) {
     const std::string allowed = "; allowed: " + allowedValues(f);
     switch (f.kind) {
-        case SettingKind::reservedNumber:
+        case SettingKind::number:
         case SettingKind::flag: return {};
         case SettingKind::screenColor:
             if (isScreenColor(numberOf(s, f))) return {};
             return Refusal{"not a screen colour; allowed: 1 to 15"};
-        case SettingKind::sortKey: return isSortKey(s.sortKey) ? Checked<>() : Refusal{"not a sort key" + allowed};
-        case SettingKind::dirFormat:
-            return isDirFormat(s.dirFormat) ? Checked<>() : Refusal{"not a directory format" + allowed};
+        case SettingKind::character:
+            if (isChoice(*f.row, characterOf(s, f))) return {};
+            return Refusal{"not a " + std::string(f.row->what) + allowed};
         case SettingKind::extText: {
             const Checked<> text = checkExtText(s, f);
             return text ? text : Refusal{text.reason() + allowed};

@@ -1,6 +1,6 @@
-// Every setting of the record by a stable name, in the order of VX.CFG's lines, with
-// where it lives in the record and the values the editors give it; and the check of a
-// record against those values. Printing is setting_print, reading typed values
+// Every setting of the record by the name scripts give it, in the order of VX.CFG's lines:
+// the rows of setting_table, each entry row once per entry; and the check of a record
+// against the values the editors give. Printing is setting_print, reading typed values
 // setting_parse. No files and no terminal here.
 #pragma once
 
@@ -10,25 +10,17 @@
 #include <vector>
 
 #include "settings/checked.h"
+#include "settings/setting_table.h"
 #include "settings/settings.h"
 
 namespace doduv {
-
-enum class SettingKind {
-    reservedNumber,  // any 16-bit number
-    screenColor,
-    sortKey,
-    dirFormat,
-    flag,
-    extText,
-    extColor,
-};
 
 struct SettingField {
     std::string name;
     int line;  // of VX.CFG
     SettingKind kind;
-    int entry = 0;  // 1-30 for extText and extColor
+    const SettingRow* row;
+    int entry = 0;  // 1-30 for an entry row's
 };
 
 // The 77 settings, in file order.
@@ -39,8 +31,8 @@ std::string unknownSettingReport(std::string_view name);
 // "extColors.N", the prefix of entry N's two names.
 std::string entryName(int entry);
 
-// Where the field's value lives: numbers for the colours (reserved, screen and entry),
-// characters for sortKey and dirFormat, flags for the seven yes/no settings.
+// Where the field's value lives: numbers for the number, colour and entry colour kinds,
+// characters for the character kind, flags for the yes/no settings.
 int16_t& numberOf(Settings& s, const SettingField& f);
 int16_t numberOf(const Settings& s, const SettingField& f);
 uint8_t& characterOf(Settings& s, const SettingField& f);

@@ -95,7 +95,7 @@ Checked<std::string> typedBytes(std::string_view v) {
 
 Checked<int16_t> numberValue(const SettingField& f, std::string_view v) {
     switch (f.kind) {
-        case SettingKind::reservedNumber:
+        case SettingKind::number:
             if (auto n = decimal(v)) return *n;
             return Refusal{"is not a 16-bit number"};
         case SettingKind::screenColor:
@@ -111,8 +111,8 @@ Checked<int16_t> numberValue(const SettingField& f, std::string_view v) {
 Checked<uint8_t> characterValue(const SettingField& f, std::string_view v) {
     const Checked<std::string> c = isQuoted(v) ? unquote(v) : Checked<std::string>(std::string(v));
     const uint8_t ch = c && c->size() == 1 ? upperCase(uint8_t((*c)[0])) : 0;
-    if (f.kind == SettingKind::sortKey) return isSortKey(ch) ? Checked<uint8_t>(ch) : Refusal{"is not a sort key"};
-    return isDirFormat(ch) ? Checked<uint8_t>(ch) : Refusal{"is not a directory format"};
+    if (isChoice(*f.row, ch)) return ch;
+    return Refusal{"is not a " + std::string(f.row->what)};
 }
 
 Checked<bool> flagValue(std::string_view v) {
@@ -169,11 +169,10 @@ Checked<> applyPair(Settings& s, std::string_view pair, std::set<int>& touched) 
     if (f->entry != 0) touched.insert(f->entry);
     Checked<> stored;
     switch (f->kind) {
-        case SettingKind::reservedNumber:
+        case SettingKind::number:
         case SettingKind::screenColor:
         case SettingKind::extColor: stored = store(numberOf(s, *f), numberValue(*f, v)); break;
-        case SettingKind::sortKey:
-        case SettingKind::dirFormat: stored = store(characterOf(s, *f), characterValue(*f, v)); break;
+        case SettingKind::character: stored = store(characterOf(s, *f), characterValue(*f, v)); break;
         case SettingKind::flag: stored = store(flagOf(s, *f), flagValue(v)); break;
         case SettingKind::extText: {
             ExtColorEntry& e = s.entry(f->entry);

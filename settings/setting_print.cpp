@@ -45,6 +45,31 @@ std::string jsonString(std::string_view bytes) {
     return out + '"';
 }
 
+std::string printedValue(const Settings& s, const SettingRow& r, int entry) {
+    switch (r.kind) {
+        case SettingKind::number:
+        case SettingKind::screenColor: return std::to_string(numberIn(s, r));
+        case SettingKind::character: return characterValue(characterIn(s, r));
+        case SettingKind::flag: return flagIn(s, r) ? "yes" : "no";
+        case SettingKind::extText: return quoteText(s.entry(entry).ext);
+        case SettingKind::extColor: return std::to_string(s.entry(entry).color);
+    }
+    return {};
+}
+
+// Numbers and flags as JSON's own, characters and texts as strings.
+std::string jsonValue(const Settings& s, const SettingRow& r, int entry) {
+    switch (r.kind) {
+        case SettingKind::character: return jsonString(std::string(1, char(characterIn(s, r))));
+        case SettingKind::flag: return flagIn(s, r) ? "true" : "false";
+        case SettingKind::extText: return jsonString(s.entry(entry).ext);
+        case SettingKind::number:
+        case SettingKind::screenColor:
+        case SettingKind::extColor: break;
+    }
+    return printedValue(s, r, entry);
+}
+
 }  // namespace
 
 std::string quoteText(std::string_view bytes) {
@@ -68,43 +93,29 @@ std::string quoteText(std::string_view bytes) {
     return out + '"';
 }
 
-std::string printValue(const Settings& s, const SettingField& f) {
-    switch (f.kind) {
-        case SettingKind::reservedNumber:
-        case SettingKind::screenColor:
-        case SettingKind::extColor: return std::to_string(numberOf(s, f));
-        case SettingKind::sortKey:
-        case SettingKind::dirFormat: return characterValue(characterOf(s, f));
-        case SettingKind::flag: return flagOf(s, f) ? "yes" : "no";
-        case SettingKind::extText: return quoteText(s.entry(f.entry).ext);
-    }
-    return {};
-}
+std::string printValue(const Settings& s, const SettingField& f) { return printedValue(s, *f.row, f.entry); }
 
 std::string printSettings(const Settings& s) {
     std::string out;
-    for (const SettingField& f : settingFields()) out += f.name + "=" + printValue(s, f) + "\n";
+    for (const SettingRow& r : settingRows) out += std::string(r.name) + "=" + printedValue(s, r, 0) + "\n";
+    for (int n = 1; n <= extColorCount; ++n)
+        for (const SettingRow& r : entryRows)
+            out += entryName(n) + "." + std::string(r.name) + "=" + printedValue(s, r, n) + "\n";
     return out;
 }
 
 std::string settingsJson(const Settings& s) {
     std::string out = "{\n";
-    for (const SettingField& f : settingFields()) {
-        if (f.entry != 0) break;
-        out += "  \"" + f.name + "\": ";
-        if (f.kind == SettingKind::sortKey || f.kind == SettingKind::dirFormat)
-            out += jsonString(std::string(1, char(characterOf(s, f))));
-        else if (f.kind == SettingKind::flag)
-            out += flagOf(s, f) ? "true" : "false";
-        else
-            out += printValue(s, f);
-        out += ",\n";
-    }
-    out += "  \"extColors\": [\n";
+    for (const SettingRow& r : settingRows) out += "  \"" + std::string(r.name) + "\": " + jsonValue(s, r, 0) + ",\n";
+    out += "  \"" + std::string(entryTableName) + "\": [\n";
     for (int n = 1; n <= extColorCount; ++n) {
-        const ExtColorEntry& e = s.entry(n);
-        out += "    {\"ext\": " + jsonString(e.ext) + ", \"color\": " + std::to_string(e.color) + "}";
-        out += n < extColorCount ? ",\n" : "\n";
+        std::string_view before = "    {";
+        for (const SettingRow& r : entryRows) {
+            out += before;
+            out += "\"" + std::string(r.name) + "\": " + jsonValue(s, r, n);
+            before = ", ";
+        }
+        out += n < extColorCount ? "},\n" : "}\n";
     }
     return out + "  ]\n}\n";
 }

@@ -65,10 +65,6 @@ bool isScreenColor(int16_t c) { return c >= blue && c <= white; }
 
 bool isExtColor(int16_t c) { return isScreenColor(c) || isScreenColor(int16_t(c - blinkOffset)); }
 
-bool isSortKey(uint8_t c) { return sortKeyCycle.find(char(c)) != std::string_view::npos; }
-
-bool isDirFormat(uint8_t c) { return dirFormatCycle.find(char(c)) != std::string_view::npos; }
-
 const std::array<std::string_view, 16> colorNames = {
     "black",    "blue",      "green",      "cyan",      "red",      "magenta",      "brown",  "lightgrey",
     "darkgrey", "lightblue", "lightgreen", "lightcyan", "lightred", "lightmagenta", "yellow", "white",

@@ -1,6 +1,7 @@
-// The values the editors can produce, field by field. Loading takes whatever the file
-// holds; these say which of those values a record would hold had every change come
-// through a screen, and how a typed extension becomes the text the editor stores.
+// The values the editors can produce, by kind of setting (a character setting's are its
+// row's choices). Loading takes whatever the file holds; these say which of those values
+// a record would hold had every change come through a screen, and how a typed extension
+// becomes the text the editor stores.
 #pragma once
 
 #include <array>
@@ -14,14 +15,8 @@
 
 namespace doduv {
 
-// The default settings editor steps through these, in this order.
-inline constexpr std::string_view sortKeyCycle = "NESDO";
-inline constexpr std::string_view dirFormatCycle = "1236";
-
 bool isScreenColor(int16_t c);  // 1-15, the colour editor's wrap
 bool isExtColor(int16_t c);     // 1-15 and 17-31 blinking: the picker's thirty swatches
-bool isSortKey(uint8_t c);
-bool isDirFormat(uint8_t c);
 
 // The palette's names, lower case, indexed by colour number.
 extern const std::array<std::string_view, 16> colorNames;

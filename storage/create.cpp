@@ -6,10 +6,12 @@
 #include <errno.h>
 #include <sys/types.h>
 
+#include "ending/program_exit.h"
 #include "storage/descriptor.h"
 #include "storage/file_failure.h"
 #include "storage/path_search.h"
 #include "storage/pending_file.h"
+#include "storage/write_lock.h"
 
 namespace doduv {
 
@@ -33,6 +35,8 @@ bool createNewFile(const std::string& path, std::string_view bytes, FileLayer& f
     if (file.close() < 0) abandon(errno, "cannot close it");
     if (!file.placeWithoutReplacing(path)) {
         if (errno == EEXIST) return false;
+        if (errno == lockTimedOut)
+            failWithCode(lockTimedOut, path + ": cannot create it: " + directoryLockTimedOutReport());
         fileFailure(errno, path, "cannot create it");
     }
     // Not a failure when it cannot be flushed: a crash that loses the new name loses only

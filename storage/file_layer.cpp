@@ -72,6 +72,7 @@ int FileLayer::renameNoReplace(const char* from, const char* to) {
 int FileLayer::link(const char* from, const char* to) { return ::link(from, to); }
 int FileLayer::flock(int fd, int operation) { return ::flock(fd, operation); }
 int FileLayer::fcntlLock(int fd, int command, struct flock* lock) { return ::fcntl(fd, command, lock); }
+int FileLayer::nanosleep(const struct timespec* how, struct timespec* left) { return ::nanosleep(how, left); }
 int FileLayer::unlink(const char* path) { return ::unlink(path); }
 int FileLayer::lstat(const char* path, struct stat* st) { return ::lstat(path, st); }
 int FileLayer::statx(int dirfd, const char* path, int flags, unsigned int mask, struct statx* out) {

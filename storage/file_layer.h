@@ -1,11 +1,12 @@
 // The system calls the settings file goes through, behind one interface so tests
-// can make any single call fail with a chosen errno. Each returns as the POSIX
-// call does: -1 with errno set on failure.
+// can make any single call fail with a chosen errno, and a lock's wait pass in no time.
+// Each returns as the POSIX call does: -1 with errno set on failure.
 #pragma once
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <time.h>
 
 namespace doduv {
 
@@ -34,6 +35,8 @@ class FileLayer {
     virtual int flock(int fd, int operation);
     // fcntl(2)'s record locks: F_OFD_SETLK, F_OFD_GETLK.
     virtual int fcntlLock(int fd, int command, struct flock* lock);
+    // The pause between two tries for a lock; left: what a signal cut short.
+    virtual int nanosleep(const struct timespec* how, struct timespec* left);
     virtual int unlink(const char* path);
     virtual int lstat(const char* path, struct stat* st);
     // statx(2): with AT_EMPTY_PATH and path "", of dirfd itself.

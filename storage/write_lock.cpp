@@ -18,9 +18,13 @@ namespace {
 
 bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
-void pause(std::chrono::milliseconds how) {
+// What the pause slept: all of it, or what a signal left of it.
+std::chrono::nanoseconds pause(FileLayer& fs, std::chrono::milliseconds how) {
     const timespec ts{0, long(std::chrono::nanoseconds(how).count())};
-    nanosleep(&ts, nullptr);
+    timespec left{};
+    if (fs.nanosleep(&ts, &left) == 0) return how;
+    if (errno != EINTR) return {};
+    return how - std::chrono::seconds(left.tv_sec) - std::chrono::nanoseconds(left.tv_nsec);
 }
 
 // What a file system that keeps no locks answers; any other error is a failure of the file.
@@ -36,20 +40,29 @@ struct flock rangeLock(short type, ByteRange range) {
 }
 
 // Tries until the deadline: short pauses at first, where another save takes milliseconds;
-// never a blocking wait, which nothing but a signal could cut short.
-LockTry waitForLock(const std::function<int()>& tryOnce, LockDeadline until, const LockWaitBegan& waitingBegan) {
+// never a blocking wait, which nothing but a signal could cut short. The pauses slept
+// cannot outrun the clock, so the wait also ends once they add up to it: never sooner in
+// use, but at once where the pauses are answered at once (the tests' tracer). A try a
+// signal cut short (EINTR) pauses and counts against the wait as a refused one does.
+LockTry waitForLock(FileLayer& fs, const std::function<int()>& tryOnce, LockDeadline until,
+                    const LockWaitBegan& waitingBegan) {
+    const auto left = until - std::chrono::steady_clock::now();
+    std::chrono::nanoseconds slept{0};
     std::chrono::milliseconds step(1);
     for (bool told = false;;) {
         if (tryOnce() == 0) return {LockTry::taken};
         const int err = errno;
-        if (err == EINTR) continue;
         if (keepsNoLocks(err)) return {LockTry::refused};
         // Held by another: EAGAIN, or EACCES as POSIX also allows for a record lock.
-        if (err != EWOULDBLOCK && err != EACCES) return {LockTry::failed, err};
-        if (std::chrono::steady_clock::now() >= until) return {LockTry::timedOut};
-        if (!told && waitingBegan) waitingBegan();
-        told = true;
-        pause(step);
+        const bool held = err == EWOULDBLOCK || err == EACCES;
+        if (!held && err != EINTR) return {LockTry::failed, err};
+        if (std::chrono::steady_clock::now() >= until || slept >= left)
+            return held ? LockTry{LockTry::timedOut} : LockTry{LockTry::failed, err};
+        if (held && !told && waitingBegan) {
+            waitingBegan();
+            told = true;
+        }
+        slept += pause(fs, step);
         step = std::min(step * 2, std::chrono::milliseconds(50));
     }
 }
@@ -62,6 +75,7 @@ LockTry lockRange(FileLayer& fs, int fd, ByteRange range, bool exclusive, LockDe
                   const LockWaitBegan& waitingBegan) {
     const short type = exclusive ? F_WRLCK : F_RDLCK;
     LockTry got = waitForLock(
+        fs,
         [&] {
             struct flock l = rangeLock(type, range);
             return fs.fcntlLock(fd, F_OFD_SETLK, &l);
@@ -88,10 +102,15 @@ std::string readLockTimedOutReport() {
     return "cannot lock it for reading: still locked by a writer after " + std::to_string(lockWaitSeconds) + " seconds";
 }
 
+std::string directoryLockTimedOutReport() {
+    return "its directory is still locked by another run creating the file after " + std::to_string(lockWaitSeconds) +
+           " seconds";
+}
+
 DirectoryLock::DirectoryLock(FileLayer& fs, const std::string& dir) : fs_(fs) {
     fd_ = fs_.open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC, 0);
     if (fd_ < 0) return;
-    const LockTry got = waitForLock([&] { return fs_.flock(fd_, LOCK_EX | LOCK_NB); }, lockDeadline(), {});
+    const LockTry got = waitForLock(fs_, [&] { return fs_.flock(fd_, LOCK_EX | LOCK_NB); }, lockDeadline(), {});
     if (got.result == LockTry::timedOut) failure_ = lockTimedOut;
     if (got.result == LockTry::failed) failure_ = got.err;
 }

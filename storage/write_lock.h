@@ -56,6 +56,9 @@ void unlockRange(FileLayer& fs, int fd, ByteRange range);
 std::string lockTimedOutReport(bool byReader = false);
 // A reader's: "cannot lock it for reading: still locked by a writer after 10 seconds".
 std::string readLockTimedOutReport();
+// A new file's, for its creator and its readers: "its directory is still locked by another
+// run creating the file after 10 seconds".
+std::string directoryLockTimedOutReport();
 
 // A directory's lock, taken where it can be: the way in for creators of a new file there.
 class DirectoryLock {

@@ -8,11 +8,14 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
+
+#include "base/report_escaping.h"
 
 namespace doduv {
 
@@ -38,9 +41,9 @@ int sizeFromEnvironment(const char* name) {
     const long n = std::strtol(value, &end, 10);
     if (*end != 0 || n <= 0) return 0;
     if (n > largestTerminalSide || errno == ERANGE)
-        throw TerminalError(std::string("doduv: ") + name + "=" + value + " in the environment is more " +
-                            (name[0] == 'L' ? "rows" : "columns") + " than a terminal can have (at most " +
-                            std::to_string(largestTerminalSide) + ")");
+        throw TerminalError(std::string("doduv: ") + name + "=" + escapedForReport(value) +
+                            " in the environment is more " + (name[0] == 'L' ? "rows" : "columns") +
+                            " than a terminal can have (at most " + std::to_string(largestTerminalSide) + ")");
     return int(n);
 }
 
@@ -52,8 +55,15 @@ TerminalDevice TerminalDevice::open() {
     t.in = t.out = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (t.in >= 0) return t;
     const int error = errno;
+    const std::string none = std::string("doduv: no terminal to run in (/dev/tty: ") + std::strerror(error);
     // No controlling terminal, but the standard streams are one: run there, as dialog does.
+    // Two terminals are not one: keys would come from the first, in its modes alone, and
+    // the screen go to the second.
     if (isatty(0) && isatty(1)) {
+        struct stat in {
+        }, out{};
+        if (fstat(0, &in) != 0 || fstat(1, &out) != 0 || in.st_rdev != out.st_rdev)
+            throw TerminalError(none + "; standard input and output are two different terminals)");
         t.controlling = false;
         t.in = fcntl(0, F_DUPFD_CLOEXEC, 3);
         t.out = t.in >= 0 ? fcntl(1, F_DUPFD_CLOEXEC, 3) : -1;
@@ -62,7 +72,7 @@ TerminalDevice TerminalDevice::open() {
         t.close();
         throw TerminalError(std::string("doduv: cannot use the terminal: ") + std::strerror(dupError));
     }
-    throw TerminalError(std::string("doduv: no terminal to run in (/dev/tty: ") + std::strerror(error) + ")");
+    throw TerminalError(none + ")");
 }
 
 void TerminalDevice::readModes() {

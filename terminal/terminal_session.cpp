@@ -1,8 +1,8 @@
 // The terminal session: set up in one pass (terminal, terminfo entry, signals, modes), the
 // first frame and the session's own strings in one write, keys read as bytes and decoded
 // here, with the escape delay kept by the wait itself, resizes and continues taken between
-// keys, a click asked of the screen only once the keys before it are taken, and one bounded
-// write at the end.
+// keys, keys and clicks handed to the input queue in the order they were read, and one
+// bounded write at the end.
 #include "terminal/terminal_session.h"
 
 #include <errno.h>
@@ -11,7 +11,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,6 +19,7 @@
 
 #include "ending/ending_signals.h"
 #include "ending/program_exit.h"
+#include "screen/input_queue.h"
 #include "terminal/character_set.h"
 #include "terminal/key_decoder.h"
 #include "terminal/screen_writer.h"
@@ -61,11 +61,7 @@ struct TerminalSession::Impl {
     bool bellPending = false;                             // rung with the next frame, in the same write
     KeyDecoder decoder;
     bool decoderReady = false;  // made once the first frame is out, which needs no keys
-    std::deque<uint8_t> queued;
-    // A click read behind keys still queued, and the bytes read after it: they wait until
-    // those keys are taken, since the click means what it means on the screen they leave.
-    std::optional<MouseClick> heldClick;
-    std::string unread;
+    InputQueue input;           // what was read and not yet taken, in order
 
     void start(bool mouseWanted);
     void armSignalHandlers();
@@ -74,10 +70,9 @@ struct TerminalSession::Impl {
     void showTooSmall();
     void sendFrame();
     void prepareDecoder();
-    void waitForInput(const Console& screen);
-    void take(std::string_view bytes, const Console& screen);
+    void waitForInput();
+    void take(std::string_view bytes);
     void takeKeys(const std::string& keys);
-    void takeUnread(const Console& screen);
     std::optional<MouseClick> clickOf(const MouseReport& report) const;
     void keyWhileTooSmall(const std::string& keys);
     void end();
@@ -247,7 +242,7 @@ void TerminalSession::Impl::takeKeys(const std::string& keys) {
         keyWhileTooSmall(keys);
         return;
     }
-    queued.insert(queued.end(), keys.begin(), keys.end());
+    input.addKeys(keys);
 }
 
 // A press over a cell of the screen, in the screen's cells as the terminal showed them when
@@ -260,28 +255,13 @@ std::optional<MouseClick> TerminalSession::Impl::clickOf(const MouseReport& repo
     return MouseClick{*button, int16_t(cell->first), int16_t(cell->second)};
 }
 
-void TerminalSession::Impl::take(std::string_view bytes, const Console& screen) {
-    unread.append(bytes);
-    takeUnread(screen);
-}
-
-// Decodes what was read, in order. A click becomes the keys the screen waiting now says it
-// stands for; behind keys not yet taken it waits for them, and so does what follows it.
-// Once nothing is queued, nothing is held either.
-void TerminalSession::Impl::takeUnread(const Console& screen) {
-    if (heldClick && queued.empty()) takeKeys(screen.keysForClick(*std::exchange(heldClick, std::nullopt)));
-    size_t used = 0;
-    while (!heldClick && used < unread.size()) {
-        takeKeys(decoder.feedByte(uint8_t(unread[used++])));
+// Decodes what was read, in order; the queue decides what a click means when it comes up.
+void TerminalSession::Impl::take(std::string_view bytes) {
+    for (const char b : bytes) {
+        takeKeys(decoder.feedByte(uint8_t(b)));
         const std::optional<MouseReport> report = decoder.takeMouseReport();
-        const std::optional<MouseClick> click = report ? clickOf(*report) : std::nullopt;
-        if (!click) continue;
-        if (queued.empty())
-            takeKeys(screen.keysForClick(*click));
-        else
-            heldClick = click;
+        if (const std::optional<MouseClick> click = report ? clickOf(*report) : std::nullopt) input.addClick(*click);
     }
-    unread.erase(0, used);
 }
 
 void TerminalSession::Impl::prepareDecoder() {
@@ -293,8 +273,8 @@ void TerminalSession::Impl::prepareDecoder() {
 
 // One wait: for bytes (the rest of a key sequence no longer than the escape delay; the rest
 // of a mouse report however long, a stop included), a signal, or the terminal's end.
-// Whatever arrived is decoded into queued.
-void TerminalSession::Impl::waitForInput(const Console& screen) {
+// Whatever arrived is decoded into the input queue.
+void TerminalSession::Impl::waitForInput() {
     pollfd p{dev.in, POLLIN, 0};
     const bool afterEscape = decoder.escapeDelayRunning();
     const timespec delay{escDelay / 1000, long(escDelay % 1000) * 1000000};
@@ -310,33 +290,30 @@ void TerminalSession::Impl::waitForInput(const Console& screen) {
     char buf[256];
     const ssize_t n = (p.revents & POLLIN) ? ::read(dev.in, buf, sizeof buf) : 0;
     if (n > 0) {
-        take(std::string_view(buf, size_t(n)), screen);
+        take(std::string_view(buf, size_t(n)));
         return;
     }
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
     // Read from the background with SIGTTIN ignored: not gone, only not ours yet.
-    if (n < 0 && errno == EIO && !inForeground(dev.in)) {
-        waitForForeground(dev.in);
-        return;
-    }
+    if (n < 0 && errno == EIO && !inForeground(dev.in) && waitForForeground(dev.in)) return;
     // Hung up, closed, failing: never spin on a dead terminal.
     failWithCode(terminalClosed, "the terminal closed; nothing was saved");
 }
 
 uint8_t TerminalSession::readKeyByte(const Console& screen) {
     Impl& t = *impl_;
-    if (t.queued.empty()) t.takeUnread(screen);
-    if (t.queued.empty()) {
+    std::optional<uint8_t> key = t.input.takeByte(screen);
+    if (!key) {
         t.show(screen);
         t.prepareDecoder();
-        while (t.queued.empty()) {
+        while (!(key = t.input.takeByte(screen))) {
             // Back from a stop: the handler gave the terminal its modes again; the screen is
-            // whatever the shell left. Sent on with bg, it waits stopped for fg first: a shell
-            // sends no continue to a job that runs, so waiting for a key there would miss fg.
+            // whatever the shell left. Sent on with bg, it waits for fg first, reading nothing
+            // (a read there would stop it) and drawing nothing.
             if (takeContinued()) {
                 if (!inForeground(t.dev.in)) {
-                    waitForForeground(t.dev.in);
-                    continue;  // the continue fg sent is taken in the wait
+                    if (!waitForForeground(t.dev.in)) failWithCode(EIO, "the terminal closed; nothing was saved");
+                    continue;  // the wait notes the continue that repaints
                 }
                 t.repaintAll = true;
                 t.show(screen);
@@ -346,13 +323,11 @@ uint8_t TerminalSession::readKeyByte(const Console& screen) {
                 t.layout();
                 t.show(screen);
             }
-            t.waitForInput(screen);
+            t.waitForInput();
             if (t.repaintAll) t.show(screen);
         }
     }
-    const uint8_t b = t.queued.front();
-    t.queued.pop_front();
-    return b;
+    return *key;
 }
 
 }  // namespace doduv

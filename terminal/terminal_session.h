@@ -1,5 +1,6 @@
 // The real terminal, driven through terminfo (ncurses' terminfo layer, not its screens):
-// shows the console's cells and turns terminal keys and mouse clicks into PC key bytes.
+// shows the console's cells and hands terminal keys, as PC key bytes, and mouse clicks, in
+// the order they were read, to the input queue that turns clicks into keys.
 // The one owner of the terminal session: its destructor, its restore among the end steps
 // of the signals that end the program, and the handler of a stop put the terminal back as
 // it was; a continue after a stop brings the screen back whole.

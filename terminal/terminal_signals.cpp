@@ -1,6 +1,8 @@
 // Everything a handler or the restore touches is prepared in fixed storage before the
 // handlers are installed; they call only fcntl, write, poll, clock_gettime, tcsetattr,
-// tcgetpgrp, getpgrp, sigaction, sigprocmask, signal and raise.
+// tcgetpgrp, getpgrp, sigaction, sigprocmask, signal and raise. In the background the
+// terminal is the shell's: nothing is written there and no mode is set, by a handler, by
+// the restore or by the key loop.
 #include "terminal/terminal_signals.h"
 
 #include <errno.h>
@@ -25,8 +27,9 @@ char restoreBytes[512], resumeBytes[256];
 size_t restoreLength = 0, resumeLength = 0;
 volatile sig_atomic_t continued = 0, resized = 0;
 // The terminal is in the program's modes: cleared by a stop, which gives it back to the
-// shell, and set again only by a continue in the foreground. A signal that ends the
-// program while the shell has the terminal (stopped, or sent on with bg) leaves it alone.
+// shell, or by a continue in the background (after a SIGSTOP, which no handler sees, the
+// shell has put its own modes back), and set again only in the foreground. A signal that
+// ends the program while the shell has the terminal (stopped, or sent on with bg) leaves it alone.
 volatile sig_atomic_t active = 0;
 // Nothing was shown yet: there is no screen to leave, only the modes to put back.
 volatile sig_atomic_t shown = 0;
@@ -57,17 +60,17 @@ void resumeSession(int fd) {
     active = 1;
 }
 
+// How often a program sent on in the background looks whether fg gave it the terminal:
+// a shell sends no continue to a job that runs.
+constexpr long foregroundLookMs = 100;
+
 // The end step: the terminal back as an ending signal leaves it, once.
 void restoreTerminalAtOnce() noexcept {
     const int fd = handlerFd;
     if (fd < 0) return;
     handlerFd = -1;
-    // In the background the modes are the shell's; only a SIGSTOP, which no handler
-    // sees, can have left the program's screen up there.
-    if (active && inForeground(fd))
-        putTerminalBack(fd);
-    else if (active)
-        leaveScreen();
+    // Even the screen a SIGSTOP left up is the shell's to clear once it has the terminal.
+    if (active && inForeground(fd)) putTerminalBack(fd);
 }
 
 extern "C" void restoreAndStop(int) {
@@ -102,6 +105,8 @@ extern "C" void resumeOnContinue(int) {
         resumedByStop = 0;
     else if (fd >= 0 && inForeground(fd))
         resumeSession(fd);
+    else if (fd >= 0)
+        active = 0;
     continued = 1;
     errno = savedErrno;
 }
@@ -200,14 +205,24 @@ bool inForeground(int fd) {
     return group == getpgrp() || (group < 0 && errno == ENOTTY);
 }
 
-void waitForForeground(int fd) {
-    while (!inForeground(fd)) {
-        // As a read from the background would: stopped until fg.
-        raise(SIGTTIN);
-        // Still in the background where a stop is not possible (SIGTTIN ignored, or no shell
-        // left to continue it): look again now and then.
-        if (!inForeground(fd)) poll(nullptr, 0, 250);
+bool waitForForeground(int fd) {
+    for (;;) {
+        errno = 0;
+        const pid_t group = tcgetpgrp(fd);
+        if (group == getpgrp() || (group < 0 && errno == ENOTTY)) break;
+        if (group < 0) return false;
+        // Running, not stopped, so that a signal that ends the program ends it here too.
+        const timespec look{0, foregroundLookMs * 1000000};
+        ppoll(nullptr, 0, &look, &keyWaitMask);
     }
+    // No handler may meet the modes half set: every signal this file handles waits.
+    sigset_t all = endingSignalSet(), old;
+    for (int sig : {SIGTSTP, SIGCONT, SIGWINCH, SIGTTOU}) sigaddset(&all, sig);
+    sigprocmask(SIG_BLOCK, &all, &old);
+    if (!active && inForeground(fd)) resumeSession(fd);
+    continued = 1;
+    sigprocmask(SIG_SETMASK, &old, nullptr);
+    return true;
 }
 
 }  // namespace doduv

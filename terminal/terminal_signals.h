@@ -1,9 +1,9 @@
 // The terminal's part in signals during a session: its restore, registered as an end step
 // (ending/end_steps.h) so that every signal that ends the process puts the terminal back;
 // a stop from outside restores it before stopping; a continue in the foreground gives the
-// program its modes back; a resize is noted. The handlers only write prepared bytes, never
-// waiting long for a terminal that does not read, call tcsetattr and set flags; the repaint
-// is the key loop's.
+// program its modes back; a resize is noted; in the background nothing touches the
+// terminal. The handlers only write prepared bytes, never waiting long for a terminal that
+// does not read, call tcsetattr and set flags; the repaint is the key loop's.
 #pragma once
 
 #include <signal.h>
@@ -44,8 +44,10 @@ bool sessionActive();
 // Whether the program's process group owns the terminal, so it may draw there (always, on
 // a terminal that is no process's controlling one).
 bool inForeground(int fd);
-// Continued in the background (bg): stops again, as a read there would, until the shell
-// gives the terminal back with fg.
-void waitForForeground(int fd);
+// Continued in the background (bg): waits, running, so that a signal that ends the program
+// ends it there, until the shell gives the terminal back with fg, then takes the program's
+// modes again and notes a continue, so the screen is repainted whole. False when the
+// terminal is gone (hung up) meanwhile.
+bool waitForForeground(int fd);
 
 }  // namespace doduv

@@ -118,6 +118,7 @@ TEST(CommandLine, HelpAndVersionInBothSpellingsGoToStandardOutput) {
         for (const char* example : {"\n  doduv --set ", "\n  doduv --print ", "\n  doduv --get "})
             EXPECT_NE(r.out.find(example), std::string::npos) << example;
         EXPECT_NE(r.out.find("man doduv"), std::string::npos) << r.out;
+        for (const std::string& name : settingNames()) EXPECT_NE(r.out.find(name), std::string::npos) << name;
         EXPECT_NE(r.out.find("\"-\" is the file named -, not\nstandard input"), std::string::npos) << r.out;
         EXPECT_NE(r.out.find("Options may come before or after FILE."), std::string::npos) << r.out;
     }

@@ -270,8 +270,13 @@ TEST_F(ChangesNotSaved, TerminalClosedLeavesThemInARescueCopy) {
             EXPECT_EQ(status(), "5\n");
             expectOneUnsavedCopy(dir_.string(), firstSettingStepped(), err(),
                                  "doduv: the terminal closed; nothing was saved", " (error 5)");
-        } else {
+        } else if (err().rfind("doduv: ended by SIGHUP", 0) == 0) {
             expectOneUnsavedCopy(dir_.string(), firstSettingStepped(), err(), "doduv: ended by SIGHUP");
+        } else {
+            // The read that fails may come before the hang-up's signal is delivered: the kernel
+            // wakes the reader and signals the process group on the same hang-up, in either order.
+            expectOneUnsavedCopy(dir_.string(), firstSettingStepped(), err(),
+                                 "doduv: the terminal closed; nothing was saved", " (error 5)");
         }
         EXPECT_EQ(slurp(file("VX.CFG")), defaultConfig());
     }

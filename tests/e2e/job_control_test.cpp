@@ -1,14 +1,18 @@
-// Job control beyond one stop, from an interactive bash in tmux: bg after a stop leaves the
-// terminal to the shell until fg, a second stop in the same run comes back as whole as the
-// first, and a signal that ends the program while it is in the background leaves the
-// shell's screen and modes exactly as the shell has them.
+// Job control beyond one stop, from an interactive bash in tmux: bg after a stop (SIGTSTP,
+// or SIGSTOP, which no handler sees) leaves the terminal to the shell until fg, a second
+// stop in the same run comes back as whole as the first, and a signal that ends the program
+// while it is stopped or running in the background ends it at once, keeps its changes and
+// writes not one byte to the terminal: the shell's screen and modes stay exactly as the
+// shell has them.
 #include <gtest/gtest.h>
 #include <signal.h>
 
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <thread>
 
+#include "e2e/unsaved_copy.h"
 #include "support/skip.h"
 #include "support/tmux_harness.h"
 
@@ -17,11 +21,25 @@ namespace {
 
 using namespace test;
 
+// Whether the process's group is not its terminal's foreground group (fields 5 and 8 of
+// /proc/PID/stat, pgrp and tpgid).
+bool inTheBackground(pid_t pid) {
+    const std::string stat = slurp("/proc/" + std::to_string(pid) + "/stat");
+    const size_t close = stat.rfind(')');
+    if (close == std::string::npos) return false;
+    std::istringstream fields(stat.substr(close + 2));
+    std::string field;
+    long pgrp = 0, tpgid = 0;
+    fields >> field >> field >> pgrp >> field >> field >> tpgid;
+    return pgrp > 0 && tpgid != pgrp;
+}
+
 class JobControl : public TerminalRun {
    protected:
     // doduv started from an interactive shell, its bar moved to VX Colors so that a
-    // screen brought back from the start could not pass for the one left.
-    bool startFromShell() {
+    // screen brought back from the start could not pass for the one left; with a change
+    // (the border colour up one) made there when asked.
+    bool startFromShell(bool change = false, const std::string& before = "") {
         if (shell("command -v bash").empty()) {
             [&] { DODUV_SKIP("bash is not installed"); }();
             return false;
@@ -31,24 +49,74 @@ class JobControl : public TerminalRun {
                      " TERM=xterm-256color LC_ALL=C.UTF-8 PS1='$ ' bash --norc --noprofile -i\n");
         if (!waitUntil([&] { return tmux_->capture().row(1).find('$') != std::string::npos; })) return false;
         // No status written here: the shell would write 148 at the first stop.
-        tmux_->send("stty -g > stty.before; sh -c 'echo $$ > pid; exec \"$0\"' " + std::string(DODUV_BINARY) +
+        tmux_->send(before + "stty -g > stty.before; sh -c 'echo $$ > pid; exec \"$0\"' " + std::string(DODUV_BINARY) +
                     " 2> stderr.txt\r");
         if (!waitForMenu()) return false;
         tmux_->send("\x1b[B");
         if (!waitUntil([&] { return barRow(tmux_->capture()) == 12; })) return false;
+        if (change) {
+            tmux_->send("\r");
+            if (!waitUntil([&] { return tmux_->capture().text(30, 4, 20).find("Sample Screen") != std::string::npos; }))
+                return false;
+            tmux_->send("\x1b[C\x1b");
+            if (!waitForMenu()) return false;
+        }
         menu_ = tmux_->settledCapture();
         return true;
     }
     // The pane's modes read from outside, so that nothing typed into the shell changes them.
     std::string paneModes() const { return shell("stty -g -F " + tmux_->display("#{pane_tty}") + " 2>&1"); }
-    // Stopped from outside and back at the shell's prompt, with the shell's screen and modes.
-    void stop() {
+    // Stopped from outside and back at the shell's prompt, with the shell's modes; after
+    // SIGTSTP with the shell's screen too, after SIGSTOP (no handler runs) on the program's.
+    void stop(int sig = SIGTSTP) {
         const size_t stopsBefore = countOf(tmux_->capture().raw, "Stopped");
-        ASSERT_EQ(kill(pid(), SIGTSTP), 0);
+        ASSERT_EQ(kill(pid(), sig), 0);
         ASSERT_TRUE(waitUntil([&] { return processState(pid()) == 'T'; })) << "not stopped";
         ASSERT_TRUE(waitUntil([&] { return countOf(tmux_->capture().raw, "Stopped") > stopsBefore; }))
             << tmux_->capture().raw;
-        EXPECT_EQ(tmux_->display("#{alternate_on} #{cursor_flag} #{keypad_flag}"), "0 1 0");
+        EXPECT_EQ(tmux_->display("#{alternate_on} #{cursor_flag} #{keypad_flag}"), sig == SIGSTOP ? "1 0 1" : "0 1 0")
+            << "precondition: the stop's own handler runs for SIGTSTP, none for SIGSTOP";
+    }
+    // bg: the shell's notice of the job sent on, and the job no longer in the foreground.
+    void bg() {
+        const size_t notices = countOf(tmux_->capture().raw, "&\n");
+        tmux_->send("bg\r");
+        ASSERT_TRUE(waitUntil([&] { return countOf(tmux_->capture().raw, "&\n") > notices; })) << tmux_->capture().raw;
+        ASSERT_TRUE(inTheBackground(pid())) << "precondition: the shell took the terminal";
+        std::this_thread::sleep_for(300ms);
+    }
+    // What the terminal shows and is set to, to hold the program's end in the background to.
+    struct ShellSide {
+        std::string modes, cursor, flags;
+        Capture screen;
+    };
+    ShellSide shellSide() const {
+        return {paneModes(), tmux_->display("#{cursor_x},#{cursor_y}"),
+                tmux_->display("#{alternate_on} #{cursor_flag} #{keypad_flag} #{mouse_any_flag}"),
+                tmux_->settledCapture()};
+    }
+    void expectShellSide(const ShellSide& before) const {
+        EXPECT_EQ(paneModes(), before.modes) << "the program set its own idea of the modes";
+        const Capture now = tmux_->settledCapture();
+        EXPECT_TRUE(now.raw == before.screen.raw)
+            << "the shell's screen was written on, first at " << firstDifference(now, before.screen);
+        EXPECT_EQ(tmux_->display("#{cursor_x},#{cursor_y}"), before.cursor);
+        EXPECT_EQ(tmux_->display("#{alternate_on} #{cursor_flag} #{keypad_flag} #{mouse_any_flag}"), before.flags);
+    }
+    // From now on every byte that reaches the pane lands in the file: the shell, idle at its
+    // prompt, writes none.
+    std::string recordThePane() {
+        const std::string path = file("pane.bin");
+        tmux_->recordOutput(path);
+        std::this_thread::sleep_for(200ms);
+        EXPECT_EQ(hexBytes(slurp(path)), "") << "precondition: nothing writes to the idle pane";
+        return path;
+    }
+    // The job's status as the shell's wait gives it.
+    std::string statusFromTheShell(pid_t job) {
+        tmux_->send("wait " + std::to_string(job) + "; echo $? > status\r");
+        if (!waitForStatus()) return "(none)";
+        return status();
     }
     // fg: the menu exactly as it was, raw and without echo again (Down moves the bar).
     void fgAndExpectTheMenu(int barBefore) {
@@ -79,6 +147,115 @@ class JobControl : public TerminalRun {
     Capture menu_;
 };
 
+// Continued in the background, the program writes nothing there and takes no modes, even
+// when a resize waits to be drawn; fg brings its screen back whole.
+TEST_F(JobControl, AContinueInTheBackgroundAfterSigstopTakesNothingBack) {
+    ASSERT_TRUE(startFromShell()) << tmux_->capture().raw;
+    stop(SIGSTOP);
+    bg();
+    const ShellSide before = shellSide();
+    const std::string pane = recordThePane();
+    // A resize to draw, and another continue, as kill -CONT from outside sends.
+    ASSERT_EQ(kill(pid(), SIGWINCH), 0);
+    ASSERT_EQ(kill(pid(), SIGCONT), 0);
+    const long ticks = cpuTicks(pid());
+    std::this_thread::sleep_for(500ms);
+    EXPECT_LE(cpuTicks(pid()) - ticks, 5) << "CPU used while waiting in the background";
+    EXPECT_EQ(hexBytes(slurp(pane)), "") << "written to the terminal from the background";
+    expectShellSide(before);
+    const char state = processState(pid());
+    EXPECT_TRUE(state != 0 && state != 'Z') << "it ended in the background";
+    fgAndExpectTheMenu(12);
+    quitAndExpectTheShellsModes();
+}
+
+struct EndInTheBackground {
+    const char* name;
+    int stop;    // SIGSTOP, which no handler sees, or SIGTSTP
+    bool bg;     // sent on with bg first; else the signal comes while stopped, then a continue
+    int ending;  // the signal that ends it
+};
+
+void PrintTo(const EndInTheBackground& c, std::ostream* os) { *os << c.name; }
+
+class EndingSignalAwayFromTheForeground : public JobControl,
+                                          public ::testing::WithParamInterface<EndInTheBackground> {};
+
+// The signal ends the program at once, its change kept in a rescue copy, and not one byte
+// reaches the terminal: the shell's screen, cursor and modes stay as they are.
+TEST_P(EndingSignalAwayFromTheForeground, EndsItAndLeavesTheTerminalAlone) {
+    const EndInTheBackground& c = GetParam();
+    ASSERT_TRUE(startFromShell(true)) << tmux_->capture().raw;
+    stop(c.stop);
+    if (c.bg) bg();
+    if (HasFatalFailure()) return;
+    const ShellSide before = shellSide();
+    const std::string pane = recordThePane();
+    const pid_t doduv = pid();
+    ASSERT_EQ(kill(doduv, c.ending), 0);
+    // A job that is stopped only takes the signal once continued, as bash's kill %1 does.
+    if (!c.bg) {
+        ASSERT_EQ(kill(doduv, SIGCONT), 0);
+    }
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            const char state = processState(doduv);
+            return state == 0 || state == 'Z';
+        },
+        2000ms))
+        << "still running two seconds after the signal, state " << processState(doduv);
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(hexBytes(slurp(pane)), "") << "written to the terminal from the background";
+    expectShellSide(before);
+    EXPECT_EQ(statusFromTheShell(doduv), std::to_string(128 + c.ending) + "\n");
+    EXPECT_EQ(slurp(file("VX.CFG")), defaultConfig());
+    expectOneUnsavedCopy(dir_.string(), defaultConfigWith({{4, "10"}, {27, "<DIR>"}}), slurp(file("stderr.txt")),
+                         std::string("doduv: ended by ") + (c.ending == SIGTERM  ? "SIGTERM"
+                                                            : c.ending == SIGHUP ? "SIGHUP"
+                                                                                 : "SIGINT"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, EndingSignalAwayFromTheForeground,
+                         ::testing::Values(EndInTheBackground{"SigstopBgSigterm", SIGSTOP, true, SIGTERM},
+                                           EndInTheBackground{"SigstopBgSighup", SIGSTOP, true, SIGHUP},
+                                           EndInTheBackground{"SigstopBgSigint", SIGSTOP, true, SIGINT},
+                                           EndInTheBackground{"SigtstpBgSigterm", SIGTSTP, true, SIGTERM},
+                                           EndInTheBackground{"SigstopStoppedSigterm", SIGSTOP, false, SIGTERM},
+                                           EndInTheBackground{"SigstopStoppedSighup", SIGSTOP, false, SIGHUP},
+                                           EndInTheBackground{"SigtstpStoppedSigint", SIGTSTP, false, SIGINT}),
+                         [](const auto& suite) { return std::string(suite.param.name); });
+
+// The terminal closing while the program waits in the background: the hang-up the shell
+// passes on ends it, or the terminal's end seen in the wait, whichever comes first (only the
+// second with SIGHUP ignored); its change is kept either way.
+TEST_F(JobControl, TerminalClosedWhileInTheBackgroundEndsIt) {
+    for (const bool hangUpIgnored : {false, true}) {
+        SCOPED_TRACE(hangUpIgnored ? "SIGHUP ignored" : "SIGHUP");
+        for (const std::string& name : unsavedCopiesIn(dir_.string())) std::filesystem::remove(dir_ / name);
+        tmux_ = std::make_unique<Tmux>(dir_.string());
+        ASSERT_TRUE(startFromShell(true, hangUpIgnored ? "trap '' HUP; " : "")) << tmux_->capture().raw;
+        stop(SIGSTOP);
+        bg();
+        if (HasFatalFailure()) return;
+        const pid_t doduv = pid();
+        tmux_->cmd("kill-pane");
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                const char state = processState(doduv);
+                return state == 0 || state == 'Z';
+            },
+            2000ms))
+            << "still running two seconds after the terminal closed";
+        const std::string err = slurp(file("stderr.txt"));
+        const bool hungUp = err.rfind("doduv: ended by SIGHUP", 0) == 0;
+        EXPECT_TRUE(!hungUp || !hangUpIgnored) << err;
+        expectOneUnsavedCopy(dir_.string(), defaultConfigWith({{4, "10"}, {27, "<DIR>"}}), err,
+                             hungUp ? "doduv: ended by SIGHUP" : "doduv: the terminal closed; nothing was saved",
+                             hungUp ? "" : " (error 5)");
+        EXPECT_EQ(slurp(file("VX.CFG")), defaultConfig());
+    }
+}
+
 TEST_F(JobControl, BgAfterAStopLeavesTheTerminalToTheShellUntilFg) {
     ASSERT_TRUE(startFromShell()) << tmux_->capture().raw;
     stop();
@@ -95,6 +272,22 @@ TEST_F(JobControl, BgAfterAStopLeavesTheTerminalToTheShellUntilFg) {
     EXPECT_EQ(paneModes(), shellModes) << "the modes were taken from the shell";
     EXPECT_NE(processState(pid()), 0) << "it ended in the background";
     fgAndExpectTheMenu(12);
+    quitAndExpectTheShellsModes();
+}
+
+// Both kinds of stop in turn, each sent on with bg before fg: the screen and the modes come
+// back every time, and the shell's modes are there at the end.
+TEST_F(JobControl, StopsAndBackgroundRunsInTurnEachComeBackWhole) {
+    ASSERT_TRUE(startFromShell()) << tmux_->capture().raw;
+    int bar = 12;
+    for (int round = 0; round < 6; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        stop(round % 2 == 0 ? SIGSTOP : SIGTSTP);
+        bg();
+        if (HasFatalFailure()) return;
+        fgAndExpectTheMenu(bar);
+        bar = bar == 16 ? 10 : bar + 2;
+    }
     quitAndExpectTheShellsModes();
 }
 

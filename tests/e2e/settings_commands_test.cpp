@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -101,6 +102,14 @@ class SetAndGet : public SettingsCommand {
     }
 };
 
+// Line n of the new file, as the layout gives it.
+std::string defaultLine(int n) {
+    const std::string fresh = defaultConfig();
+    size_t from = 0;
+    for (int i = 1; i < n; ++i) from = fresh.find("\r\n", from) + 2;
+    return fresh.substr(from, fresh.find("\r\n", from) - from);
+}
+
 // Each name to a value unlike its default, or for extColors.1.ext the only one it takes.
 TEST_F(SetAndGet, EveryName) {
     int n = 0;
@@ -109,12 +118,18 @@ TEST_F(SetAndGet, EveryName) {
         const int textLine = f.line - (f.kind == SettingKind::extColor ? 1 : 0);
         SetCase c{{}, f.name, "", {}};
         switch (f.kind) {
-            case SettingKind::reservedNumber: c = {{f.name + "=-1"}, f.name, "-1", {{f.line, "-1"}}}; break;
+            case SettingKind::number: c = {{f.name + "=-1"}, f.name, "-1", {{f.line, "-1"}}}; break;
             case SettingKind::screenColor: c = {{f.name + "=brown"}, f.name, "6", {{f.line, "6"}}}; break;
-            case SettingKind::sortKey: c = {{f.name + "=s"}, f.name, "S", {{f.line, "S"}}}; break;
-            case SettingKind::dirFormat: c = {{f.name + "=3"}, f.name, "3", {{f.line, "3"}}}; break;
+            case SettingKind::character: {
+                // The last choice unless it is the new file's, typed in lower case.
+                const std::string_view choices = f.row->choices;
+                const char to = choices.back() == defaultLine(f.line)[0] ? choices.front() : choices.back();
+                const std::string typed(1, char(std::tolower(uint8_t(to)))), shown(1, to);
+                c = {{f.name + "=" + typed}, f.name, shown, {{f.line, shown}}};
+                break;
+            }
             case SettingKind::flag: {
-                const bool wasYes = f.line == 12 || f.line == 14 || f.line == 16 || f.line == 17;
+                const bool wasYes = defaultLine(f.line) == "1";
                 c = {{f.name + (wasYes ? "=no" : "=yes")},
                      f.name,
                      wasYes ? "no" : "yes",
@@ -790,10 +805,19 @@ TEST_F(SettingsCommand, NoModeOpensTheTerminal) {
             withTools("cd " + dir_.path() + " && ASAN_OPTIONS=detect_leaks=0 strace -f -e trace=%file -o " + trace +
                       " '" + DODUV_BINARY "' " + args + " 2>&1 >/dev/null; echo $?");
         EXPECT_EQ(out, "0\n") << args;
-        const std::string calls = TempDir::read(trace);
-        EXPECT_NE(calls.find("VX.CFG"), std::string::npos) << args << ": the trace shows no file at all";
-        for (const char* terminal : {"/dev/tty", "/dev/pts", "terminfo"})
-            EXPECT_EQ(calls.find(terminal), std::string::npos) << args << " looked at " << terminal;
+        // The path each call looks at or opens: its first, the exec of the binary aside,
+        // whose own path may hold anything (a build directory named terminfo).
+        std::vector<std::string> paths;
+        std::istringstream calls(TempDir::read(trace));
+        for (std::string line; std::getline(calls, line);) {
+            const size_t open = line.find('('), quote = line.find('"', open);
+            if (open == std::string::npos || quote == std::string::npos || line.find("execve") < open) continue;
+            paths.push_back(line.substr(quote + 1, line.find('"', quote + 1) - quote - 1));
+        }
+        EXPECT_NE(std::find(paths.begin(), paths.end(), "VX.CFG"), paths.end()) << args << ": the trace shows no file";
+        for (const std::string& path : paths)
+            for (const char* terminal : {"/dev/tty", "/dev/pts", "terminfo"})
+                EXPECT_EQ(path.find(terminal), std::string::npos) << args << " looked at " << path;
     }
 }
 

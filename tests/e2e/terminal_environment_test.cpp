@@ -2,9 +2,12 @@
 // parameterised strings take a string where the program passes numbers (built with tic
 // into a TERMINFO directory of the test's own), an ESCDELAY that is no usable number, and
 // LINES or COLUMNS beyond any terminal. None may crash the program or be reported as
-// something else.
+// something else, and outside text in the editor's last report (LINES, COLUMNS, a path)
+// is escaped, so the report stays one line and sends the terminal nothing to obey.
 #include <gtest/gtest.h>
+#include <signal.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -135,6 +138,92 @@ TEST_F(SizeFromEnvironment, BeyondAnyTerminalIsRefusedByName) {
         ASSERT_TRUE(waitUntil([&] { return !slurp(file("stty.after")).empty(); }));
         EXPECT_EQ(slurp(file("stty.after")), slurp(file("stty.before"))) << c.setup;
     }
+}
+
+// The report is one line with no control byte but its end, whatever the text it quotes holds.
+void expectOneEscapedLine(const std::string& err, const std::string& start) {
+    EXPECT_EQ(err.substr(0, start.size()), start) << err;
+    ASSERT_FALSE(err.empty());
+    EXPECT_EQ(err.back(), '\n');
+    for (size_t i = 0; i + 1 < err.size(); ++i)
+        EXPECT_TRUE(uint8_t(err[i]) >= 0x20 && err[i] != 0x7f) << "byte " << i << " of " << hexBytes(err);
+}
+
+TEST_F(SizeFromEnvironment, ALineFeedInTheValueReachesTheReportEscaped) {
+    const struct {
+        const char* setup;
+        const char* message;
+    } cases[] = {
+        {"export LINES=\"$(printf '\\n2000')\"",
+         "doduv: LINES=\\n2000 in the environment is more rows than a terminal can have (at most 1000)\n"},
+        {"export COLUMNS=\"$(printf '\\t\\n 1001')\"",
+         "doduv: COLUMNS=\\t\\n 1001 in the environment is more columns than a terminal can have (at most "
+         "1000)\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.setup);
+        for (const char* name : {"status", "stty.after"}) std::filesystem::remove(file(name));
+        Tmux tmux(dir_.string());
+        tmux.start(paneScript(std::string("export TERM=xterm-256color LC_ALL=C.UTF-8; ") + c.setup));
+        ASSERT_TRUE(waitForStatus());
+        EXPECT_EQ(status(), "1\n");
+        EXPECT_EQ(slurp(file("stderr.txt")), c.message);
+        expectOneEscapedLine(slurp(file("stderr.txt")), "doduv: ");
+        ASSERT_TRUE(waitUntil([&] { return !slurp(file("stty.after")).empty(); }));
+        EXPECT_EQ(slurp(file("stty.after")), slurp(file("stty.before")));
+    }
+}
+
+// A LINES the size is taken from, after a line feed (as ncurses takes it): the message of a
+// terminal too small says that size, and Q leaves with the report that says it again.
+TEST_F(SizeFromEnvironment, ALineFeedBeforeTheNumberIsTheSizeOfTheTooSmallMessageAndReport) {
+    tmux_->start(paneScript("export TERM=xterm-256color LC_ALL=C.UTF-8 LINES=\"$(printf '\\n10')\""));
+    ASSERT_TRUE(waitUntil([&] {
+        return tmux_->capture().row(1) ==
+               "doduv needs 80x24; this terminal is 80x10. Enlarge it, or press Q to quit.      ";
+    })) << tmux_->capture().raw;
+    tmux_->send("q");
+    ASSERT_TRUE(waitForStatus());
+    EXPECT_EQ(status(), "1\n");
+    EXPECT_EQ(slurp(file("stderr.txt")), "doduv: left a 80x10 terminal, too small for the screen; nothing was saved\n");
+    expectTerminalRestored();
+}
+
+// A path the report names (the file missing, a rescue copy beside it) holding a line feed
+// and a request the terminal would obey.
+TEST_F(SizeFromEnvironment, PathsInTheLastReportAreEscaped) {
+    const std::string odd = "d\n\x1b[31mx";
+    std::filesystem::create_directory(dir_ / odd);
+    TempDir::write(file(odd + "/VX.CFG"), defaultConfig());
+    const std::string named = "\"$(printf 'd\\n\\033[31mx')/VX.CFG\"";
+    {
+        Tmux tmux(dir_.string());
+        tmux.start(paneScript("export TERM=xterm-256color LC_ALL=C.UTF-8",
+                              "\"$(printf 'd\\n\\033[31mx')/none\" 2> stderr.txt"));
+        ASSERT_TRUE(waitForStatus());
+        EXPECT_EQ(status(), "2\n");
+        EXPECT_EQ(slurp(file("stderr.txt")),
+                  "doduv: d\\n\\x1b[31mx/none: no such file; a file named on the command line must exist (error 2)\n");
+    }
+    std::filesystem::remove(file("status"));
+    tmux_->start(paneScript("export TERM=xterm-256color LC_ALL=C.UTF-8", named + " 2> stderr.txt"));
+    ASSERT_TRUE(waitForMenu()) << slurp(file("stderr.txt")) << tmux_->capture().raw;
+    tmux_->send("\x1b[B\r");  // VX Colors
+    ASSERT_TRUE(waitUntil([&] { return tmux_->capture().text(30, 4, 20).find("Sample Screen") != std::string::npos; }));
+    tmux_->send("\x1b[C\x1b");  // a change, back to the menu
+    ASSERT_TRUE(waitForMenu());
+    ASSERT_EQ(kill(pid(), SIGTERM), 0);
+    ASSERT_TRUE(waitForStatus());
+    EXPECT_EQ(status(), "143\n");
+    // The pane's shell says after it that its child was terminated.
+    std::string err = slurp(file("stderr.txt"));
+    ASSERT_TRUE(err.ends_with("\nTerminated\n")) << err;
+    err.erase(err.size() - std::string("Terminated\n").size());
+    expectOneEscapedLine(err, "doduv: ended by SIGTERM; your changes are in d\\n\\x1b[31mx/VX.CFG.unsaved-");
+    EXPECT_EQ(err.size(),
+              std::string("doduv: ended by SIGTERM; your changes are in d\\n\\x1b[31mx/VX.CFG.unsaved-XXXXXX\n").size())
+        << err;
+    expectTerminalRestored();
 }
 
 TEST_F(SizeFromEnvironment, ValuesThatAreNoSizeLeaveTheTerminalsOwn) {

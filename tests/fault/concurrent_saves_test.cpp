@@ -10,6 +10,7 @@
 // which holds up no save; and a file system that keeps no locks.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,6 +25,7 @@
 
 #include "fault/fault_support.h"
 #include "support/harness.h"
+#include "support/lock_pauses.h"
 #include "support/skip.h"
 
 namespace doduv::test {
@@ -143,6 +145,18 @@ class ConcurrentSaves : public StraceRun {
         const std::string noLeakCheck =
             std::string("ASAN_OPTIONS=") + (asan ? asan + std::string(":") : "") + "detect_leaks=0";
         return std::make_unique<StartedProcess>(argv, ProcessOptions{.dir = runDir(), .env = {"PATH=", noLeakCheck}});
+    }
+    // strace's words that answer every pause at once, so that a wait for a lock takes no
+    // time, recording the pauses into the case's file name; more: calls to trace too (any
+    // call injected must be traced).
+    std::string pausesSkipped(const std::string& name, const std::string& more = "") const {
+        return "-o " + caseFile(name) + " -e trace=clock_nanosleep" + more + " -e inject=clock_nanosleep:retval=0";
+    }
+    std::string pausesTracedTo(const std::string& name, const std::string& more = "") const {
+        return strace_ + " -f " + pausesSkipped(name, more);
+    }
+    DoduvPane::Options pane(const std::string& straceArguments) const {
+        return DoduvPane::underStrace(strace_, straceArguments);
     }
     // Until the file's first bytes are these: an in-place rewrite written, not yet cut to length.
     bool rewritten(const std::string& bytes) const {
@@ -399,7 +413,8 @@ TEST_F(ConcurrentSaves, EditorsSaveWaitingForALockSaysSoAndTheKeysTypedMeanwhile
 // Another program holds a file's writers' byte, and another file's content too, for longer
 // than writers and readers wait. On the first, --set gives up with the file as it was and
 // the editor's save with its version in a rescue copy; on the second, --print and the
-// editor's load of it give up with nothing printed: each after the wait, with one line.
+// editor's load of it give up with nothing printed: each with one line, after a whole
+// wait's pauses, none of them zero, which strace answers at once so the wait takes none.
 TEST_F(ConcurrentSaves, LockHeldLongerThanWritersAndReadersWait) {
     newCase();
     const int holder = open(config().c_str(), O_RDWR | O_CLOEXEC);
@@ -411,20 +426,18 @@ TEST_F(ConcurrentSaves, LockHeldLongerThanWritersAndReadersWait) {
     const std::string readerGivesUp =
         "doduv: " + read + ": cannot lock it for reading: still locked by a writer after 10 seconds (error 11)\n";
 
-    const auto began = std::chrono::steady_clock::now();
-    auto set = startSet({"sortKey=E"});
-    auto print = startDoduv({"--print", read});
-    const auto loader = start(runDir(), DoduvPane::Options().withArguments(shellQuoted(read)), caseFile("loader"));
-    const auto editor = start(runDir(), {}, caseFile("editor"));
+    auto set = startSet({"sortKey=E"}, pausesTracedTo("set.trace"));
+    auto print = startDoduv({"--print", read}, pausesTracedTo("print.trace"));
+    const auto loader =
+        start(runDir(), pane(pausesSkipped("loader.trace")).withArguments(shellQuoted(read)), caseFile("loader"));
+    const auto editor = start(runDir(), pane(pausesSkipped("editor.trace")), caseFile("editor"));
     ASSERT_TRUE(editor->quitAnswering('y')) << editor->screen().raw;
     const RunEnd setEnd = ended(*set);
     const ProcessResult printEnd = print->finish();
-    const auto waitedFor = std::chrono::steady_clock::now() - began;
-    ASSERT_TRUE(editor->waitForEnd(20000ms));
-    ASSERT_TRUE(loader->waitForEnd(20000ms));
+    ASSERT_TRUE(editor->waitForEnd());
+    ASSERT_TRUE(loader->waitForEnd());
     close(holder);
     rewriter.finish();
-    EXPECT_GE(waitedFor, std::chrono::seconds(10));
 
     EXPECT_EQ(setEnd.status, lockTimedOut);
     EXPECT_EQ(setEnd.err,
@@ -444,6 +457,56 @@ TEST_F(ConcurrentSaves, LockHeldLongerThanWritersAndReadersWait) {
     EXPECT_EQ(loader->status(), lockTimedOut);
     EXPECT_EQ(loader->err(), readerGivesUp);
     EXPECT_EQ(contentOf(read), Content::old);
+    for (const char* run : {"set", "print", "loader", "editor"}) {
+        SCOPED_TRACE(run);
+        expectWholeLockWait(pausesTraced(slurp(caseFile(run + std::string(".trace")))));
+    }
+}
+
+// Another run holds the directory's lock for longer than the wait, with the empty stand-in
+// of the default file it is putting in place: --print, --set and the editor's load stop with
+// 11 and one line, and read nothing; with no file there, --set and the editor, making one
+// where there are neither links nor a rename that refuses to replace, stop the same way and
+// make none. Each after a whole wait's pauses.
+TEST_F(ConcurrentSaves, DirectoryLockedLongerThanReadersAndCreatorsWait) {
+    const std::string neither = ",link,renameat2 -e inject=link:error=EPERM -e inject=renameat2:error=EINVAL";
+    for (const bool standIn : {true, false}) {
+        SCOPED_TRACE(standIn ? "the stand-in there" : "no file there");
+        newCase(false);
+        if (standIn) TempDir::write(config(), "");
+        const int holder = open(runDir().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_EQ(flock(holder, LOCK_EX | LOCK_NB), 0) << std::strerror(errno);
+        const std::string report =
+            std::string("doduv: VX.CFG: ") + (standIn ? "cannot read it" : "cannot create it") +
+            ": its directory is still locked by another run creating the file after 10 seconds (error 11)\n";
+        const std::string creating = standIn ? "" : neither;
+        const auto editor = start(runDir(), pane(pausesSkipped("editor.trace", creating)), caseFile("editor"));
+        // No FILE named: the one the search finds, or the default file made.
+        const ProcessResult setEnd =
+            startDoduv({"--set", "sortKey=E"}, pausesTracedTo("set.trace", creating))->finish();
+        ASSERT_TRUE(editor->waitForEnd());
+        std::vector<std::string> traced = {"editor", "set"};
+        if (standIn) {
+            const ProcessResult printEnd = startDoduv({"--print"}, pausesTracedTo("print.trace"))->finish();
+            EXPECT_EQ(printEnd.exitCode(), lockTimedOut);
+            EXPECT_EQ(printEnd.out, "");
+            EXPECT_EQ(printEnd.err, report);
+            traced.push_back("print");
+        }
+        close(holder);
+        EXPECT_EQ(setEnd.exitCode(), lockTimedOut);
+        EXPECT_EQ(setEnd.err, report);
+        EXPECT_EQ(editor->status(), lockTimedOut);
+        EXPECT_EQ(editor->err(), report);
+        EXPECT_EQ(namesIn(runDir()), standIn ? std::vector<std::string>{"VX.CFG"} : std::vector<std::string>{});
+        if (standIn) {
+            EXPECT_EQ(slurp(config()), "");
+        }
+        for (const std::string& run : traced) {
+            SCOPED_TRACE(run);
+            expectWholeLockWait(pausesTraced(slurp(caseFile(run + ".trace"))));
+        }
+    }
 }
 
 // A file system that refuses locks (ENOLCK on a network mount without its lock service):

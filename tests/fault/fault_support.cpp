@@ -321,7 +321,7 @@ std::unique_ptr<StartedProcess> FaultRun::startSet(const std::vector<std::string
     for (std::string w; words >> w;) argv.push_back(w);
     argv.insert(argv.end(), {DODUV_BINARY, "--set"});
     argv.insert(argv.end(), pairs.begin(), pairs.end());
-    argv.push_back(file);
+    if (!file.empty()) argv.push_back(file);
     const char* asan = std::getenv("ASAN_OPTIONS");
     // LeakSanitizer cannot run under ptrace.
     const std::string noLeakCheck =

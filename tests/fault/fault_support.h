@@ -144,8 +144,8 @@ class FaultRun : public TerminalRun {
     // The rescue copies in dir.
     static std::vector<std::string> rescuesIn(const std::string& dir);
 
-    // doduv --set PAIRS FILE started in the run directory, with no terminal, PATH empty and
-    // TMPDIR the case's own, run by prefix's words (strace, setpriv ...).
+    // doduv --set PAIRS FILE (no FILE when empty) started in the run directory, with no
+    // terminal, PATH empty and TMPDIR the case's own, run by prefix's words (strace, setpriv ...).
     std::unique_ptr<StartedProcess> startSet(const std::vector<std::string>& pairs, const std::string& prefix = "",
                                              const std::string& file = "VX.CFG") const;
     RunEnd ended(StartedProcess& p) const;

@@ -7,9 +7,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "fault/fault_support.h"
 #include "support/harness.h"
@@ -73,6 +75,71 @@ TEST_F(SetCommandFault, FullFileSystemAsRoot) {
     refused.rescued = fromEmpty;
     expectEnd(runSet({"sortKey=E"}), refused.rescuedIn(Rescue::temporary));
     EXPECT_EQ(slurp(config()), "");
+}
+
+struct ReadOnlyCase {
+    const char* name;
+    const char* mount;  // how the case's directory is made read-only once the file is there: "tmpfs" or "bind"
+    const char* file;   // what it holds: "old", "lf" (the old file with its CRs taken out) or "none"
+    std::vector<std::string> pairs;
+    std::string fileArgument;  // FILE, or empty for the search
+    int status;
+    std::string rescued;  // the rescue copy's bytes in TMPDIR, or empty for none
+};
+
+// On a read-only file system: values already there write nothing and exit 0; a change,
+// or the CR LF lines an LF-only file needs before VX reads it as anything but zeros,
+// cannot land: exit 30, the file as it was, the version given in a rescue copy in TMPDIR.
+// With no file at all, the default file cannot be made: the version given is kept the same way.
+TEST_F(SetCommandFault, ReadOnlyFileSystemAsRoot) {
+    if (!isRoot()) DODUV_SKIP("mounting a tmpfs needs root");
+    const std::string remount = "mount -o remount,ro ", bindReadOnly = "mount -o remount,ro,bind ";
+    const std::string lfOnly = [] {
+        std::string s = oldConfig();
+        std::erase(s, '\r');
+        return s;
+    }();
+    const ReadOnlyCase cases[] = {
+        {"value there", "tmpfs", "old", {"sortKey=N"}, "VX.CFG", 0, ""},
+        {"values there, given another way, after --",
+         "tmpfs",
+         "old",
+         {"sortKey=n", "borderColor=lightblue", "extColors.1.ext=<DIR>", "--"},
+         "VX.CFG",
+         0,
+         ""},
+        {"value there, found by the search", "bind", "old", {"pauseColor=13"}, "", 0, ""},
+        {"change", "tmpfs", "old", {"sortKey=E"}, "VX.CFG", 30, savedWith(10, "E")},
+        {"change, found by the search", "bind", "old", {"sortKey=E"}, "", 30, savedWith(10, "E")},
+        {"value there, LF only", "tmpfs", "lf", {"sortKey=N"}, "VX.CFG", 30, savedConfig()},
+        {"change, LF only", "bind", "lf", {"sortKey=E"}, "VX.CFG", 30, savedWith(10, "E")},
+        {"no file, change", "tmpfs", "none", {"sortKey=E"}, "", 30, defaultConfigWith({{10, "E"}, {27, "<DIR>"}})},
+        {"no file, the default value", "bind", "none", {"sortKey=N"}, "", 30, defaultConfigWith({{27, "<DIR>"}})},
+    };
+    for (const ReadOnlyCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool tmpfs = std::string(c.mount) == "tmpfs";
+        if (tmpfs && !tmpfsCase("1m")) DODUV_SKIP("cannot mount a tmpfs here");
+        if (!tmpfs) newCase();
+        if (std::string(c.file) == "lf") TempDir::write(config(), lfOnly);
+        if (std::string(c.file) == "none") std::filesystem::remove(config());
+        const std::string before = slurp(config());
+        const std::string dir = shellQuoted(runDir());
+        ASSERT_TRUE(tmpfs ? succeeds(remount + dir) : mount("--bind " + dir, runDir()) && succeeds(bindReadOnly + dir));
+        ASSERT_NE(access(runDir().c_str(), W_OK), 0) << "precondition: the file system is read-only";
+        ASSERT_EQ(errno, EROFS) << "precondition: the file system is read-only";
+        const RunEnd end = runSet(c.pairs, "", c.fileArgument);
+        const std::string held = c.file;
+        Expected want{c.status, {held == "none" ? Content::missing : held == "lf" ? Content::other : Content::old}};
+        if (!c.rescued.empty()) want.rescued = c.rescued;
+        expectEnd(end, want.rescuedIn(c.rescued.empty() ? Rescue::none : Rescue::temporary));
+        EXPECT_EQ(slurp(config()), before) << "the file is not as it was";
+        if (c.status == 0) {
+            EXPECT_EQ(end.err, "");
+        } else {
+            EXPECT_NE(end.err.find("Read-only file system"), std::string::npos) << end.err;
+        }
+    }
 }
 
 // The hand edit lands while the save's copy is being synced, after the first look at the file.

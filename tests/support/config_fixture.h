@@ -9,29 +9,19 @@
 #include "config/config_file.h"
 #include "ending/program_exit.h"
 #include "screen/console.h"
+#include "settings/setting_fields.h"
+#include "settings/setting_print.h"
 #include "settings/settings.h"
 #include "shell/startup.h"
 #include "support/harness.h"
 
 namespace doduv {
 
-// A failing comparison of records then shows the fields, not bytes.
+// A failing comparison of records then shows the fields by name, as --print does.
 inline void PrintTo(const Settings& s, std::ostream* os) {
-    *os << "{colors " << s.reservedColor << ' ' << s.pauseColor << ' ' << s.borderColor << ' ' << s.normalColor << ' '
-        << s.highlightColor << ' ' << s.sizeColor << ' ' << s.dateColor << ' ' << s.timeColor << "; sortKey "
-        << int(s.sortKey) << " dirFormat " << int(s.dirFormat) << "; flags " << s.screenPausing << s.screenClearing
-        << s.separateDirs << s.sortDescending << s.showHidden << s.directWrites << s.snowChecking << "; entries";
-    for (const ExtColorEntry& e : s.extColors) {
-        *os << " [";
-        for (char c : e.ext) {
-            if (uint8_t(c) >= 32 && uint8_t(c) < 127)
-                *os << c;
-            else
-                *os << "\\x" << std::hex << int(uint8_t(c)) << std::dec;
-        }
-        *os << ']' << e.color;
-    }
-    *os << '}';
+    *os << '{';
+    for (const SettingField& f : settingFields()) *os << ' ' << f.name << '=' << printValue(s, f);
+    *os << " }";
 }
 
 }  // namespace doduv

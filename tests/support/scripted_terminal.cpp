@@ -1,4 +1,4 @@
-// Playing the script: bytes as they stand, clicks through the screen's map.
+// Playing the script: one step at a time into the input queue, which hands out the bytes.
 #include "support/scripted_terminal.h"
 
 namespace doduv::test {
@@ -11,30 +11,32 @@ void ScriptedTerminal::click(const MouseClick& c) { steps_.push_back(Step{true, 
 
 void ScriptedTerminal::clear() {
     steps_.clear();
-    pending_.clear();
-    next_ = pendingAt_ = 0;
+    input_.clear();
+    next_ = 0;
 }
 
 uint8_t ScriptedTerminal::readKeyByte(const Console& screen) {
-    // Clicks that stand for nothing in a row: a repeating script of only those would never end.
-    size_t idleClicks = 0;
-    while (pendingAt_ == pending_.size()) {
+    std::optional<uint8_t> b;
+    // Steps handed over that gave no byte: clicks standing for nothing, which a repeating
+    // script of only those would hand over for ever.
+    for (size_t idle = 0; !(b = input_.takeByte(screen)); ++idle) {
         if (next_ == steps_.size()) {
-            if (!repeat_ || idleClicks >= steps_.size()) throw ScriptExhausted();
+            if (!repeat_ || idle >= steps_.size()) throw ScriptExhausted();
             next_ = 0;
         }
-        if (!steps_[next_].isClick) break;
-        const MouseClick c = steps_[next_].click;
+        const Step& s = steps_[next_];
         step_ = next_++;
-        pending_ = clickKeys(screen, c);
-        pendingAt_ = 0;
-        ++idleClicks;
+        if (s.isClick) {
+            clickComesUp(screen, s.click);
+            input_.addClick(s.click);
+        } else {
+            const char byte = char(s.byte);
+            input_.addKeys({&byte, 1});
+        }
     }
-    if (pendingAt_ == pending_.size()) step_ = next_;
     if (beforeKey) beforeKey(screen);
     ++reads;
-    if (pendingAt_ < pending_.size()) return last_ = uint8_t(pending_[pendingAt_++]);
-    return last_ = steps_[next_++].byte;
+    return last_ = *b;
 }
 
 }  // namespace doduv::test

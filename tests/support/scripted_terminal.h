@@ -1,7 +1,7 @@
-// A terminal that plays a script in place of a user: key bytes and mouse clicks in
-// order, each click turned into keys by the screen waiting when it comes up, as the
-// real backend does. It shows nothing. The tests, the fuzzers and the benchmarks all
-// drive the program through it, so it needs no test framework.
+// A terminal that plays a script in place of a user: key bytes and mouse clicks handed to
+// the product's input queue in order, a step each time the queue runs dry, so each click
+// becomes keys where the real backend's do. It shows nothing. The tests, the fuzzers and
+// the benchmarks all drive the program through it, so it needs no test framework.
 #pragma once
 
 #include <cstddef>
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "screen/console.h"
+#include "screen/input_queue.h"
 #include "screen/mouse_click.h"
 
 namespace doduv::test {
@@ -34,8 +35,8 @@ class ScriptedTerminal : public Terminal {
     // Plays the script again from its first step once it has run out, for ever.
     void repeat(bool on) { repeat_ = on; }
 
-    // Hands out the next key byte; a click at the head of the script is first asked of the
-    // screen (clickKeys), and one that stands for nothing is passed over.
+    // Hands out the next key byte from the queue, handing it the script's next step while
+    // it has none.
     uint8_t readKeyByte(const Console& screen) override;
     void bell(const Console&) override { ++bells; }
     void show(const Console& screen) override {
@@ -44,7 +45,7 @@ class ScriptedTerminal : public Terminal {
     void dropTypeaheadAtEnd() override { typeaheadDropped = true; }
 
     // Steps not yet taken (a click counts as one) and key bytes a click left unread.
-    size_t keysLeft() const { return steps_.size() - next_ + (pending_.size() - pendingAt_); }
+    size_t keysLeft() const { return steps_.size() - next_ + input_.size(); }
     // The script step the byte being handed out comes from, counted from 0: a click's
     // keys all come from the click's step.
     size_t step() const { return step_; }
@@ -59,8 +60,8 @@ class ScriptedTerminal : public Terminal {
     bool typeaheadDropped = false;
 
    protected:
-    // The keys a click stands for on the screen waiting now.
-    virtual std::string clickKeys(const Console& screen, const MouseClick& click) { return screen.keysForClick(click); }
+    // A click of the script is handed to the empty queue: it is asked of screen next.
+    virtual void clickComesUp(const Console& screen, const MouseClick& click) { (void)screen, (void)click; }
 
    private:
     struct Step {
@@ -70,8 +71,7 @@ class ScriptedTerminal : public Terminal {
     };
     std::vector<Step> steps_;
     size_t next_ = 0, step_ = 0;
-    std::string pending_;  // the keys of the click being read
-    size_t pendingAt_ = 0;
+    InputQueue input_;  // the step handed over last, or what is left of a click's keys
     uint8_t last_ = 0;
     bool repeat_ = false;
 };

@@ -12,6 +12,7 @@
 
 #include "base/code_page_437.h"
 #include "base/pc_keys.h"
+#include "settings/setting_table.h"
 #include "settings/settings.h"
 #include "settings/value_domains.h"
 
@@ -27,27 +28,33 @@ inline std::string typedAt(std::u32string_view chars) {
     return out;
 }
 
-// Thirty records between them give every field each value its editor can produce; a
-// thirty-first frees every other entry.
+// Stand-ins for "any 16-bit number", which has no values to cycle through: both ends, 0,
+// -1, the new-file value and what 99999 reads as.
+inline constexpr int16_t anyNumbers[] = {-32768, 32767, 0, -1, 7, -31073};
+
+// The j-th value, cycling, of what the row's editor can give it. Entries are set whole.
+inline void setToEditorValue(Settings& s, const SettingRow& r, int j) {
+    switch (r.kind) {
+        case SettingKind::number: numberIn(s, r) = anyNumbers[size_t(j) % std::size(anyNumbers)]; break;
+        case SettingKind::screenColor: numberIn(s, r) = int16_t(1 + j % 15); break;
+        case SettingKind::character: characterIn(s, r) = uint8_t(r.choices[size_t(j) % r.choices.size()]); break;
+        case SettingKind::flag: flagIn(s, r) = j % 2 != 0; break;
+        case SettingKind::extText:
+        case SettingKind::extColor: break;
+    }
+}
+
+// Thirty records between them give every field each value its editor can produce (each
+// row's values cycle from another start); a thirty-first frees every other entry.
 inline std::vector<Settings> recordsOfEveryValue() {
     const std::u32string_view typed[] = {U"EXE", U"c",   U"  a", U"A B", U"A",  U"é",   U"─│",    U"■",  U"\"",
                                          U"\\",  U"=",   U"~`{", U" Ç",  U"ÿ ", U"$",   U"\"\\x", U"#!", U"a=b",
                                          U"½¼",  U"<─>", U"''",  U"x y", U"00", U"...", U"░▒▓",   U"  ─"};
-    const int16_t reserved[] = {-32768, 32767, 0, -1, 7, -31073};
     std::vector<Settings> records;
     for (int k = 0; k <= 30; ++k) {
         Settings s;
-        s.reservedColor = reserved[k % 6];
         int i = 0;
-        for (int16_t* c : {&s.pauseColor, &s.borderColor, &s.normalColor, &s.highlightColor, &s.sizeColor, &s.dateColor,
-                           &s.timeColor})
-            *c = int16_t(1 + (k + i++) % 15);
-        s.sortKey = uint8_t(sortKeyCycle[size_t(k % 5)]);
-        s.dirFormat = uint8_t(dirFormatCycle[size_t(k % 4)]);
-        i = 0;
-        for (bool* f : {&s.screenPausing, &s.screenClearing, &s.separateDirs, &s.sortDescending, &s.showHidden,
-                        &s.directWrites, &s.snowChecking})
-            *f = (k + i++) % 2 != 0;
+        for (const SettingRow& r : settingRows) setToEditorValue(s, r, k + i++);
         s.entry(1).color = swatch(k);
         for (int n = 2; n <= 30; ++n)
             if (k < 30 || n % 2 == 0)

@@ -6,21 +6,24 @@
 #include <functional>
 
 #include "ending/program_exit.h"
+#include "settings/setting_table.h"
 #include "support/config_fixture.h"
 
 namespace doduv::test {
 namespace {
 
-// The record after loading an empty file: every value as at the end of data.
+// The record after loading an empty file: every value as its reading primitive gives it at
+// the end of data (number 0, character 26, text empty), then entry 1's <DIR>.
 Settings endOfDataRecord() {
     Settings s;
-    for (int16_t* c : {&s.reservedColor, &s.pauseColor, &s.borderColor, &s.normalColor, &s.highlightColor, &s.sizeColor,
-                       &s.dateColor, &s.timeColor})
-        *c = 0;
-    s.sortKey = s.dirFormat = 26;
-    for (bool* f : {&s.screenPausing, &s.screenClearing, &s.separateDirs, &s.sortDescending, &s.showHidden,
-                    &s.directWrites, &s.snowChecking})
-        *f = false;
+    for (const SettingRow& r : settingRows) {
+        if (r.kind == SettingKind::character)
+            characterIn(s, r) = 26;
+        else if (r.kind == SettingKind::flag)
+            flagIn(s, r) = false;
+        else
+            numberIn(s, r) = 0;
+    }
     for (ExtColorEntry& e : s.extColors) e = ExtColorEntry{};
     s.entry(1).ext = "<DIR>";
     return s;
@@ -85,11 +88,10 @@ TEST(ConfigReader, FilesGiveTheirRecords) {
          true},
         {"empty character line gives 13 and swallows the next line", fileOf(emptyChar),
          [](Settings& s) {
-             Settings fresh;
-             s.reservedColor = fresh.reservedColor, s.pauseColor = fresh.pauseColor;
-             s.borderColor = fresh.borderColor, s.normalColor = fresh.normalColor;
-             s.highlightColor = fresh.highlightColor, s.sizeColor = fresh.sizeColor;
-             s.dateColor = fresh.dateColor, s.timeColor = fresh.timeColor;
+             // Lines 2-9 as in a new file.
+             const Settings fresh;
+             for (const SettingRow& r : settingRows)
+                 if (r.line <= 9) numberIn(s, r) = numberIn(fresh, r);
              s.sortKey = 13, s.dirFormat = '6', s.screenPausing = true;
          },
          true},

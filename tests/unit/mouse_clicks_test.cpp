@@ -4,6 +4,7 @@
 // nothing leaves exactly what no click leaves. Cells are the 80x25 screen's, 1-based.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <sstream>
 #include <string>
 #include <variant>
@@ -13,6 +14,7 @@
 #include "editors/filename_colors_editor.h"
 #include "screen/bar_cursor.h"
 #include "screen/grid_cursor.h"
+#include "screen/input_queue.h"
 #include "shell/main_menu.h"
 #include "shell/startup.h"
 #include "support/config_fixture.h"
@@ -404,6 +406,32 @@ TEST(ScriptedTerminalClicks, AClickIsAskedOfTheScreenWaitingWhenItComesUp) {
     EXPECT_EQ(screens.size(), 6u);
     EXPECT_EQ(screens.beforeStep(1).step, 2u);
     EXPECT_THROW(con.readKeyByte(), KeysExhausted);
+}
+
+// The real session hands over a whole read at once: a click read behind keys is asked of
+// the screen those keys leave, and what was read after it comes after its keys.
+TEST(InputQueueClicks, AClickBehindKeysIsAskedOfTheScreenTheyLeave) {
+    ScriptedTerminal unused;
+    Console con(unused);
+    int16_t bar = 10;  // the main menu's bar, as the keys taken so far left it
+    int asked = 0;
+    con.setClickKeys([&](const MouseClick& c) { return ++asked, mainMenuClickKeys(bar, c); });
+    InputQueue input;
+    input.addKeys(key::down);
+    input.addClick(left(40, 14));  // on "Filename Colors"
+    input.addClick(left(1, 1));    // on the title screen's shade: nothing
+    input.addKeys("q");
+    EXPECT_EQ(input.size(), 5u);
+    std::string taken;
+    for (int i = 0; i < 2; ++i) taken += char(*input.takeByte(con));
+    EXPECT_EQ(taken, key::down);
+    EXPECT_EQ(asked, 0) << "a click was asked of the screen before the keys ahead of it were taken";
+    bar = 12;
+    while (const std::optional<uint8_t> b = input.takeByte(con)) taken += char(*b);
+    EXPECT_EQ(taken, key::down + key::down + key::enter + "q");
+    EXPECT_EQ(asked, 2);
+    EXPECT_TRUE(input.empty());
+    EXPECT_EQ(input.takeByte(con), std::nullopt);
 }
 
 }  // namespace

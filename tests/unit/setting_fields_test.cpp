@@ -164,10 +164,14 @@ TEST(SettingFields, EveryNameCanBeSet) {
         std::vector<std::string> pairs;
         std::string want;
         switch (f.kind) {
-            case SettingKind::reservedNumber: pairs = {f.name + "=-1"}, want = "-1"; break;
+            case SettingKind::number: pairs = {f.name + "=-1"}, want = "-1"; break;
             case SettingKind::screenColor: pairs = {f.name + "=brown"}, want = "6"; break;
-            case SettingKind::sortKey: pairs = {f.name + "=S"}, want = "S"; break;
-            case SettingKind::dirFormat: pairs = {f.name + "=3"}, want = "3"; break;
+            case SettingKind::character: {
+                const std::string_view choices = f.row->choices;
+                want = choices.back() == characterOf(Settings{}, f) ? choices.front() : choices.back();
+                pairs = {f.name + "=" + want};
+                break;
+            }
             case SettingKind::flag:
                 want = printValue(Settings{}, f) == "yes" ? "no" : "yes";
                 pairs = {f.name + "=" + want};
@@ -488,10 +492,8 @@ TEST(SettingFields, JsonParsesAndHoldsTheSameValues) {
             const std::string value = got[i].substr(eq + 1);
             if (f.kind == SettingKind::extText)
                 EXPECT_EQ(quoteText(bytesOfCodePoints(value)), quoteText(s.entry(f.entry).ext)) << f.name;
-            else if (f.kind == SettingKind::sortKey || f.kind == SettingKind::dirFormat)
-                EXPECT_EQ(bytesOfCodePoints(value),
-                          std::string(1, char(f.kind == SettingKind::sortKey ? s.sortKey : s.dirFormat)))
-                    << f.name;
+            else if (f.kind == SettingKind::character)
+                EXPECT_EQ(bytesOfCodePoints(value), std::string(1, char(characterOf(s, f)))) << f.name;
             else
                 EXPECT_EQ(value, printValue(s, f)) << f.name;
         }

@@ -7,6 +7,7 @@
 #include <map>
 
 #include "screen/line_field.h"
+#include "settings/setting_fields.h"
 
 namespace doduv::test {
 namespace {
@@ -17,10 +18,12 @@ TEST(ValueDomains, ColorsAndCycles) {
         EXPECT_EQ(isExtColor(int16_t(c)), (c >= 1 && c <= 15) || (c >= 17 && c <= 31)) << c;
     }
     EXPECT_FALSE(isExtColor(-15));
+    const SettingRow& sortKey = *findSettingField("sortKey")->row;
+    const SettingRow& dirFormat = *findSettingField("dirFormat")->row;
     for (int b = 0; b < 256; ++b) {
         const char c = char(b);
-        EXPECT_EQ(isSortKey(uint8_t(b)), c == 'N' || c == 'E' || c == 'S' || c == 'D' || c == 'O') << b;
-        EXPECT_EQ(isDirFormat(uint8_t(b)), c == '1' || c == '2' || c == '3' || c == '6') << b;
+        EXPECT_EQ(isChoice(sortKey, uint8_t(b)), c == 'N' || c == 'E' || c == 'S' || c == 'D' || c == 'O') << b;
+        EXPECT_EQ(isChoice(dirFormat, uint8_t(b)), c == '1' || c == '2' || c == '3' || c == '6') << b;
     }
 }
 

@@ -18,7 +18,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "config/config_file.h"
 #include "config/read.h"
@@ -27,6 +29,7 @@
 #include "storage/create.h"
 #include "support/config_fixture.h"
 #include "support/harness.h"
+#include "support/lock_pauses.h"
 #include "support/storage_files.h"
 
 namespace doduv::test {
@@ -289,6 +292,133 @@ TEST_F(WriteLocks, CreationWhoseDirectoryLockFailsCreatesNothing) {
     EXPECT_EQ(e.code, EIO);
     EXPECT_EQ(e.message, "doduv: VX.CFG: cannot create it: " + errorTail(EIO));
     EXPECT_EQ(countOf(files.calls, "rename"), 0);
+    EXPECT_EQ(nameSet(dir.path()), Names({}));
+}
+
+// Pauses answered at once, each asked-for length recorded: a whole wait passes in no time,
+// over when what the pauses slept adds up to it. cutShort: a signal ends each half way.
+class InstantPauses : public FailingFiles {
+   public:
+    using FailingFiles::FailingFiles;
+    Pauses pauses;
+    bool cutShort = false;
+    int nanosleep(const timespec* how, timespec* left) override {
+        const std::chrono::nanoseconds asked =
+            std::chrono::seconds(how->tv_sec) + std::chrono::nanoseconds(how->tv_nsec);
+        pauses.push_back(std::chrono::duration_cast<std::chrono::milliseconds>(asked));
+        if (!cutShort) return 0;
+        *left = {0, long(asked.count() / 2)};
+        errno = EINTR;
+        return -1;
+    }
+};
+
+// Every try refused with err, for as many tries as any wait makes.
+std::vector<FailingFiles::Fault> everyTry(const std::string& op, int err) {
+    std::vector<FailingFiles::Fault> faults;
+    for (int nth = 1; nth <= 1000; ++nth) faults.push_back({op, err, nth});
+    return faults;
+}
+
+// A writer's lock on the writers' range or the content, a creator's on the directory, tries
+// a signal cuts short (EINTR, as a lock on FUSE may answer) and pauses a signal cuts short:
+// each wait pauses briefly and never not at all, for the whole wait, and ends after it.
+TEST_F(WriteLocks, EveryWaitPausesShortlyButNeverNotAtAllForTheWholeWait) {
+    TempDir dir;
+    TempDir::write("VX.CFG", oldFile);
+    const auto locking = [](FileLayer& files, ByteRange range, bool exclusive) {
+        const int fd = open("VX.CFG", O_RDWR | O_CLOEXEC);
+        const LockTry got = lockRange(files, fd, range, exclusive);
+        close(fd);
+        return got;
+    };
+    struct Case {
+        const char* what;
+        std::function<void(InstantPauses&)> wait;
+        std::vector<FailingFiles::Fault> faults = {};
+        bool cutShort = false;
+    };
+    const std::vector<Case> cases = {
+        {"a save meeting another writer's lock",
+         [&](InstantPauses& files) {
+             HeldLock other("VX.CFG", writersRange);
+             const LockTry got = locking(files, writersRange, true);
+             EXPECT_EQ(got.result, LockTry::timedOut);
+             EXPECT_FALSE(got.byReader);
+         }},
+        {"a reader meeting a rewrite in place",
+         [&](InstantPauses& files) {
+             HeldLock other("VX.CFG", contentRange);
+             EXPECT_EQ(locking(files, contentRange, false).result, LockTry::timedOut);
+         }},
+        {"a creator meeting another's lock on the directory",
+         [&](InstantPauses& files) {
+             HeldLock other(dir.path());
+             EXPECT_EQ(DirectoryLock(files, "").failure(), lockTimedOut);
+         }},
+        {"tries a signal cuts short",
+         [&](InstantPauses& files) {
+             const LockTry got = locking(files, writersRange, true);
+             EXPECT_EQ(got.result, LockTry::failed);
+             EXPECT_EQ(got.err, EINTR);
+         },
+         everyTry("fcntlLock", EINTR)},
+        {"pauses a signal cuts short half way",
+         [&](InstantPauses& files) {
+             HeldLock other("VX.CFG", writersRange);
+             EXPECT_EQ(locking(files, writersRange, true).result, LockTry::timedOut);
+         },
+         {},
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        InstantPauses files(c.faults);
+        files.cutShort = c.cutShort;
+        c.wait(files);
+        expectWholeLockWait(files.pauses, c.cutShort);
+    }
+
+    // Cut short once, with no one holding the lock: taken at the second try, after one pause,
+    // and no wait for another program is told.
+    InstantPauses once({{"fcntlLock", EINTR}});
+    int told = 0;
+    const int fd = open("VX.CFG", O_RDWR | O_CLOEXEC);
+    EXPECT_EQ(lockRange(once, fd, writersRange, true, lockDeadline(), [&] { ++told; }).result, LockTry::taken);
+    close(fd);
+    EXPECT_EQ(once.pauses, Pauses{std::chrono::milliseconds(1)});
+    EXPECT_EQ(told, 0);
+}
+
+// Another run holds the directory's lock for longer than the wait, with the empty stand-in
+// of its new file in place: the editor's load and --set's stop with exit 11 and read nothing;
+// a creation there, without links or a rename that refuses to replace, stops the same way
+// and makes nothing.
+TEST_F(WriteLocks, DirectoryLockedLongerThanTheWaitStopsReadersAndCreatorsWithElevenTheFileUntouched) {
+    TempDir dir;
+    HeldLock other(dir.path());
+    TempDir::write("VX.CFG", "");
+    const std::string reading =
+        "doduv: VX.CFG: cannot read it: its directory is still locked by another run creating "
+        "the file after 10 seconds (error 11)";
+    for (const bool set : {false, true}) {
+        SCOPED_TRACE(set ? "--set's load" : "the editor's load");
+        InstantPauses files;
+        WriteLock lock(files);
+        const ProgramExit e = stopOf([&] { loadConfig(files, set ? &lock : nullptr); });
+        EXPECT_EQ(e.code, lockTimedOut);
+        EXPECT_EQ(e.message, reading);
+        expectWholeLockWait(files.pauses);
+        EXPECT_EQ(TempDir::read("VX.CFG"), "");
+    }
+
+    std::filesystem::remove("VX.CFG");
+    InstantPauses files({{"link", EPERM}, {"renameNoReplace", EINVAL}});
+    const ProgramExit e = stopOf([&] { loadConfig(files); });
+    EXPECT_EQ(e.code, lockTimedOut);
+    EXPECT_EQ(e.message,
+              "doduv: VX.CFG: cannot create it: its directory is still locked by another run creating "
+              "the file after 10 seconds (error 11)");
     EXPECT_EQ(nameSet(dir.path()), Names({}));
 }
 
