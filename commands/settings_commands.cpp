@@ -77,7 +77,8 @@ LoadedConfig loadOrCreate(const Settings& fresh, FileLayer& files, WriteLock& lo
         return loadConfig(files, &lock);
     } catch (const ProgramExit& e) {
         if (!findConfig().empty()) throw;
-        const std::string copy = writeRescueCopy(".", configFileName, formatConfig(fresh), files);
+        // Beside where the default file would have gone: the current directory.
+        const std::string copy = writeRescueCopy("", configFileName, formatConfig(fresh), files);
         failProgram(e.code, reportWithClause(e.message, e.code,
                                              copy.empty() ? "; no copy of your changes could be written either"
                                                           : "; your changes are in " + escapedForReport(copy)));

@@ -77,11 +77,12 @@ class JobControl : public TerminalRun {
         EXPECT_EQ(tmux_->display("#{alternate_on} #{cursor_flag} #{keypad_flag}"), sig == SIGSTOP ? "1 0 1" : "0 1 0")
             << "precondition: the stop's own handler runs for SIGTSTP, none for SIGSTOP";
     }
-    // bg: the shell's notice of the job sent on, and the job no longer in the foreground.
+    // bg: the job sent on by the shell, running and no longer in the foreground; then a
+    // moment for the shell's notice of it to reach the screen.
     void bg() {
-        const size_t notices = countOf(tmux_->capture().raw, "&\n");
+        ASSERT_EQ(processState(pid()), 'T') << "precondition: stopped";
         tmux_->send("bg\r");
-        ASSERT_TRUE(waitUntil([&] { return countOf(tmux_->capture().raw, "&\n") > notices; })) << tmux_->capture().raw;
+        ASSERT_TRUE(waitUntil([&] { return processState(pid()) != 'T'; })) << tmux_->capture().raw;
         ASSERT_TRUE(inTheBackground(pid())) << "precondition: the shell took the terminal";
         std::this_thread::sleep_for(300ms);
     }

@@ -495,12 +495,20 @@ TEST_F(ConcurrentSaves, DirectoryLockedLongerThanReadersAndCreatorsWait) {
         }
         close(holder);
         EXPECT_EQ(setEnd.exitCode(), lockTimedOut);
-        EXPECT_EQ(setEnd.err, report);
         EXPECT_EQ(editor->status(), lockTimedOut);
         EXPECT_EQ(editor->err(), report);
-        EXPECT_EQ(namesIn(runDir()), standIn ? std::vector<std::string>{"VX.CFG"} : std::vector<std::string>{});
         if (standIn) {
+            EXPECT_EQ(setEnd.err, report);
+            EXPECT_EQ(namesIn(runDir()), std::vector<std::string>{"VX.CFG"});
             EXPECT_EQ(slurp(config()), "");
+        } else {
+            // --set's version, the default file with its value, is kept where it would have gone.
+            const std::vector<std::string> names = namesIn(runDir());
+            ASSERT_EQ(names.size(), 1u);
+            EXPECT_EQ(names[0].rfind("VX.CFG.unsaved-", 0), 0u) << names[0];
+            EXPECT_EQ(setEnd.err, report.substr(0, report.size() - std::string(" (error 11)\n").size()) +
+                                      "; your changes are in " + names[0] + " (error 11)\n");
+            EXPECT_EQ(slurp(runDir() + "/" + names[0]), defaultConfigWith({{10, "E"}, {27, "<DIR>"}}));
         }
         for (const std::string& run : traced) {
             SCOPED_TRACE(run);
