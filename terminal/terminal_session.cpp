@@ -31,6 +31,9 @@ namespace doduv {
 
 namespace {
 
+// Hung up, closed, failing, or gone while the program waited in the background.
+[[noreturn]] void failTerminalClosed() { failWithCode(terminalClosed, "the terminal closed; nothing was saved"); }
+
 // "0" turns the mouse off, as --no-mouse does.
 bool mouseAllowedByEnvironment() {
     const char* v = std::getenv("DODUV_MOUSE");
@@ -296,8 +299,8 @@ void TerminalSession::Impl::waitForInput() {
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
     // Read from the background with SIGTTIN ignored: not gone, only not ours yet.
     if (n < 0 && errno == EIO && !inForeground(dev.in) && waitForForeground(dev.in)) return;
-    // Hung up, closed, failing: never spin on a dead terminal.
-    failWithCode(terminalClosed, "the terminal closed; nothing was saved");
+    // Never spin on a dead terminal.
+    failTerminalClosed();
 }
 
 uint8_t TerminalSession::readKeyByte(const Console& screen) {
@@ -312,7 +315,7 @@ uint8_t TerminalSession::readKeyByte(const Console& screen) {
             // (a read there would stop it) and drawing nothing.
             if (takeContinued()) {
                 if (!inForeground(t.dev.in)) {
-                    if (!waitForForeground(t.dev.in)) failWithCode(EIO, "the terminal closed; nothing was saved");
+                    if (!waitForForeground(t.dev.in)) failTerminalClosed();
                     continue;  // the wait notes the continue that repaints
                 }
                 t.repaintAll = true;
