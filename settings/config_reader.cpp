@@ -152,9 +152,10 @@ class ConfigStream {
     char previous_ = 0;  // the last byte consumed
 };
 
-// A row's value by its kind's reading primitive, then the line skip. Entry (1-30) for an
-// entry row. Inlined in both loops, so that walking the table adds no call per line.
-[[gnu::always_inline]] inline void readValue(ConfigStream& in, Settings& s, const SettingRow& r, int entry) {
+// A row's value by its kind's reading primitive, then the line skip; entry, for an entry
+// row, the entry it reads into. Inlined in both loops, so that walking the table adds no
+// call per line.
+[[gnu::always_inline]] inline void readValue(ConfigStream& in, Settings& s, const SettingRow& r, ExtColorEntry* entry) {
     switch (r.kind) {
         case SettingKind::number:
         case SettingKind::screenColor: numberIn(s, r) = in.number(); break;
@@ -164,8 +165,8 @@ class ConfigStream {
             break;
         }
         case SettingKind::character: characterIn(s, r) = in.character(); break;
-        case SettingKind::extText: s.entry(entry).ext = in.text(); break;
-        case SettingKind::extColor: s.entry(entry).color = in.number(); break;
+        case SettingKind::extText: entry->ext = in.text(); break;
+        case SettingKind::extColor: entry->color = in.number(); break;
     }
     in.skipLine();
 }
@@ -191,13 +192,13 @@ Settings parseConfig(ByteSource& source, const std::string& fileName, LineEnd li
     Settings s;
     in.text();  // the version, not used
     in.skipLine();
-    for (const SettingRow& r : settingRows) readValue(in, s, r, 0);
+    for (const SettingRow& r : settingRows) readValue(in, s, r, nullptr);
     for (int filler = 0; filler < fillerLineCount; ++filler) {
         in.character();  // the content plays no part
         in.skipLine();
     }
     for (int n = 1; n <= extColorCount; ++n)
-        for (const SettingRow& r : entryRows) readValue(in, s, r, n);
+        for (const SettingRow& r : entryRows) readValue(in, s, r, &s.entry(n));
     in.finish();
     s.entry(1).ext = dirEntryText;
     if (found) *found = lineEnd == LineEnd::crLf && in.metLoneLineFeed() ? LineEnd::mixed : lineEnd;
