@@ -9,13 +9,13 @@
 #include <optional>
 #include <string>
 
-#include "app/program.h"
+#include "base/pc_keys.h"
 #include "editors/color_editor.h"
 #include "editors/color_picker.h"
 #include "editors/default_settings_editor.h"
 #include "editors/filename_colors_editor.h"
+#include "editors/program.h"
 #include "editors/sample_screen.h"
-#include "screen/pc_keys.h"
 #include "shell/main_menu.h"
 #include "shell/startup.h"
 #include "shell/title_screen.h"
@@ -80,7 +80,7 @@ void editorPasses(benchmark::State& state, const std::string& key, const std::st
                   bool followed = false) {
     Bench b;
     std::optional<UnsavedVersion> version;
-    if (followed) version.emplace(b.p);
+    if (followed) version.emplace(b.p, "");
     for (auto _ : state) {
         b.keys.script(before + repeated(key, passes) + "\x1b");
         visit(b.p);
@@ -119,8 +119,9 @@ const std::array<CellBuffer, 3>& menuFrames() {
             if (capture.reads != 1) f[size_t(capture.reads == 0 ? 0 : capture.reads - 1)] = con.screenCells;
         };
         Program menu(capture);
+        EditedFile file;
         drawTitleScreen(menu);
-        runMainMenu(menu);
+        runMainMenu(menu, file);
         return f;
     }();
     return frames;

@@ -5,11 +5,11 @@
 #include <array>
 #include <string_view>
 
+#include "base/pc_keys.h"
 #include "editors/help_window.h"
 #include "editors/sample_screen.h"
 #include "screen/boxes.h"
 #include "screen/click_keys.h"
-#include "screen/pc_keys.h"
 #include "screen/screen_text.h"
 #include "settings/setting_table.h"
 

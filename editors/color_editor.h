@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "app/program.h"
+#include "editors/program.h"
 #include "screen/mouse_click.h"
 
 namespace doduv {

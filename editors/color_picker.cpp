@@ -2,10 +2,10 @@
 // popupSave on opening and comes back, released, on closing.
 #include "editors/color_picker.h"
 
-#include "base/program_exit.h"
+#include "base/pc_keys.h"
+#include "ending/program_exit.h"
 #include "screen/boxes.h"
 #include "screen/click_keys.h"
-#include "screen/pc_keys.h"
 
 namespace doduv {
 

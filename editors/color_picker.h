@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/program.h"
+#include "editors/program.h"
 #include "screen/grid_cursor.h"
 #include "screen/mouse_click.h"
 

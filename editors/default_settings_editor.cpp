@@ -6,11 +6,11 @@
 #include <string>
 #include <string_view>
 
+#include "base/pc_keys.h"
 #include "editors/help_window.h"
 #include "screen/bar_cursor.h"
 #include "screen/boxes.h"
 #include "screen/click_keys.h"
-#include "screen/pc_keys.h"
 #include "screen/screen_text.h"
 #include "settings/setting_table.h"
 
@@ -23,11 +23,14 @@ constexpr BarLayout valueBar{firstRow, lastRow, 1, valueColumn, barLast, black, 
 constexpr int16_t boxInsideFirst = 17, boxInsideLast = 63;  // the window is columns 16-64
 constexpr size_t labelWidth = 26;                           // the label, a blank and the dot leader
 
-// The setting of each screen row, from the settings table: its label, its field, its texts.
-constexpr std::array<const SettingRow*, lastRow - firstRow + 1> rowSettings = [] {
-    std::array<const SettingRow*, lastRow - firstRow + 1> rows{};
-    for (const SettingRow& r : settingRows)
-        if (r.editor.in == Editor::defaults) rows.at(size_t(r.editor.row - firstRow)) = &r;
+// The setting of each screen row, from the settings table: its place in settingRows (their
+// count for none). Places, not pointers, so that the check below stays a constant
+// expression in the sanitizers' build too.
+constexpr std::array<size_t, lastRow - firstRow + 1> rowSettings = [] {
+    std::array<size_t, lastRow - firstRow + 1> rows{};
+    rows.fill(std::size(settingRows));
+    for (size_t i = 0; i < std::size(settingRows); ++i)
+        if (settingRows[i].editor.in == Editor::defaults) rows.at(size_t(settingRows[i].editor.row - firstRow)) = i;
     return rows;
 }();
 
@@ -36,15 +39,18 @@ constexpr bool everyRowHoldsAFlagOrACharacter() {
     size_t placed = 0;
     for (const SettingRow& r : settingRows) placed += r.editor.in == Editor::defaults;
     if (placed != rowSettings.size()) return false;
-    for (const SettingRow* r : rowSettings)
-        if (!r || (r->kind != SettingKind::flag && r->kind != SettingKind::character) ||
-            r->editor.label.size() + 2 > labelWidth || r->editor.text(0).size() > size_t(barLast - valueColumn + 1))
+    for (const size_t i : rowSettings) {
+        if (i >= std::size(settingRows)) return false;
+        const SettingRow& r = settingRows[i];
+        if ((r.kind != SettingKind::flag && r.kind != SettingKind::character) ||
+            r.editor.label.size() + 2 > labelWidth || r.editor.text(0).size() > size_t(barLast - valueColumn + 1))
             return false;
+    }
     return true;
 }
 static_assert(everyRowHoldsAFlagOrACharacter());
 
-const SettingRow& settingAt(int16_t row) { return *rowSettings[size_t(row - firstRow)]; }
+const SettingRow& settingAt(int16_t row) { return settingRows[rowSettings[size_t(row - firstRow)]]; }
 
 // Yellow label, white dot leader: 26 characters on every row.
 std::string labelMarkup(const SettingRow& r) {

@@ -3,14 +3,14 @@
 // entry shorter than 5 characters shifts the rest of its row; the cursor cells stay put.
 #include "editors/filename_colors_editor.h"
 
-#include "base/program_exit.h"
+#include "base/pc_keys.h"
 #include "editors/color_picker.h"
 #include "editors/help_window.h"
+#include "ending/program_exit.h"
 #include "screen/boxes.h"
 #include "screen/cell_helpers.h"
 #include "screen/click_keys.h"
 #include "screen/line_field.h"
-#include "screen/pc_keys.h"
 #include "settings/value_domains.h"
 
 namespace doduv {

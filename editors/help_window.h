@@ -6,7 +6,7 @@
 #include <initializer_list>
 #include <string_view>
 
-#include "app/program.h"
+#include "editors/program.h"
 #include "screen/mouse_click.h"
 
 namespace doduv {

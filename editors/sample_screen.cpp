@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "editors/program.h"
 #include "screen/boxes.h"
 #include "screen/screen_text.h"
 
@@ -30,11 +31,11 @@ void putColored(Console& con, int16_t color, std::string_view text) {
 
 void sampleSizes(Program& p) {
     Console& con = p.console;
-    p.sampleTotal = 0;
+    p.sample.sampleTotal = 0;
     con.seedRandom();
-    for (std::string& text : p.sampleSizeText) {
+    for (std::string& text : p.sample.sampleSizeText) {
         const uint16_t n = con.randomBelow(65000);
-        p.sampleTotal += n;
+        p.sample.sampleTotal += n;
         text = std::to_string(n);
     }
 }
@@ -60,7 +61,7 @@ void drawSampleScreen(Program& p) {
     for (int i = 0; i < 6; ++i) {
         con.moveTo(i < 3 ? 13 : 49, int16_t(7 + i % 3));
         con.setTextColor(s.sizeColor);
-        con.putText(p.sampleSizeText[size_t(i)], 10);
+        con.putText(p.sample.sampleSizeText[size_t(i)], 10);
         putColored(con, s.dateColor, " 01-01-80 ");
         putColored(con, s.timeColor, "12:00a");
     }
@@ -72,7 +73,7 @@ void drawSampleScreen(Program& p) {
     putColored(con, s.normalColor, " Files Listed,");
 
     // 30 is the length of the two fixed pieces; halves go up.
-    const std::string total = formatThousands(p.sampleTotal);
+    const std::string total = formatThousands(p.sample.sampleTotal);
     con.moveTo(int16_t(roundHalfAway(80 - (30 + int(total.size())), 2)), 12);
     putColored(con, s.normalColor, "Consuming ");
     putColored(con, s.highlightColor, total);

@@ -19,10 +19,11 @@
 #include <string>
 #include <string_view>
 
-#include "app/program.h"
+#include "base/pc_keys.h"
 #include "editors/filename_colors_editor.h"
+#include "editors/program.h"
+#include "ending/exit_codes.h"
 #include "fuzz/fuzz_support.h"
-#include "screen/pc_keys.h"
 #include "settings/config_reader.h"
 #include "settings/config_writer.h"
 #include "shell/startup.h"
@@ -134,7 +135,7 @@ class CheckingTerminal : public test::ScriptedTerminal {
 
    private:
     void checkStep(const Console& con, int depth) {
-        const uint8_t key = Console::upperCase(lastByte());
+        const uint8_t key = upperCase(lastByte());
         if (depth > depth_) {
             require(depth == depth_ + 1, "one key opened more than one window");
             opened_[size_t(depth)] = opening(key, depth);
@@ -206,7 +207,7 @@ void checkEnd(const Program& p, int code, uint8_t answer, const std::string& ori
     require(code == 0 || code == malformedNumber, "the run ended with an unexpected code");
     if (code != 0) return;
     const std::string now = readFile(configName);
-    if (Console::upperCase(answer) == 'Y')
+    if (upperCase(answer) == 'Y')
         require(now == formatConfig(p.settings), "Y did not write the record as it stands");
     else
         require(now == original, "N changed the file");
@@ -241,11 +242,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CheckingTerminal terminal;
     scriptFrom(keys, terminal);
     Program p(terminal);
+    EditedFile file;
     terminal.watch(p);
     p.console.fixRandomSeed(uint32_t(size));
     std::string message;
     try {
-        const int code = runProgram(p, message);
+        const int code = runProgram(p, file, message);
         checkEnd(p, code, terminal.lastByte(), original);
     } catch (const test::ScriptExhausted&) {
         // The input ran out: the run ends here, like a user who stops typing.

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "base/program_exit.h"
+#include "ending/program_exit.h"
 #include "fuzz/fuzz_support.h"
 #include "settings/config_reader.h"
 #include "settings/config_writer.h"

@@ -9,12 +9,12 @@
 #include <string_view>
 #include <vector>
 
+#include "commands/command_line.h"
 #include "fuzz/fuzz_support.h"
 #include "settings/config_writer.h"
 #include "settings/setting_fields.h"
 #include "settings/setting_parse.h"
 #include "settings/setting_print.h"
-#include "shell/command_line.h"
 
 using namespace doduv;
 using doduv::fuzz::require;

@@ -1,8 +1,8 @@
 // Moving the highlight bar, and the keys that bring it to a given row.
 #include "screen/bar_cursor.h"
 
+#include "base/pc_keys.h"
 #include "screen/cell_helpers.h"
-#include "screen/pc_keys.h"
 
 namespace doduv {
 

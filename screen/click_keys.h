@@ -6,8 +6,8 @@
 #include <string>
 #include <utility>
 
+#include "base/pc_keys.h"
 #include "screen/console.h"
-#include "screen/pc_keys.h"
 
 namespace doduv {
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/pc_text.h"
 #include "screen/mouse_click.h"
 
 namespace doduv {
@@ -25,38 +26,10 @@ constexpr int screenHeight = 25;
 using CellBuffer = std::array<Cell, screenWidth * screenHeight>;
 static_assert(sizeof(CellBuffer) == 4000, "laid out exactly like the adapter's cell memory");
 
-// The PC text palette.
-enum Color : int16_t {
-    black,
-    blue,
-    green,
-    cyan,
-    red,
-    magenta,
-    brown,
-    lightGrey,
-    darkGrey,
-    lightBlue,
-    lightGreen,
-    lightCyan,
-    lightRed,
-    lightMagenta,
-    yellow,
-    white
-};
-
 constexpr uint8_t blinkBit = 0x80;
 constexpr uint8_t startColors = 0x07;  // light grey on black: earlier terminal contents cannot be read
 
 class Console;
-
-// The console's two write-path switches. The settings record derives from this, so the
-// console reads the record's own fields: loading or editing them changes the next write.
-struct ConsoleSwitches {
-    bool directWrites = true;
-    bool snowChecking = false;
-    bool operator==(const ConsoleSwitches&) const = default;
-};
 
 // Whatever shows the cells and supplies the keys: the terminal session, or a test's script.
 class Terminal {
@@ -125,7 +98,6 @@ class Console {
     const ClickKeys& clickKeys() const { return clickKeys_; }
     std::string keysForClick(const MouseClick& click) const { return clickKeys_ ? clickKeys_(click) : std::string(); }
     Terminal& terminal() { return *terminal_; }
-    static uint8_t upperCase(uint8_t b) { return (b >= 'a' && b <= 'z') ? uint8_t(b - 32) : b; }
 
     // Ctrl-Break never stops this program; the switch is kept for the start-up sequence.
     void breakCheck(bool on) { breakCheck_ = on; }

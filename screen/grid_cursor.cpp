@@ -1,8 +1,8 @@
 // The grid cursor's moves, the keys between two items, and the item a cell belongs to.
 #include "screen/grid_cursor.h"
 
+#include "base/pc_keys.h"
 #include "screen/cell_helpers.h"
-#include "screen/pc_keys.h"
 
 namespace doduv {
 

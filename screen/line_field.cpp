@@ -20,7 +20,7 @@ std::string readField(Console& con, int16_t m, int16_t x, int16_t y) {
         }
         con.setTextColor(white);
         con.moveTo(c, r);
-        const uint8_t key = Console::upperCase(con.readKeyByte());
+        const uint8_t key = upperCase(con.readKeyByte());
         if (key == endOfDataMark) continue;
         con.putChar(key);
         if (key == keyEnter) break;
@@ -52,15 +52,6 @@ std::string readField(Console& con, int16_t m, int16_t x, int16_t y) {
         if (int(result.size()) == m) break;
     }
     return result;
-}
-
-void padText(std::string& text, int16_t w, bool padRight) {
-    while (int(text.size()) < w) {
-        if (padRight)
-            text += ' ';
-        else
-            text.insert(text.begin(), ' ');
-    }
 }
 
 }  // namespace doduv

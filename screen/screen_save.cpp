@@ -1,10 +1,9 @@
 #include "screen/screen_save.h"
 
-#include <cerrno>
 #include <new>
 #include <stdexcept>
 
-#include "base/program_exit.h"
+#include "ending/program_exit.h"
 
 namespace doduv {
 
@@ -21,7 +20,7 @@ const CellBuffer& ScreenSaveStack::block(const ScreenSave& s) const {
 
 void saveScreen(const Console& con, ScreenSaveStack& stack, ScreenSave& slot) {
     std::unique_ptr<CellBuffer> block = stack.allocate();
-    if (!block) failWithCode(ENOMEM, "out of memory for a screen copy");
+    if (!block) failWithCode(outOfMemoryExit, "out of memory for a screen copy");
     *block = con.screenCells;
     stack.blocks_.push_back(std::move(block));
     slot.depth = int(stack.blocks_.size()) - 1;

@@ -8,14 +8,14 @@
 #include <cstdint>
 #include <utility>
 
-#include "base/program_exit.h"
+#include "base/pc_text.h"
+#include "ending/program_exit.h"
 #include "settings/setting_table.h"
 
 namespace doduv {
 
 namespace {
 
-constexpr char ctrlZ = 26;
 constexpr size_t textMax = 5;
 constexpr size_t numberRunMax = 32;  // only this much of a number's run counts
 
@@ -32,7 +32,7 @@ class ConfigStream {
 
     // Past the line end; after a CR, the LF that follows it too.
     void skipLine() {
-        consumeWhile([eol = eol_](uint8_t c) { return c != eol && c != ctrlZ; });
+        consumeWhile([eol = eol_](uint8_t c) { return c != eol && c != endOfDataMark; });
         if (peek() != eol_) return;
         take();
         if (eol_ == '\r' && peek() == '\n') take();
@@ -45,12 +45,12 @@ class ConfigStream {
     }
 
     uint8_t character() {
-        if (peek() < 0) return uint8_t(ctrlZ);
+        if (peek() < 0) return endOfDataMark;
         return take();
     }
 
     int16_t number() {
-        consumeWhile([](uint8_t c) { return c <= 32 && c != ctrlZ; });
+        consumeWhile([](uint8_t c) { return c <= 32 && c != endOfDataMark; });
         if (atEnd()) return 0;
         const int64_t line = lineEnds_ + 1;  // lines as a reader of the file counts them: each line end ends one
         std::string run;
@@ -87,7 +87,7 @@ class ConfigStream {
     }
     bool atEnd() {
         const int c = peek();
-        return c < 0 || c == ctrlZ;
+        return c < 0 || c == endOfDataMark;
     }
 
     bool nextPiece() {
@@ -152,9 +152,10 @@ class ConfigStream {
     char previous_ = 0;  // the last byte consumed
 };
 
-// A row's value by its kind's reading primitive, then the line skip. Entry (1-30) for an
-// entry row. Inlined in both loops, so that walking the table adds no call per line.
-[[gnu::always_inline]] inline void readValue(ConfigStream& in, Settings& s, const SettingRow& r, int entry) {
+// A row's value by its kind's reading primitive, then the line skip; entry, for an entry
+// row, the entry it reads into. Inlined in both loops, so that walking the table adds no
+// call per line.
+[[gnu::always_inline]] inline void readValue(ConfigStream& in, Settings& s, const SettingRow& r, ExtColorEntry* entry) {
     switch (r.kind) {
         case SettingKind::number:
         case SettingKind::screenColor: numberIn(s, r) = in.number(); break;
@@ -164,8 +165,8 @@ class ConfigStream {
             break;
         }
         case SettingKind::character: characterIn(s, r) = in.character(); break;
-        case SettingKind::extText: s.entry(entry).ext = in.text(); break;
-        case SettingKind::extColor: s.entry(entry).color = in.number(); break;
+        case SettingKind::extText: entry->ext = in.text(); break;
+        case SettingKind::extColor: entry->color = in.number(); break;
     }
     in.skipLine();
 }
@@ -191,13 +192,13 @@ Settings parseConfig(ByteSource& source, const std::string& fileName, LineEnd li
     Settings s;
     in.text();  // the version, not used
     in.skipLine();
-    for (const SettingRow& r : settingRows) readValue(in, s, r, 0);
+    for (const SettingRow& r : settingRows) readValue(in, s, r, nullptr);
     for (int filler = 0; filler < fillerLineCount; ++filler) {
         in.character();  // the content plays no part
         in.skipLine();
     }
     for (int n = 1; n <= extColorCount; ++n)
-        for (const SettingRow& r : entryRows) readValue(in, s, r, n);
+        for (const SettingRow& r : entryRows) readValue(in, s, r, &s.entry(n));
     in.finish();
     s.entry(1).ext = dirEntryText;
     if (found) *found = lineEnd == LineEnd::crLf && in.metLoneLineFeed() ? LineEnd::mixed : lineEnd;

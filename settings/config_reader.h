@@ -11,8 +11,6 @@
 
 namespace doduv {
 
-constexpr int malformedNumber = 106;
-
 // What ends a line. The lister's files end each line with CR LF, and there a lone LF is
 // no line end; a file with no CR at all (CR LF turned to LF by a tool) is read by its LFs.
 // mixed is read as crLf, but some line that a user sees ends in a lone LF, which the

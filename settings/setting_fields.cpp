@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <iterator>
 
-#include "base/program_exit.h"
+#include "base/report_escaping.h"
 #include "settings/setting_print.h"
 #include "settings/value_domains.h"
 

@@ -9,7 +9,8 @@
 #include <string_view>
 
 #include "base/code_page_437.h"
-#include "base/program_exit.h"
+#include "base/pc_text.h"
+#include "base/report_escaping.h"
 #include "base/utf8.h"
 #include "settings/setting_fields.h"
 #include "settings/value_domains.h"
@@ -34,7 +35,7 @@ std::optional<int16_t> decimal(std::string_view v) {
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return Console::upperCase(uint8_t(x)) == Console::upperCase(uint8_t(y));
+               return upperCase(uint8_t(x)) == upperCase(uint8_t(y));
            });
 }
 
@@ -109,7 +110,7 @@ Checked<int16_t> numberValue(const SettingField& f, std::string_view v) {
 
 Checked<uint8_t> characterValue(const SettingField& f, std::string_view v) {
     const Checked<std::string> c = isQuoted(v) ? unquote(v) : Checked<std::string>(std::string(v));
-    const uint8_t ch = c && c->size() == 1 ? Console::upperCase(uint8_t((*c)[0])) : 0;
+    const uint8_t ch = c && c->size() == 1 ? upperCase(uint8_t((*c)[0])) : 0;
     if (isChoice(*f.row, ch)) return ch;
     return Refusal{"is not a " + std::string(f.row->what)};
 }

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "screen/console.h"
+#include "base/pc_text.h"
 
 namespace doduv {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "screen/line_field.h"
+#include "base/pc_text.h"
 
 namespace doduv {
 
@@ -43,7 +43,7 @@ char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? char(c + 32) : c; }
 
 std::string upperCased(std::string_view keys) {
     std::string out;
-    for (char c : keys) out += char(Console::upperCase(uint8_t(c)));
+    for (char c : keys) out += char(upperCase(uint8_t(c)));
     return out;
 }
 
@@ -54,8 +54,7 @@ Checked<> extensionBytes(std::string_view text) {
         const std::string byte = "holds byte " + std::to_string(b) + " (";
         if (const KeyNotStored* k = keyNotStored(b))
             return Refusal{byte + std::string(k->name) + "), which " + std::string(k->what)};
-        if (Console::upperCase(b) != b)
-            return Refusal{byte + c + "), a small letter, which the edit field stores as a capital"};
+        if (upperCase(b) != b) return Refusal{byte + c + "), a small letter, which the edit field stores as a capital"};
     }
     return {};
 }
@@ -84,7 +83,7 @@ bool isValidExtension(const std::string& text) {
     return !(text.empty() || text == " " || text == "  " || text == "   " || text == cancelMark);
 }
 
-bool isExtensionByte(uint8_t b) { return !keyNotStored(b) && Console::upperCase(b) == b; }
+bool isExtensionByte(uint8_t b) { return !keyNotStored(b) && upperCase(b) == b; }
 
 std::string storedExtension(std::string_view keys) {
     std::string text = upperCased(keys);

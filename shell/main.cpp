@@ -18,21 +18,19 @@
 #include <string_view>
 #include <vector>
 
-#include "base/ending_signals.h"
-#include "base/out_of_memory.h"
-#include "base/program_exit.h"
-#include "shell/command_line.h"
-#include "shell/settings_commands.h"
+#include "base/report_escaping.h"
+#include "commands/command_line.h"
+#include "commands/settings_commands.h"
+#include "config/config_file.h"
+#include "ending/ending_signals.h"
+#include "ending/out_of_memory.h"
+#include "ending/program_exit.h"
+#include "shell/edited_file.h"
 #include "shell/startup.h"
 #include "shell/title_screen.h"
-#include "storage/config_file.h"
-#include "storage/rescue_copy.h"
-#include "storage/unfinished_file.h"
 #include "terminal/terminal_session.h"
 
 namespace {
-
-constexpr int usageExit = 2;
 
 void printHelp() {
     std::fputs(doduv::usageText, stdout);
@@ -82,13 +80,6 @@ int finishOutput() {
     return error;
 }
 
-// An ending signal's last word, once the terminal is back: changes not saved go to a
-// rescue copy, not synced (the handler must not wait on the disk), and the line names it.
-void keepUnsavedOnSignal(int sig) noexcept {
-    const char* clause = doduv::writeUnsavedCopy(false);
-    if (*clause) doduv::reportEndingSignal(sig, clause);
-}
-
 // The editor, on the file named or the one the search finds.
 int edit(const std::optional<std::string>& file, bool mouse) {
     std::string message;
@@ -98,16 +89,12 @@ int edit(const std::optional<std::string>& file, bool mouse) {
     try {
         // A file named is read before the terminal starts, so that one missing or unreadable is
         // reported at once, terminal or not.
-        std::optional<doduv::LoadedConfig> named;
-        if (file) named = doduv::loadConfigAt(*file);
-        // A run killed part-way through a save leaves no half-written copy behind, and a run
-        // killed with changes not saved leaves them in a rescue copy.
-        doduv::TerminalSession::setFatalSignalCleanup(doduv::removeUnfinishedFile, keepUnsavedOnSignal);
+        doduv::EditedFile edited;
+        if (file) edited.named = doduv::loadConfigAt(*file);
         doduv::TerminalSession terminal(mouse);
         const doduv::UnsavedCopyAtEnd rescue(unsaved);
         doduv::Program program(terminal);
-        program.namedConfig = std::move(named);
-        code = doduv::runProgram(program, message);
+        code = doduv::runProgram(program, edited, message);
         if (code == 0) terminal.showFinal(program.console);
     } catch (const doduv::ProgramExit& e) {
         message = e.message;
@@ -136,10 +123,7 @@ int edit(const std::optional<std::string>& file, bool mouse) {
 
 int settingsCommand(const doduv::CommandLine& c) {
     // Only --set writes: a kill in the middle of its save must not leave its copy behind.
-    if (c.mode == doduv::Mode::set) {
-        doduv::TerminalSession::setFatalSignalCleanup(doduv::removeUnfinishedFile);
-        doduv::TerminalSession::armFatalSignalsWithoutTerminal();
-    }
+    if (c.mode == doduv::Mode::set) doduv::armEndingSignals();
     int code;
     try {
         code = doduv::runSettingsCommand(c, stdout, stderr);
@@ -160,7 +144,7 @@ int runCommandLine(int argc, char** argv) {
     if (!c) {
         std::fprintf(stderr, "doduv: %s\n%sTry \"doduv --help\" for more.\n",
                      doduv::escapedForReport(usage.problem).c_str(), doduv::usageText);
-        return usageExit;
+        return doduv::usageExit;
     }
     switch (c->mode) {
         case doduv::Mode::help: printHelp(); return finishOutput();
@@ -179,11 +163,7 @@ int runCommandLine(int argc, char** argv) {
 int main(int argc, char** argv) {
     // First of all, so that even the arguments' copy finds its failure handled. A stop
     // with nothing left to unwind with still puts the terminal back.
-    doduv::armOutOfMemoryStop([]() noexcept {
-        doduv::removeUnfinishedFile();
-        doduv::TerminalSession::restoreAtOnce();
-        return doduv::writeUnsavedCopy(true);
-    });
+    doduv::armOutOfMemoryStop();
     // A write beyond the file-size limit then fails with EFBIG, and goes the way of any failed write.
     std::signal(SIGXFSZ, SIG_IGN);
     try {

@@ -2,13 +2,13 @@
 // columns 27-53 that wraps, Enter to open an editor, and the ways to the quit prompt.
 #include "shell/main_menu.h"
 
+#include "base/pc_keys.h"
 #include "editors/color_editor.h"
 #include "editors/default_settings_editor.h"
 #include "editors/filename_colors_editor.h"
 #include "screen/bar_cursor.h"
 #include "screen/boxes.h"
 #include "screen/click_keys.h"
-#include "screen/pc_keys.h"
 #include "screen/screen_text.h"
 #include "shell/quit_prompt.h"
 
@@ -30,7 +30,7 @@ std::string mainMenuClickKeys(int16_t barRow, const MouseClick& click) {
     return barKeys(menuBar, barRow, click.y) + char(keyEnter);
 }
 
-void runMainMenu(Program& p) {
+void runMainMenu(Program& p, EditedFile& file) {
     Console& con = p.console;
     drawBox(con, doubleFrame, 25, 8, 55, 18, {lightMagenta, magenta, yellow}, "Main Menu", true, true);
     con.setBackColor(magenta);
@@ -51,7 +51,7 @@ void runMainMenu(Program& p) {
         bar.highlight();
         const uint8_t key = p.readUpperKey();
         if (key == keyEscape || key == 'Q') {
-            askSaveOnQuit(p);
+            askSaveOnQuit(p, file);
             done = true;
         } else if (key == keyEnter) {
             switch (bar.row()) {
@@ -59,7 +59,7 @@ void runMainMenu(Program& p) {
                 case 12: editColors(p); break;
                 case 14: editFilenameColors(p); break;
                 default:
-                    askSaveOnQuit(p);
+                    askSaveOnQuit(p, file);
                     done = true;
                     break;
             }

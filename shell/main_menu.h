@@ -4,13 +4,14 @@
 #include <cstdint>
 #include <string>
 
-#include "app/program.h"
+#include "editors/program.h"
 #include "screen/mouse_click.h"
+#include "shell/edited_file.h"
 
 namespace doduv {
 
-// Returns once the quit prompt has been answered.
-void runMainMenu(Program& p);
+// Returns once the quit prompt has been answered; a Y saves the record to file.
+void runMainMenu(Program& p, EditedFile& file);
 
 // What a click stands for on the main menu with the bar on barRow: on an entry's row
 // inside the box (columns 26-54 of rows 10, 12, 14, 16), the arrows to it and Enter;

@@ -3,10 +3,10 @@
 
 #include <string>
 
+#include "config/config_file.h"
 #include "screen/boxes.h"
 #include "screen/click_keys.h"
 #include "screen/screen_text.h"
-#include "storage/config_file.h"
 
 namespace doduv {
 
@@ -25,7 +25,7 @@ void showWaitForLock(Console& con) {
 
 }  // namespace
 
-void askSaveOnQuit(Program& p) {
+void askSaveOnQuit(Program& p, EditedFile& file) {
     Console& con = p.console;
     p.saveScreen(p.menuSave);
     drawBox(con, singleFrame, 25, 12, 55, 14, {lightGreen, green, yellow}, "Quit", true, true);
@@ -34,8 +34,8 @@ void askSaveOnQuit(Program& p) {
     con.moveTo(34, 13);
     con.putText("Save Changes?");
     if (askYesNo(p))
-        p.saveNote =
-            saveConfig(p.configPath, p.configAsRead, p.settings, *p.files, nullptr, [&con] { showWaitForLock(con); });
+        file.saveNote = saveConfig(file.configPath, file.asRead, p.settings, *file.files, nullptr,
+                                   [&con] { showWaitForLock(con); });
     p.restoreScreen(p.menuSave, true);
 }
 
@@ -43,7 +43,7 @@ bool askYesNo(Program& p) {
     // Saving needs a key: no click answers the prompt.
     const ClickKeysScope noClicks(p.console, nullptr);
     for (;;) {
-        const uint8_t key = Console::upperCase(p.console.readKeyByte());
+        const uint8_t key = upperCase(p.console.readKeyByte());
         if (key == 'Y') return true;
         if (key == 'N') return false;
     }

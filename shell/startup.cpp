@@ -3,17 +3,18 @@
 // record that a way out other than the quit prompt keeps.
 #include "shell/startup.h"
 
-#include "base/program_exit.h"
+#include "config/config_file.h"
 #include "editors/sample_screen.h"
+#include "ending/end_steps.h"
+#include "ending/ending_signals.h"
+#include "ending/program_exit.h"
 #include "screen/cell_helpers.h"
 #include "screen/click_keys.h"
 #include "screen/screen_text.h"
 #include "settings/config_writer.h"
 #include "shell/main_menu.h"
 #include "shell/title_screen.h"
-#include "storage/config_file.h"
 #include "storage/rescue_copy.h"
-#include "storage/unfinished_file.h"
 
 namespace doduv {
 
@@ -56,42 +57,42 @@ void showUnwritableNotice(Console& con, Unwritable why) {
     con.putLine("");
 }
 
-void loadSettings(Program& p) {
-    LoadedConfig loaded = p.namedConfig ? std::move(*p.namedConfig) : loadConfig(*p.files);
-    p.namedConfig.reset();
+void loadSettings(Program& p, EditedFile& file) {
+    LoadedConfig loaded = file.named ? std::move(*file.named) : loadConfig(*file.files);
+    file.named.reset();
     if (loaded.created) {
         showNewFileNotice(p.console);
         waitForNoticeKey(p);
     }
-    p.configPath = std::move(loaded.path);
-    p.configAsRead = std::move(loaded.asRead);
+    file.configPath = std::move(loaded.path);
+    file.asRead = std::move(loaded.asRead);
     p.settings = loaded.settings;
     // A new file is this user's own, but the umask may have left it read-only for them.
-    const Unwritable why = p.configPath.empty() ? Unwritable::no : whyUnwritable(p.configPath);
+    const Unwritable why = file.configPath.empty() ? Unwritable::no : whyUnwritable(file.configPath);
     if (why != Unwritable::no) {
         showUnwritableNotice(p.console, why);
         waitForNoticeKey(p);
     }
 }
 
-int runProgram(Program& p, std::string& message) {
+int runProgram(Program& p, EditedFile& file, std::string& message) {
     Console& con = p.console;
     int code = 0;
     try {
         con.breakCheck(false);
         hideCursor(con);
-        loadSettings(p);
-        UnsavedVersion version(p);
+        loadSettings(p, file);
+        UnsavedVersion version(p, file.configPath);
         con.clearScreen();
         drawTitleScreen(p);
         sampleSizes(p);
-        runMainMenu(p);
+        runMainMenu(p, file);
         // Answered: saved, or left unsaved by the user's own choice.
         dropUnsavedVersion();
         showCursor(con);
         con.restoreStartColors();
         con.clearScreen();
-        if (!p.saveNote.empty()) message = "doduv: " + p.saveNote;
+        if (!file.saveNote.empty()) message = "doduv: " + file.saveNote;
     } catch (const ProgramExit& e) {
         message = e.message;
         code = e.code;
@@ -99,8 +100,9 @@ int runProgram(Program& p, std::string& message) {
     return code;
 }
 
-UnsavedVersion::UnsavedVersion(Program& p) : p_(p), loaded_(p.settings), formatted_(p.settings) {
-    prepareUnsavedCopy(p.configPath);
+UnsavedVersion::UnsavedVersion(Program& p, const std::string& configPath)
+    : p_(p), loaded_(p.settings), formatted_(p.settings) {
+    prepareUnsavedCopy(configPath);
     p.console.beforeEachKey([this] { follow(); });
     p.console.terminal().watchUnsavedChanges([this] { return unsaved_; });
 }
@@ -120,8 +122,10 @@ void UnsavedVersion::follow() {
         dropUnsavedVersion();
 }
 
+UnsavedCopyAtEnd::UnsavedCopyAtEnd(const char*& clause) : clause_(clause) { setRescueStep(writeUnsavedCopy); }
+
 UnsavedCopyAtEnd::~UnsavedCopyAtEnd() {
-    const FatalSignalsHeld held;
+    const EndingSignalsHeld held;
     clause_ = writeUnsavedCopy(true);
 }
 

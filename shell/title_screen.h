@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/program.h"
+#include "editors/program.h"
 
 namespace doduv {
 

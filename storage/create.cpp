@@ -6,7 +6,7 @@
 #include <errno.h>
 #include <sys/types.h>
 
-#include "base/program_exit.h"
+#include "ending/program_exit.h"
 #include "storage/descriptor.h"
 #include "storage/file_failure.h"
 #include "storage/path_search.h"

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "base/program_exit.h"
+#include "ending/program_exit.h"
 
 namespace doduv {
 

@@ -5,9 +5,10 @@
 
 #include <utility>
 
+#include "ending/ending_signals.h"
+#include "ending/unfinished_file.h"
 #include "storage/descriptor.h"
 #include "storage/path_search.h"
-#include "storage/unfinished_file.h"
 #include "storage/write_lock.h"
 
 namespace doduv {
@@ -15,7 +16,7 @@ namespace doduv {
 bool PendingFile::create(std::string pathTemplate, mode_t mode) {
     discard();
     path_ = std::move(pathTemplate);
-    FatalSignalsHeld held;
+    EndingSignalsHeld held;
     fd_ = fs_.mkstemp(path_.data(), mode);
     if (fd_ < 0) return false;
     if (!recordUnfinishedFile(path_)) {
@@ -40,7 +41,7 @@ bool PendingFile::finish(Step place) {
         errno = ENOENT;
         return false;
     }
-    FatalSignalsHeld held;
+    EndingSignalsHeld held;
     const bool placed = place() == 0;
     const int err = errno;
     if (!placed) fs_.unlink(path_.c_str());
@@ -64,7 +65,7 @@ bool PendingFile::placeWithoutReplacing(const std::string& target) {
     {
         // A link is how a file appears without replacing one; where the file system has no
         // hard links, a rename that refuses to replace does the same.
-        FatalSignalsHeld held;
+        EndingSignalsHeld held;
         int placed = fs_.link(from, to);
         if (placed == 0) fs_.unlink(from);
         if (placed < 0 && refusedByTheFileSystem(errno)) {
@@ -97,7 +98,7 @@ bool PendingFile::placeWithoutReplacing(const std::string& target) {
 
 void PendingFile::keep() {
     if (!pending_) return;
-    FatalSignalsHeld held;
+    EndingSignalsHeld held;
     forgetUnfinishedFile();
     pending_ = false;
 }
@@ -105,7 +106,7 @@ void PendingFile::keep() {
 void PendingFile::discard() {
     close();
     if (!pending_) return;
-    FatalSignalsHeld held;
+    EndingSignalsHeld held;
     fs_.unlink(path_.c_str());
     forgetUnfinishedFile();
     pending_ = false;

@@ -1,5 +1,5 @@
 // A new file under a temporary name, from the moment it exists until it is in its place or
-// gone: made and recorded for the fatal-signal handler with the ending signals held,
+// gone: made and recorded for the end steps with the ending signals held,
 // written and synced, then renamed over its target, linked where nothing may be replaced,
 // or kept under its own name; closed, removed and forgotten on every other way out.
 #pragma once

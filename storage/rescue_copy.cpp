@@ -15,7 +15,7 @@
 #include <cstring>
 #include <vector>
 
-#include "base/program_exit.h"
+#include "base/report_escaping.h"
 #include "storage/path_search.h"
 #include "storage/pending_file.h"
 

@@ -16,7 +16,8 @@
 #include <optional>
 #include <vector>
 
-#include "base/program_exit.h"
+#include "ending/ending_signals.h"
+#include "ending/program_exit.h"
 #include "storage/descriptor.h"
 #include "storage/extended_attributes.h"
 #include "storage/file_failure.h"
@@ -24,7 +25,6 @@
 #include "storage/pending_file.h"
 #include "storage/planted_link.h"
 #include "storage/rescue_copy.h"
-#include "storage/unfinished_file.h"
 #include "storage/write_lock.h"
 
 namespace doduv {
@@ -84,7 +84,7 @@ class Save {
     // The file a save must replace: path itself, or the end of its chain of links.
     std::string resolveLinks() {
         if (const std::optional<PlantedLink> planted = plantedLinkOn(path_, fs_))
-            stop(EACCES, planted->report(), unchanged);
+            stop(plantedLinkRefused, planted->report(), unchanged);
         std::string current = path_;
         for (int hop = 0; hop <= maxLinkHops; ++hop) {
             struct stat st {};
@@ -228,7 +228,7 @@ class Save {
     void rewriteInPlace(int fd) {
         // Readers wait for the whole rewrite. The wait comes before the signals are held.
         lock(fd, contentRange);
-        FatalSignalsHeld held;
+        EndingSignalsHeld held;
         checkStillAsRead(fd);
         if (size_t(st_.st_size) > inPlaceMax) fail(EFBIG, "cannot rewrite it in place");
         std::string old;

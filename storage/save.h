@@ -9,15 +9,12 @@
 #include <string>
 #include <string_view>
 
+#include "ending/exit_codes.h"
 #include "storage/file_as_read.h"
 #include "storage/file_layer.h"
 #include "storage/write_lock.h"
 
 namespace doduv {
-
-// The exit code when the file changed since it was read. No errno has this number on
-// Linux, so it cannot be mistaken for a failure of the file system.
-constexpr int fileChangedSinceRead = 41;
 
 // held: the caller's lock, already on the file (--set's), or none. waitingBegan: called
 // when the save finds the file locked and begins to wait. Returns what a save made in

@@ -8,7 +8,7 @@
 #include <chrono>
 #include <utility>
 
-#include "base/program_exit.h"
+#include "ending/program_exit.h"
 #include "storage/file_failure.h"
 #include "storage/planted_link.h"
 

@@ -9,7 +9,6 @@
 // cannot place it, locks its directory with flock(2), the one lock a directory takes.
 #pragma once
 
-#include <errno.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -17,6 +16,7 @@
 #include <functional>
 #include <string>
 
+#include "ending/exit_codes.h"
 #include "storage/file_layer.h"
 
 namespace doduv {
@@ -29,10 +29,8 @@ static_assert(sizeof(off_t) == 8, "the writers' range lies beyond 32-bit offsets
 inline constexpr ByteRange writersRange{off_t(1) << 62, 1};
 inline constexpr ByteRange contentRange{0, off_t(1) << 62};
 
-// How long a writer or a reader waits for another's lock before it gives up.
+// How long a writer or a reader waits for another's lock before it gives up, with lockTimedOut.
 inline constexpr int lockWaitSeconds = 10;
-// The code of that giving up: the errno a try answers while the lock is held.
-inline constexpr int lockTimedOut = EAGAIN;
 
 using LockDeadline = std::chrono::steady_clock::time_point;
 // lockWaitSeconds from now.

@@ -8,8 +8,8 @@
 #include <iterator>
 #include <utility>
 
+#include "base/pc_keys.h"
 #include "base/utf8.h"
-#include "screen/pc_keys.h"
 #include "terminal/glyphs.h"
 
 namespace doduv {

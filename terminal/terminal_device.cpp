@@ -15,7 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "base/program_exit.h"
+#include "base/report_escaping.h"
 
 namespace doduv {
 

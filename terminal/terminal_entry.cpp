@@ -18,7 +18,7 @@
 #include <cstring>
 #include <new>
 
-#include "base/program_exit.h"
+#include "base/report_escaping.h"
 #include "terminal/key_decoder.h"
 
 namespace doduv {

@@ -17,7 +17,8 @@
 #include <utility>
 #include <vector>
 
-#include "base/program_exit.h"
+#include "ending/ending_signals.h"
+#include "ending/program_exit.h"
 #include "screen/input_queue.h"
 #include "terminal/character_set.h"
 #include "terminal/key_decoder.h"
@@ -30,6 +31,9 @@ namespace doduv {
 
 namespace {
 
+// Hung up, closed, failing, or gone while the program waited in the background.
+[[noreturn]] void failTerminalClosed() { failWithCode(terminalClosed, "the terminal closed; nothing was saved"); }
+
 // "0" turns the mouse off, as --no-mouse does.
 bool mouseAllowedByEnvironment() {
     const char* v = std::getenv("DODUV_MOUSE");
@@ -37,15 +41,6 @@ bool mouseAllowedByEnvironment() {
 }
 
 }  // namespace
-
-void TerminalSession::setFatalSignalCleanup(void (*cleanup)() noexcept, void (*afterRestore)(int sig) noexcept) {
-    setEndingSignalCleanup(cleanup);
-    setEndingSignalAfterRestore(afterRestore);
-}
-
-void TerminalSession::armFatalSignalsWithoutTerminal() { armSignals(SignalRestore{}); }
-
-void TerminalSession::restoreAtOnce() noexcept { restoreTerminalAtOnce(); }
 
 struct TerminalSession::Impl {
     TerminalDevice dev;
@@ -101,6 +96,7 @@ void TerminalSession::Impl::start(bool mouseWanted) {
     dev.readModes();
     // The handlers before the modes change, so that no signal finds the terminal changed
     // and nobody to put it back.
+    armEndingSignals();
     armSignalHandlers();
     dev.enterSessionModes();
     modesSet = true;
@@ -126,7 +122,7 @@ void TerminalSession::Impl::armSignalHandlers() {
 }
 
 // Puts the terminal back and undoes the session's set-up, whatever part of it was done.
-// The ending-signal handlers stay armed until the modes are back, so a signal arriving
+// The restore stays an end step until the modes are back, so an ending signal arriving
 // meanwhile still finds the terminal restored, and one that cannot wait for a terminal
 // that does not read still ends the program. Only the foreground may touch the terminal.
 void TerminalSession::Impl::end() {
@@ -232,7 +228,7 @@ void TerminalSession::bell(const Console& screen) {
 
 // Only Q acts: it leaves at once when nothing would be lost, else after a second Q.
 void TerminalSession::Impl::keyWhileTooSmall(const std::string& keys) {
-    const bool quitKey = keys.size() == 1 && Console::upperCase(uint8_t(keys[0])) == 'Q';
+    const bool quitKey = keys.size() == 1 && upperCase(uint8_t(keys[0])) == 'Q';
     if (quitKey && (confirming || !unsaved || !unsaved()))
         failProgram(noUsableTerminalExit, "doduv: left a " + std::to_string(size.cols) + "x" +
                                               std::to_string(size.rows) +
@@ -303,8 +299,8 @@ void TerminalSession::Impl::waitForInput() {
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
     // Read from the background with SIGTTIN ignored: not gone, only not ours yet.
     if (n < 0 && errno == EIO && !inForeground(dev.in) && waitForForeground(dev.in)) return;
-    // Hung up, closed, failing: never spin on a dead terminal.
-    failWithCode(EIO, "the terminal closed; nothing was saved");
+    // Never spin on a dead terminal.
+    failTerminalClosed();
 }
 
 uint8_t TerminalSession::readKeyByte(const Console& screen) {
@@ -319,7 +315,7 @@ uint8_t TerminalSession::readKeyByte(const Console& screen) {
             // (a read there would stop it) and drawing nothing.
             if (takeContinued()) {
                 if (!inForeground(t.dev.in)) {
-                    if (!waitForForeground(t.dev.in)) failWithCode(EIO, "the terminal closed; nothing was saved");
+                    if (!waitForForeground(t.dev.in)) failTerminalClosed();
                     continue;  // the wait notes the continue that repaints
                 }
                 t.repaintAll = true;

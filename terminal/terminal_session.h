@@ -1,9 +1,9 @@
 // The real terminal, driven through terminfo (ncurses' terminfo layer, not its screens):
 // shows the console's cells and hands terminal keys, as PC key bytes, and mouse clicks, in
 // the order they were read, to the input queue that turns clicks into keys.
-// The one owner of the terminal session: its destructor, and the handlers of the signals
-// that end or stop the program, put the terminal back as it was; a continue after a stop
-// brings the screen back whole.
+// The one owner of the terminal session: its destructor, its restore among the end steps
+// of the signals that end the program, and the handler of a stop put the terminal back as
+// it was; a continue after a stop brings the screen back whole.
 #pragma once
 
 #include <functional>
@@ -16,16 +16,6 @@ namespace doduv {
 
 class TerminalSession final : public Terminal {
    public:
-    // cleanup is run first by the handler of every signal that ends the program, and
-    // afterRestore, given the signal, once the terminal is back; both async-signal-safe.
-    static void setFatalSignalCleanup(void (*cleanup)() noexcept, void (*afterRestore)(int sig) noexcept = nullptr);
-    // For a run without a terminal session: from now on every such signal runs the cleanup,
-    // then ends the program as it would have.
-    static void armFatalSignalsWithoutTerminal();
-    // Puts the terminal back at once, as those signals do, for a stop that cannot unwind (no
-    // memory left even to throw); async-signal-safe. Nothing when there is no session.
-    static void restoreAtOnce() noexcept;
-
     // mouse: report clicks where the terminal can, unless DODUV_MOUSE=0 says otherwise.
     // Throws TerminalError when there is no usable terminal.
     explicit TerminalSession(bool mouse = true);

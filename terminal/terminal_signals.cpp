@@ -1,8 +1,8 @@
-// Everything a handler touches is prepared in fixed storage before the handlers are
-// installed; the handlers call only fcntl, write, poll, clock_gettime, tcsetattr,
-// tcgetpgrp, getpgrp, sigaction, sigprocmask, signal and raise; the functions registered
-// to run in them keep to calls as safe. In the background the terminal is the shell's:
-// nothing is written there and no mode is set, by a handler or by the key loop.
+// Everything a handler or the restore touches is prepared in fixed storage before the
+// handlers are installed; they call only fcntl, write, poll, clock_gettime, tcsetattr,
+// tcgetpgrp, getpgrp, sigaction, sigprocmask, signal and raise. In the background the
+// terminal is the shell's: nothing is written there and no mode is set, by a handler, by
+// the restore or by the key loop.
 #include "terminal/terminal_signals.h"
 
 #include <errno.h>
@@ -13,7 +13,8 @@
 #include <array>
 #include <cstring>
 
-#include "base/ending_signals.h"
+#include "ending/end_steps.h"
+#include "ending/ending_signals.h"
 #include "terminal/terminal_device.h"
 
 namespace doduv {
@@ -34,18 +35,15 @@ volatile sig_atomic_t active = 0;
 volatile sig_atomic_t shown = 0;
 // The stop's own handler gave the modes back as it went on: the continue need not again.
 volatile sig_atomic_t resumedByStop = 0;
-void (*volatile endingCleanup)() noexcept = nullptr;
-void (*volatile endingAfterRestore)(int) noexcept = nullptr;
 struct sigaction stopAction;
 
 struct Installed {
     int sig;
     struct sigaction previous;
 };
-std::array<Installed, 64> installed;
+std::array<Installed, 3> installed;
 size_t installedCount = 0;
 sigset_t maskBefore, keyWaitMask;
-bool maskChanged = false;
 
 void leaveScreen() {
     if (shown) sendBounded(writeFd, restoreBytes, restoreLength);
@@ -66,26 +64,13 @@ void resumeSession(int fd) {
 // a shell sends no continue to a job that runs.
 constexpr long foregroundLookMs = 100;
 
-}  // namespace
-
-void restoreTerminalAtOnce() {
+// The end step: the terminal back as an ending signal leaves it, once.
+void restoreTerminalAtOnce() noexcept {
     const int fd = handlerFd;
     if (fd < 0) return;
     handlerFd = -1;
     // Even the screen a SIGSTOP left up is the shell's to clear once it has the terminal.
     if (active && inForeground(fd)) putTerminalBack(fd);
-}
-
-namespace {
-
-extern "C" void restoreAndEnd(int sig) {
-    if (auto cleanup = endingCleanup) cleanup();
-    restoreTerminalAtOnce();
-    if (auto afterRestore = endingAfterRestore) afterRestore(sig);
-    // Die of the same signal, so the shell sees what ended the program: the signal is
-    // blocked while this runs and is delivered with its default action on return.
-    signal(sig, SIG_DFL);
-    raise(sig);
 }
 
 extern "C" void restoreAndStop(int) {
@@ -133,16 +118,7 @@ void copyBytes(const std::string& from, char* to, size_t room, size_t& length) {
     std::memcpy(to, from.data(), length);
 }
 
-bool isFault(int sig) {
-    const std::vector<int>& faults = faultSignals();
-    return std::find(faults.begin(), faults.end(), sig) != faults.end();
-}
-
 }  // namespace
-
-void setEndingSignalCleanup(void (*cleanup)() noexcept) { endingCleanup = cleanup; }
-
-void setEndingSignalAfterRestore(void (*afterRestore)(int sig) noexcept) { endingAfterRestore = afterRestore; }
 
 void armSignals(const SignalRestore& restore) {
     beforeModes = restore.before;
@@ -156,11 +132,11 @@ void armSignals(const SignalRestore& restore) {
     active = 1;
     handlerFd = restore.fd;
     writeFd = restore.outFd >= 0 ? restore.outFd : restore.fd;
-    const bool session = restore.fd >= 0;
+    setRestoreStep(restoreTerminalAtOnce);
 
-    // One handler at a time; SIGTTOU held so that a program in the background may still
-    // put the terminal back instead of stopping half-way.
-    sigset_t mask = outsideEndingSignalSet();
+    // One handler at a time, none in the middle of an ending signal's; SIGTTOU held so that a
+    // program in the background may still put the terminal back instead of stopping half-way.
+    sigset_t mask = endingSignalSet();
     for (int sig : {SIGTSTP, SIGCONT, SIGTTOU, SIGWINCH}) sigaddset(&mask, sig);
     // Held while arming, so that a signal ignored before never meets the handler that
     // replaces its old disposition for a moment.
@@ -176,43 +152,36 @@ void armSignals(const SignalRestore& restore) {
         if (sigaction(sig, &sa, &r.previous) != 0) return;
         r.sig = sig;
         ++installedCount;
-        // Ignored when the program started, as under nohup: it stays so.
-        if (r.previous.sa_handler == SIG_IGN && !isFault(sig)) {
+        // Ignored when the program started: it stays so.
+        if (r.previous.sa_handler == SIG_IGN) {
             sigaction(sig, &r.previous, nullptr);
             --installedCount;
         }
     };
-    for (int sig : outsideEndingSignals()) install(sig, restoreAndEnd);
-    for (int sig : faultSignals()) install(sig, restoreAndEnd);
-    if (session) {
-        install(SIGTSTP, restoreAndStop);
-        install(SIGCONT, resumeOnContinue);
-        install(SIGWINCH, noteResize);
-    }
+    install(SIGTSTP, restoreAndStop);
+    install(SIGCONT, resumeOnContinue);
+    install(SIGWINCH, noteResize);
     maskBefore = old;
     keyWaitMask = old;
-    maskChanged = session;
-    if (session) {
-        sigdelset(&keyWaitMask, SIGCONT);
-        sigdelset(&keyWaitMask, SIGWINCH);
-        sigaddset(&old, SIGCONT);
-        sigaddset(&old, SIGWINCH);
-    }
+    sigdelset(&keyWaitMask, SIGCONT);
+    sigdelset(&keyWaitMask, SIGWINCH);
+    sigaddset(&old, SIGCONT);
+    sigaddset(&old, SIGWINCH);
     sigprocmask(SIG_SETMASK, &old, nullptr);
 }
 
 const sigset_t& waitMask() { return keyWaitMask; }
 
 void disarmSignals() {
-    sigset_t all = outsideEndingSignalSet(), old;
+    sigset_t all = endingSignalSet();
     for (int sig : {SIGTSTP, SIGCONT, SIGWINCH}) sigaddset(&all, sig);
-    sigprocmask(SIG_BLOCK, &all, &old);
+    sigprocmask(SIG_BLOCK, &all, nullptr);
+    setRestoreStep(nullptr);
     handlerFd = -1;
     writeFd = -1;
     for (size_t i = 0; i < installedCount; ++i) sigaction(installed[i].sig, &installed[i].previous, nullptr);
     installedCount = 0;
-    sigprocmask(SIG_SETMASK, maskChanged ? &maskBefore : &old, nullptr);
-    maskChanged = false;
+    sigprocmask(SIG_SETMASK, &maskBefore, nullptr);
 }
 
 bool takeContinued() {
@@ -247,7 +216,7 @@ bool waitForForeground(int fd) {
         ppoll(nullptr, 0, &look, &keyWaitMask);
     }
     // No handler may meet the modes half set: every signal this file handles waits.
-    sigset_t all = outsideEndingSignalSet(), old;
+    sigset_t all = endingSignalSet(), old;
     for (int sig : {SIGTSTP, SIGCONT, SIGWINCH, SIGTTOU}) sigaddset(&all, sig);
     sigprocmask(SIG_BLOCK, &all, &old);
     if (!active && inForeground(fd)) resumeSession(fd);

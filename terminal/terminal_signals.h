@@ -1,9 +1,9 @@
-// Signals during a terminal session: every signal that ends the process puts the
-// terminal back first (and removes an unfinished save, then keeps unsaved changes), a stop
-// from outside restores it before stopping, a continue in the foreground gives the program
-// its modes back, and a resize is noted; in the background nothing touches the terminal.
-// The handlers only write prepared bytes, never waiting long for a terminal that does not
-// read, call tcsetattr and set flags; the repaint is the key loop's.
+// The terminal's part in signals during a session: its restore, registered as an end step
+// (ending/end_steps.h) so that every signal that ends the process puts the terminal back;
+// a stop from outside restores it before stopping; a continue in the foreground gives the
+// program its modes back; a resize is noted; in the background nothing touches the
+// terminal. The handlers only write prepared bytes, never waiting long for a terminal that
+// does not read, call tcsetattr and set flags; the repaint is the key loop's.
 #pragma once
 
 #include <signal.h>
@@ -14,7 +14,7 @@
 namespace doduv {
 
 struct SignalRestore {
-    int fd = -1;                // the terminal, for its modes; -1 for a run without one
+    int fd = -1;                // the terminal, for its modes
     int outFd = -1;             // where its bytes go, when not fd (standard output, without /dev/tty)
     struct termios before {};   // its modes before the session
     struct termios session {};  // the program's own modes
@@ -22,23 +22,16 @@ struct SignalRestore {
     std::string resumeBytes;    // into the program's screen again: alternate screen, keypad, mouse
 };
 
-// Installs the handlers, reading each signal's old disposition as it sets the new one: a
-// signal ignored when the program started stays ignored, except a fault of the program's
-// own. With a terminal, resize and continue are held outside waitMask(), so that they
-// interrupt only the wait for a key and none is missed just before it.
+// Registers the restore and installs the handlers of stop, continue and resize; resize and
+// continue are held outside waitMask(), so that they interrupt only the wait for a key and
+// none is missed just before it. The ending signals' handlers must be armed already
+// (armEndingSignals), so that none finds the terminal changed and nothing to put it back.
 void armSignals(const SignalRestore& restore);
 // The mask to wait for keys under (ppoll): the program's own, resize and continue let through.
 const sigset_t& waitMask();
-// Puts every disposition and the mask back, once the terminal is back as it was.
+// Takes the restore back and puts those dispositions and the mask back, once the terminal
+// is back as it was.
 void disarmSignals();
-// Run first by every ending signal's handler; it must be async-signal-safe.
-void setEndingSignalCleanup(void (*cleanup)() noexcept);
-// Run by every ending signal's handler once the terminal is back, with the signal, so that
-// what it writes is the last the user sees; async-signal-safe, and quick.
-void setEndingSignalAfterRestore(void (*afterRestore)(int sig) noexcept);
-// The terminal back as an ending signal leaves it, once, from wherever the program must
-// stop at once; async-signal-safe, and allocates nothing.
-void restoreTerminalAtOnce();
 // True once after each SIGCONT: the terminal shows something else and must be repainted.
 bool takeContinued();
 // True once after each SIGWINCH: the terminal's size must be read again.

@@ -12,11 +12,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "ending/exit_codes.h"
 #include "settings/config_writer.h"
 #include "settings/setting_fields.h"
 #include "shell/title_screen.h"
@@ -301,6 +303,23 @@ TEST(ManPage, CarriesTheVersionAndTheDateOfTheLatestRelease) {
     std::snprintf(th, sizeof th, "\n.TH DODUV 1 \"%04d-%02zu-%02d\" \"doduv %s\" \"User Commands\"\n", year,
                   monthNumber, day, titleVersion().c_str());
     EXPECT_NE(page.find(th), std::string::npos) << "the man page's header is not:" << th;
+}
+
+// EXIT STATUS gives a paragraph to each number of the table of exit codes, and to no
+// other: a code added, renumbered or dropped in the program shows here.
+TEST(ManPage, ExitStatusListsEveryNumberOfTheTableOfExitCodes) {
+    const std::string page = sourceFile("doduv.1");
+    const size_t from = page.find("\n.SH EXIT STATUS\n"), to = page.find("\n.SH ", from + 1);
+    ASSERT_NE(from, std::string::npos);
+    std::set<int> documented;
+    std::stringstream section(page.substr(from, to - from));
+    for (std::string line, previous; std::getline(section, line); previous = line)
+        if (previous == ".TP" && line.rfind(".B ", 0) == 0 && line.size() > 3 &&
+            std::all_of(line.begin() + 3, line.end(), [](char c) { return std::isdigit(uint8_t(c)) != 0; }))
+            documented.insert(std::stoi(line.substr(3)));
+    std::set<int> table;
+    for (const ExitCode& c : exitCodes) table.insert(c.number);
+    EXPECT_EQ(documented, table);
 }
 
 // The Debian package's layout: the licence as copyright, found from the binary's own place.

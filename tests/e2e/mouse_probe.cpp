@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "base/program_exit.h"
+#include "ending/program_exit.h"
 #include "screen/console.h"
 #include "terminal/terminal_session.h"
 

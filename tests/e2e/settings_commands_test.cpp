@@ -14,7 +14,8 @@
 #include <tuple>
 #include <vector>
 
-#include "base/program_exit.h"
+#include "base/report_escaping.h"
+#include "ending/program_exit.h"
 #include "settings/config_reader.h"
 #include "settings/config_writer.h"
 #include "settings/setting_fields.h"

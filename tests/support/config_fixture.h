@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "base/program_exit.h"
+#include "config/config_file.h"
+#include "ending/program_exit.h"
 #include "screen/console.h"
 #include "settings/setting_fields.h"
 #include "settings/setting_print.h"
 #include "settings/settings.h"
 #include "shell/startup.h"
-#include "storage/config_file.h"
 #include "support/harness.h"
 
 namespace doduv {
@@ -57,11 +57,11 @@ inline std::vector<std::string> withLine(std::vector<std::string> lines, int n, 
 
 // Start-up's load (the notice and its key included) and the quit prompt's save, through files.
 inline void load(TestProgram& t, FileLayer& files = systemFiles()) {
-    t.program.files = &files;
-    loadSettings(t.program);
+    t.file.files = &files;
+    loadSettings(t.program, t.file);
 }
 inline void save(TestProgram& t, FileLayer& files = systemFiles()) {
-    saveConfig(t.program.configPath, t.program.configAsRead, t.program.settings, files);
+    saveConfig(t.file.configPath, t.file.asRead, t.program.settings, files);
 }
 
 template <typename F>

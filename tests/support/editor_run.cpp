@@ -23,7 +23,7 @@ EditorRun::EditorRun(const std::string& menuKeys, const std::string& editorKeys,
     Program& p = t.program;
     startScreens(p, start);
     if (beforeMenu) beforeMenu(p);
-    runMainMenu(p);
+    runMainMenu(p, t.file);
     // Keys left over, or a save other than the title screen's, mean the editor was left early or late.
     EXPECT_EQ(t.terminal.keysLeft(), 0u) << "the editor's keys did not end where it was left";
     EXPECT_EQ(p.saves.held(), 1u) << "only the title screen's copy may outlive the menu";

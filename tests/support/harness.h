@@ -8,10 +8,11 @@
 #include <string_view>
 #include <vector>
 
-#include "app/program.h"
-#include "base/program_exit.h"
+#include "base/pc_keys.h"
+#include "editors/program.h"
+#include "ending/program_exit.h"
 #include "screen/console.h"
-#include "screen/pc_keys.h"
+#include "shell/edited_file.h"
 #include "support/reaper.h"
 #include "support/scripted_terminal.h"
 
@@ -40,11 +41,13 @@ std::string textAt(const Console& con, int x, int y, int length);
 std::string rowText(const Console& con, int row);
 uint8_t attrAt(const Console& con, int x, int y);
 
-// A fresh Program around a scripted keyboard.
+// A fresh Program around a scripted keyboard, and the settings file the shell's start-up
+// and quit prompt go to.
 struct TestProgram {
     explicit TestProgram(std::string_view keys = {}) : terminal(keys), program(terminal) {}
     ScriptedTerminal terminal;
     Program program;
+    EditedFile file;
     Console& console() { return program.console; }
 };
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "base/code_page_437.h"
-#include "screen/pc_keys.h"
+#include "base/pc_keys.h"
 #include "settings/setting_table.h"
 #include "settings/settings.h"
 #include "settings/value_domains.h"

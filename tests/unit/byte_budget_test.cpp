@@ -95,7 +95,7 @@ TEST(ByteBudget, EveryScreenAndKeyWithinThreePercentOfTheCheapestExactEncoding) 
             t.console().fixRandomSeed(++seed);
         };
         std::string message;
-        ASSERT_EQ(runProgram(t.program, message), 0) << message;
+        ASSERT_EQ(runProgram(t.program, t.file, message), 0) << message;
         ASSERT_EQ(t.terminal.bells, 0);
 
         // The session's frame before each key read: one write per key, the first frame whole.

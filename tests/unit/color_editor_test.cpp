@@ -44,8 +44,8 @@ const std::array<std::string, 6> fixedSizes = {"7", "12345", "999", "64999", "0"
 constexpr int32_t fixedTotal = 7 + 12345 + 999 + 64999 + 0 + 100;  // 78,450
 
 void useFixedSizes(Program& p, int32_t total = fixedTotal) {
-    p.sampleSizeText = fixedSizes;
-    p.sampleTotal = total;
+    p.sample.sampleSizeText = fixedSizes;
+    p.sample.sampleTotal = total;
 }
 
 uint8_t onBlack(int16_t color) { return attr(color, black); }
@@ -181,9 +181,9 @@ TEST(ColorEditor, SampleSizesAreMadeAtStartUpFromTheGeneratorsFirstSixDraws) {
     t.console().fixRandomSeed(4242);
     ScreenRecorder screens(t);
     std::string message;
-    ASSERT_EQ(runProgram(t.program, message), 0);
-    EXPECT_EQ(t.program.sampleSizeText, want);
-    EXPECT_EQ(t.program.sampleTotal, total);
+    ASSERT_EQ(runProgram(t.program, t.file, message), 0);
+    EXPECT_EQ(t.program.sample.sampleSizeText, want);
+    EXPECT_EQ(t.program.sample.sampleTotal, total);
     const Screenshot& editor = screens.beforeKey(3);
     for (size_t i = 0; i < 6; ++i)
         EXPECT_EQ(editor.text(i < 3 ? 13 : 49, 7 + int(i % 3), 10), std::string(10 - want[i].size(), ' ') + want[i]);
@@ -194,8 +194,8 @@ TEST(ColorEditor, EveryVisitShowsTheSizesMadeAtStartUp) {
     // Sizes no draw would give: the editor must show them, not draw its own.
     const std::array<std::string, 6> made = {"1", "22", "333", "4444", "55555", "6"};
     ColorsRun run(key::escape + key::enter + key::escape, Settings{}, [&](Program& p) {
-        p.sampleSizeText = made;
-        p.sampleTotal = 60361;
+        p.sample.sampleSizeText = made;
+        p.sample.sampleTotal = 60361;
     });
     for (const size_t visit : {0u, 2u}) {
         const Screenshot& s = run.after(visit);

@@ -1,7 +1,7 @@
 // loadConfig and saveConfig end to end on real files in a scratch directory: where the
 // file is found and saved again, what a failure of either ends with, and reports that
 // stay one line whatever bytes the path holds.
-#include "storage/config_file.h"
+#include "config/config_file.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -12,10 +12,11 @@
 #include <fstream>
 #include <string>
 
-#include "base/program_exit.h"
+#include "base/report_escaping.h"
+#include "config/read.h"
+#include "ending/program_exit.h"
 #include "settings/config_reader.h"
 #include "settings/config_writer.h"
-#include "storage/read.h"
 #include "support/config_fixture.h"
 #include "support/harness.h"
 #include "support/storage_files.h"
@@ -38,7 +39,7 @@ TEST_F(ConfigFile, PathDirectoryFileIsReadAndSavedBackUnderItsWholePath) {
 
     TestProgram t;
     load(t);
-    EXPECT_EQ(t.program.configPath, deep + "/VX.CFG");
+    EXPECT_EQ(t.file.configPath, deep + "/VX.CFG");
     EXPECT_EQ(t.program.settings.borderColor, 3);
     EXPECT_EQ(t.program.settings.entry(1).ext, "<DIR>");
     EXPECT_EQ(t.terminal.reads, 0);
@@ -60,7 +61,7 @@ TEST_F(ConfigFile, CurrentDirectoryFileWinsAndIsTheOneSaved) {
 
     TestProgram t;
     load(t);
-    EXPECT_EQ(t.program.configPath, "VX.CFG");
+    EXPECT_EQ(t.file.configPath, "VX.CFG");
     EXPECT_EQ(t.program.settings.borderColor, 1);
     t.program.settings.sortKey = 'E';
     save(t);
@@ -82,7 +83,7 @@ TEST_F(ConfigFile, RealFailuresEndWithTheirErrno) {
     TempDir dir;
     TempDir::write(dir.file("plain"), "not a directory");
     TestProgram t;
-    t.program.configPath = "plain/VX.CFG";
+    t.file.configPath = "plain/VX.CFG";
     ProgramExit e = stopOf([&] { save(t); });
     EXPECT_EQ(e.code, ENOTDIR);
     EXPECT_EQ(e.message.rfind("doduv: plain/VX.CFG: cannot look at it: Not a directory; it is unchanged; your changes "

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "config/config_file.h"
 #include "shell/startup.h"
-#include "storage/config_file.h"
 #include "support/config_fixture.h"
 #include "support/frame_text.h"
 #include "support/harness.h"
@@ -30,10 +30,10 @@ TEST(ConfigProgram, FirstStartCreatesTheDefaultFileShowsTheNoticeAndWaitsForOneK
     TestProgram t("x" + key::escape + "n");
     ScreenRecorder screens(t);
     std::string message;
-    EXPECT_EQ(runProgram(t.program, message), 0);
+    EXPECT_EQ(runProgram(t.program, t.file, message), 0);
     EXPECT_EQ(message, "");
     EXPECT_EQ(TempDir::read(dir.file("VX.CFG")), fileOf(defaultLines()));
-    EXPECT_EQ(t.program.configPath, "VX.CFG");
+    EXPECT_EQ(t.file.configPath, "VX.CFG");
     ASSERT_EQ(screens.size(), 3u);
 
     // Written from the top of a blank screen, in the start-up colours, the cursor already hidden.
@@ -106,7 +106,7 @@ TEST(ConfigProgram, NoticeKeyIsKeptAsReadAndTheNewFileIsLoaded) {
     load(t);
     EXPECT_EQ(t.program.lastKey, 'x');
     EXPECT_EQ(t.terminal.reads, 1);
-    EXPECT_EQ(t.program.configPath, "VX.CFG");
+    EXPECT_EQ(t.file.configPath, "VX.CFG");
     EXPECT_EQ(t.program.settings, Settings{});
     const Screenshot& shown = screens.beforeKey(0);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(shown.text(1, 22 + i, 80), rowWith(noticeColumns[i], noticeLines[i]));
@@ -168,7 +168,7 @@ TEST(ConfigProgram, YesWritesTheRecordNoLeavesTheFile) {
         TempDir::write(dir.file("VX.CFG"), original);
         TestProgram t(key::escape + key::enter + c.answer);
         std::string message;
-        EXPECT_EQ(runProgram(t.program, message), 0);
+        EXPECT_EQ(runProgram(t.program, t.file, message), 0);
         EXPECT_EQ(t.terminal.keysLeft(), 0u);
         EXPECT_EQ(TempDir::read(dir.file("VX.CFG")), c.expected);
     }
@@ -179,7 +179,7 @@ TEST(ConfigProgram, DirectWritesFromTheFileChooseTheWritePath) {
     TempDir::write(dir.file("VX.CFG"), fileOf(withLine(defaultLines(), 17, "0")));
     TestProgram t(key::escape + "n");
     std::string message;
-    EXPECT_EQ(runProgram(t.program, message), 0);
+    EXPECT_EQ(runProgram(t.program, t.file, message), 0);
     EXPECT_EQ(t.console().writeCounts.direct, 0u);
     EXPECT_GE(t.console().writeCounts.videoService, 2000u);
 }
@@ -189,7 +189,7 @@ TEST(ConfigProgram, BadNumberStopsBeforeAnythingIsDrawn) {
     TempDir::write(dir.file("VX.CFG"), fileOf(withLine(defaultLines(), 4, "12x")));
     TestProgram t;
     std::string message;
-    EXPECT_EQ(runProgram(t.program, message), 106);
+    EXPECT_EQ(runProgram(t.program, t.file, message), 106);
     EXPECT_EQ(message, "doduv: VX.CFG: line 4: invalid number \"12x\" (error 106)");
     EXPECT_EQ(t.console().writeCounts.direct + t.console().writeCounts.videoService, 0u);
 }

@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "base/program_exit.h"
+#include "ending/program_exit.h"
 #include "settings/setting_table.h"
 #include "support/config_fixture.h"
 

@@ -187,10 +187,9 @@ TEST_F(ConsoleFixture, TextIsWrittenAsCharacterByCharacter) {
 }
 
 TEST_F(ConsoleFixture, UpperCaseChangesOnlyLetters) {
-    EXPECT_EQ(Console::upperCase('a'), 'A');
-    EXPECT_EQ(Console::upperCase('z'), 'Z');
-    for (int b : {0, int('0'), int('A'), int('{'), int('`'), 0x84, 0xE1, 27})
-        EXPECT_EQ(Console::upperCase(uint8_t(b)), b);
+    EXPECT_EQ(upperCase('a'), 'A');
+    EXPECT_EQ(upperCase('z'), 'Z');
+    for (int b : {0, int('0'), int('A'), int('{'), int('`'), 0x84, 0xE1, 27}) EXPECT_EQ(upperCase(uint8_t(b)), b);
 }
 
 TEST_F(ConsoleFixture, FixedSeedRepeatsAndDrawsStayBelowTheBound) {

@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "base/program_exit.h"
+#include "config/config_file.h"
+#include "ending/program_exit.h"
 #include "settings/config_writer.h"
-#include "storage/config_file.h"
 #include "support/config_fixture.h"
 #include "support/harness.h"
 #include "support/storage_files.h"

@@ -282,7 +282,7 @@ struct WholeRun {
 
     WholeRun(const std::string& file, const std::string& keys) : t(keys) {
         TempDir::write("VX.CFG", file);
-        code = runProgram(t.program, message);
+        code = runProgram(t.program, t.file, message);
     }
 };
 
@@ -290,7 +290,7 @@ TEST(RoadOfOneEdit, SortKeyStepsToEAndLine10IsSavedAsE) {
     WholeRun run(vxFile('N', '2'), key::enter + toRow(13) + key::right + key::escape + key::escape + "Y");
     EXPECT_EQ(run.code, 0);
     EXPECT_EQ(run.message, "");
-    EXPECT_EQ(run.t.program.configPath, "VX.CFG");
+    EXPECT_EQ(run.t.file.configPath, "VX.CFG");
     // The screen before Escape: "File Extension" under the bar on row 13.
     EXPECT_TRUE(showsValue(run.screens.beforeKey(1 + 8 + 2), 13, "File Extension", true));
 

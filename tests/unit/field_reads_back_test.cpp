@@ -4,9 +4,9 @@
 // LF, which the field stores as a PC's keyboard types it, but no terminal brings it there.
 #include <gtest/gtest.h>
 
+#include "config/config_file.h"
 #include "settings/setting_fields.h"
 #include "shell/startup.h"
-#include "storage/config_file.h"
 #include "support/config_fixture.h"
 #include "support/harness.h"
 #include "support/setting_records.h"
@@ -24,7 +24,7 @@ Settings typedIntoTheField(const std::string& keys, const Settings& start = Sett
                   key::escape + key::escape + key::escape + key::escape + "y");
     t.program.settings = start;
     std::string message;
-    EXPECT_EQ(runProgram(t.program, message), 0) << message;
+    EXPECT_EQ(runProgram(t.program, t.file, message), 0) << message;
     const Settings held = t.program.settings;
     EXPECT_EQ(loadConfigAt("VX.CFG").settings, held) << "keys " << ::testing::PrintToString(keys);
     const std::vector<DomainProblem> problems = checkSettings(held);
@@ -44,7 +44,7 @@ TEST(FieldReadsBack, EveryByteTypedIntoTheField) {
     for (int b = 0; b < 256; ++b) {
         SCOPED_TRACE(b);
         const Settings held = typedIntoTheField(std::string{char(b), 'z'});
-        const uint8_t upper = Console::upperCase(uint8_t(b));
+        const uint8_t upper = upperCase(uint8_t(b));
         // Enter and Escape end the field with nothing stored; Backspace and Ctrl-Z leave the Z.
         std::string want = storedExtension(std::string{char(upper), 'Z'});
         if (b == keyEnter || b == keyEscape) want = "";

@@ -13,12 +13,12 @@
 #include <map>
 #include <optional>
 
-#include "base/program_exit.h"
+#include "config/config_file.h"
+#include "config/read.h"
+#include "ending/program_exit.h"
 #include "settings/config_reader.h"
 #include "settings/config_writer.h"
-#include "storage/config_file.h"
 #include "storage/planted_link.h"
-#include "storage/read.h"
 #include "storage/save.h"
 #include "support/config_fixture.h"
 #include "support/harness.h"

@@ -6,9 +6,9 @@
 
 #include <string>
 
+#include "base/pc_keys.h"
 #include "editors/color_picker.h"
 #include "editors/filename_colors_editor.h"
-#include "screen/pc_keys.h"
 
 namespace doduv {
 // A failing case then names the cell.

@@ -39,8 +39,8 @@ struct HelpCase {
 
 // The colour editor's sample screen with sizes fixed, so the cells around its help can be written out.
 void fixedSizes(Program& p) {
-    p.sampleSizeText = {"7", "12345", "999", "64999", "0", "100"};
-    p.sampleTotal = 78450;
+    p.sample.sampleSizeText = {"7", "12345", "999", "64999", "0", "100"};
+    p.sample.sampleTotal = 78450;
 }
 
 // clang-format off

@@ -85,7 +85,7 @@ Ending fromMenu(const Script& script, const Settings& start = Settings{}) {
     play(t.terminal, script);
     startScreens(t.program, start);
     try {
-        runMainMenu(t.program);
+        runMainMenu(t.program, t.file);
     } catch (const KeysExhausted&) {
         return endingOf(t, true);
     }
@@ -100,7 +100,7 @@ Ending fromStart(const Script& script) {
     t.console().fixRandomSeed(20240601);
     std::string message;
     try {
-        runProgram(t.program, message);
+        runProgram(t.program, t.file, message);
     } catch (const KeysExhausted&) {
         return endingOf(t, true);
     }

@@ -1,4 +1,4 @@
-// The record the fatal-signal handler removes: only a file not yet finished, whether
+// The record the end steps remove: only a file not yet finished, whether
 // it is a save's copy or the default file's temporary file.
 #include <errno.h>
 #include <gtest/gtest.h>
@@ -7,11 +7,11 @@
 
 #include <string>
 
-#include "base/program_exit.h"
+#include "config/config_file.h"
+#include "ending/program_exit.h"
+#include "ending/unfinished_file.h"
 #include "settings/config_writer.h"
-#include "storage/config_file.h"
 #include "storage/create.h"
-#include "storage/unfinished_file.h"
 #include "support/config_fixture.h"
 #include "support/harness.h"
 #include "support/storage_files.h"
@@ -26,7 +26,7 @@ TEST_F(PendingFiles, SignalHandlerRemovesOnlyAnUnfinishedFile) {
     TestProgram t;
     loadOldAndEdit(t);
 
-    // As if a fatal signal came in while the copy was being synced.
+    // As if an ending signal came in while the copy was being synced.
     FailingFiles files;
     Names during;
     files.before = [&](const std::string& op) {

@@ -8,10 +8,10 @@
 
 #include <string>
 
-#include "base/program_exit.h"
+#include "config/config_file.h"
+#include "ending/program_exit.h"
 #include "settings/config_reader.h"
 #include "settings/config_writer.h"
-#include "storage/config_file.h"
 #include "storage/file_as_read.h"
 #include "support/config_fixture.h"
 #include "support/harness.h"

@@ -1,11 +1,11 @@
 // The one escaping of outside text in reports: control bytes, bytes that are not UTF-8,
 // the C1 controls and the characters that reorder or break a line are escapes, every
 // other character itself; a quoted value is cut after 60 characters, "..." after it.
+#include "base/report_escaping.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "base/program_exit.h"
 
 namespace doduv::test {
 namespace {

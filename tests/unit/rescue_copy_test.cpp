@@ -13,8 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "base/program_exit.h"
-#include "storage/config_file.h"
+#include "base/report_escaping.h"
+#include "config/config_file.h"
+#include "ending/program_exit.h"
 #include "support/config_fixture.h"
 #include "support/harness.h"
 #include "support/storage_files.h"

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "base/program_exit.h"
+#include "config/config_file.h"
+#include "ending/program_exit.h"
 #include "settings/config_writer.h"
-#include "storage/config_file.h"
 #include "support/config_fixture.h"
 #include "support/harness.h"
 #include "support/skip.h"
@@ -256,7 +256,7 @@ TEST_F(Saving, InPlaceRewritePutsBackTheSetIdBitsAWriteCleared) {
         std::vector<FailingFiles::Fault> faults = {{"mkstemp", EACCES}};
         faults.insert(faults.end(), c.faults.begin(), c.faults.end());
         ClearingWrites files(faults);
-        EXPECT_EQ(saveConfig(t.program.configPath, t.program.configAsRead, t.program.settings, files), c.note);
+        EXPECT_EQ(saveConfig(t.file.configPath, t.file.asRead, t.program.settings, files), c.note);
         EXPECT_EQ(TempDir::read("VX.CFG"), savedFile);
         EXPECT_EQ(statOf("VX.CFG").st_mode & 07777, c.mode);
         // Put back before the sync that makes the new bytes durable, so that it is durable too.

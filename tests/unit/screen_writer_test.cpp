@@ -187,7 +187,7 @@ std::vector<CellBuffer> programFrames() {
         if (frames.empty() || frames.back() != con.screenCells) frames.push_back(con.screenCells);
     };
     std::string message;
-    EXPECT_EQ(runProgram(t.program, message), 0);
+    EXPECT_EQ(runProgram(t.program, t.file, message), 0);
     frames.push_back(t.console().screenCells);
     return frames;
 }

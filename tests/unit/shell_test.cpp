@@ -42,7 +42,7 @@ int run(TestProgram& t, std::string* message = nullptr) {
     TempDir dir;
     TempDir::write(dir.file("VX.CFG"), newFileConfig());
     std::string m;
-    int code = runProgram(t.program, m);
+    int code = runProgram(t.program, t.file, m);
     if (message) *message = m;
     return code;
 }
@@ -268,7 +268,7 @@ TEST(QuitPrompt, SaveThatWaitsForAnotherWritersLockSaysSoOnTheBottomRow) {
         close(std::exchange(other, -1));
     };
     std::string message;
-    EXPECT_EQ(runProgram(t.program, message), 0) << message;
+    EXPECT_EQ(runProgram(t.program, t.file, message), 0) << message;
     if (other >= 0) close(other);
     ASSERT_EQ(shown.size(), 1u);
     std::string shade;

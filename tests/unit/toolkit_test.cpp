@@ -2,7 +2,7 @@
 // screens are whole-frame tests of drawBox in each screen's own test.
 #include <gtest/gtest.h>
 
-#include "base/program_exit.h"
+#include "ending/program_exit.h"
 #include "screen/boxes.h"
 #include "screen/cell_helpers.h"
 #include "screen/screen_save.h"

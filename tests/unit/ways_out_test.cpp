@@ -10,9 +10,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "base/ending_signals.h"
-#include "base/out_of_memory.h"
-#include "base/program_exit.h"
+#include "ending/ending_signals.h"
+#include "ending/out_of_memory.h"
+#include "ending/program_exit.h"
 #include "settings/config_writer.h"
 #include "shell/startup.h"
 #include "storage/rescue_copy.h"
@@ -120,7 +120,7 @@ TEST_F(KeptAtTheWayOut, TheRecordAsAtTheLastKeyReadWhileItDiffersFromTheFile) {
         {
             const UnsavedCopyAtEnd rescue(clause);
             std::string message;
-            EXPECT_THROW(runProgram(t.program, message), KeysExhausted);
+            EXPECT_THROW(runProgram(t.program, t.file, message), KeysExhausted);
         }
         EXPECT_EQ(TempDir::read(dir.file("VX.CFG")), newFileConfig());
         Names names = nameSet(dir.path());
@@ -148,7 +148,7 @@ TEST_F(KeptAtTheWayOut, NothingOnceSaveChangesIsAnswered) {
         {
             const UnsavedCopyAtEnd rescue(clause);
             std::string message;
-            EXPECT_EQ(runProgram(t.program, message), 0) << message;
+            EXPECT_EQ(runProgram(t.program, t.file, message), 0) << message;
         }
         EXPECT_STREQ(clause, "");
         EXPECT_EQ(nameSet(dir.path()), Names({"VX.CFG"}));

@@ -22,11 +22,11 @@
 #include <string>
 #include <vector>
 
-#include "base/program_exit.h"
+#include "config/config_file.h"
+#include "config/read.h"
+#include "ending/program_exit.h"
 #include "settings/config_writer.h"
-#include "storage/config_file.h"
 #include "storage/create.h"
-#include "storage/read.h"
 #include "support/config_fixture.h"
 #include "support/harness.h"
 #include "support/lock_pauses.h"
@@ -95,7 +95,7 @@ TEST_F(WriteLocks, SaveWaitsForAnotherWritersLockThenLandsSayingSoOnce) {
             other.release();
         }
     };
-    saveConfig(t.program.configPath, t.program.configAsRead, t.program.settings, files, nullptr, [&] { ++told; });
+    saveConfig(t.file.configPath, t.file.asRead, t.program.settings, files, nullptr, [&] { ++told; });
     EXPECT_EQ(countOf(files.calls, "fcntlLock"), 3);
     EXPECT_EQ(told, 1);
     EXPECT_EQ(TempDir::read("VX.CFG"), savedFile);

@@ -1,6 +1,6 @@
 // How the program stops on a failure: an exit thrown up to main, so that every destructor
 // on the way (the terminal session first of all) puts things back before the process
-// ends; and the one escaping every report's outside text goes through.
+// ends, with its code from exit_codes.h and its one line for standard error.
 #pragma once
 
 #include <cstddef>
@@ -8,13 +8,9 @@
 #include <string>
 #include <string_view>
 
-namespace doduv {
+#include "ending/exit_codes.h"
 
-// A fault of the program itself, never of its input or its environment.
-constexpr int internalErrorExit = 70;
-// No terminal the program can run in: none at all, one it cannot drive, or one too small
-// for the screen that the user left.
-constexpr int noUsableTerminalExit = 1;
+namespace doduv {
 
 struct ProgramExit {
     int code;
@@ -22,17 +18,6 @@ struct ProgramExit {
 };
 
 [[noreturn]] void failProgram(int code, std::string message);
-// The text with control bytes and bytes that are not UTF-8 written as escapes (\n, \x1b),
-// and so are the characters that reorder or break a line (U+202E as \u202e), so that a
-// report stays one line, reads in its own order and sends nothing raw to the terminal.
-// Every outside text a report holds (a value, a name, a path, TERM) goes through it.
-std::string escapedForReport(std::string_view text);
-
-// About this many characters of an outside value are quoted in a report; the rest is cut.
-constexpr size_t reportValueMax = 60;
-// The value in double quotes, escaped as above and with \" and \\ for the quote and the
-// backslash; past reportValueMax characters it is cut, and "..." follows the closing quote.
-std::string quotedForReport(std::string_view value);
 
 // The one-line report every stop with an error code gives: "doduv: <what> (error <code>)",
 // what escaped.

@@ -3,7 +3,7 @@
 // a huge or endless file costs no memory and no more than its first readLimit bytes are
 // read (twice where the first piece holds no CR), and one byte beyond them to tell a file
 // that ends there from one that goes on.
-#include "storage/read.h"
+#include "config/read.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -13,7 +13,7 @@
 #include <optional>
 #include <utility>
 
-#include "base/program_exit.h"
+#include "ending/program_exit.h"
 #include "storage/descriptor.h"
 #include "storage/file_failure.h"
 #include "storage/planted_link.h"
@@ -63,8 +63,8 @@ class DescriptorSource : public ByteSource {
         if (handed_ == readLimit) {
             char probe;
             if (readInto(&probe, 1).empty()) return {};
-            failWithCode(EFBIG, path_ + ": cannot read it: " + std::strerror(EFBIG) +
-                                    ": neither line 86 nor the end of the file comes within its first 1 MiB");
+            failWithCode(beyondReadLimit, path_ + ": cannot read it: " + std::strerror(beyondReadLimit) +
+                                              ": neither line 86 nor the end of the file comes within its first 1 MiB");
         }
         return readPiece(size_t(std::min<uint64_t>(sizeof buf_, readLimit - handed_)));
     }
@@ -123,7 +123,7 @@ ConfigRead readOpenConfig(int fd, const std::string& path, FileLayer& fs) {
 
 ConfigRead readConfigFile(const std::string& path, FileLayer& fs) {
     if (const std::optional<PlantedLink> planted = plantedLinkOn(path, fs))
-        failWithCode(EACCES, path + ": " + planted->report());
+        failWithCode(plantedLinkRefused, path + ": " + planted->report());
     OpenFile file(fs, fs.open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0));
     if (file.fd() < 0) fileFailure(errno, path, "cannot open it");
     // The lock goes with the descriptor.

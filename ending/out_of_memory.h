@@ -5,16 +5,11 @@
 // be had at all, the program stops at once with the same line.
 #pragma once
 
-#include <cerrno>
-
 namespace doduv {
 
-constexpr int outOfMemoryExit = ENOMEM;
-
-// Takes the reserve and installs the handlers. cleanup, async-signal-safe, runs before
-// a stop that cannot unwind, as it does before an ending signal's; what it returns, the
-// report adds.
-void armOutOfMemoryStop(const char* (*cleanup)() noexcept);
+// Takes the reserve and installs the handlers. A stop that cannot unwind runs the end steps
+// first (end_steps.h), as an ending signal does, and the report adds their clause.
+void armOutOfMemoryStop();
 
 // "doduv: out of memory (error 12)" on standard error, the clause before the code
 // ("doduv: out of memory; your changes are in ... (error 12)"), needing no memory itself.

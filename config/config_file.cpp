@@ -1,18 +1,18 @@
 // Where the settings come from and go back to: the search along PATH, the default
 // file, and the save to the very path the file was found under.
-#include "storage/config_file.h"
+#include "config/config_file.h"
 
 #include <errno.h>
 #include <sys/stat.h>
 
 #include <utility>
 
-#include "base/program_exit.h"
+#include "config/read.h"
+#include "ending/program_exit.h"
 #include "settings/config_writer.h"
 #include "storage/create.h"
 #include "storage/file_failure.h"
 #include "storage/path_search.h"
-#include "storage/read.h"
 
 namespace doduv {
 

@@ -1,12 +1,11 @@
-// The record is a fixed buffer and a flag, so the signal handler touches no heap.
-#include "storage/unfinished_file.h"
+// The record is a fixed buffer and a flag, so the end steps touch no heap.
+#include "ending/unfinished_file.h"
 
 #include <limits.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstring>
-
-#include "base/ending_signals.h"
 
 namespace doduv {
 
@@ -23,13 +22,6 @@ void removeUnfinishedFile() noexcept {
         unlink(unfinishedPath);
     }
 }
-
-FatalSignalsHeld::FatalSignalsHeld() {
-    const sigset_t set = outsideEndingSignalSet();
-    sigprocmask(SIG_BLOCK, &set, &saved_);
-}
-
-FatalSignalsHeld::~FatalSignalsHeld() { sigprocmask(SIG_SETMASK, &saved_, nullptr); }
 
 bool recordUnfinishedFile(const std::string& path) {
     if (path.size() >= sizeof unfinishedPath) return false;

@@ -2,10 +2,9 @@
 // default file when there is none, and writing a record back.
 #pragma once
 
-#include <errno.h>
-
 #include <string>
 
+#include "ending/exit_codes.h"
 #include "settings/config_reader.h"
 #include "settings/settings.h"
 #include "storage/file_as_read.h"
@@ -26,10 +25,6 @@ struct LoadedConfig {
     FileAsRead asRead;  // what the save must find still there
     LineEnd lineEnd = LineEnd::crLf;
 };
-
-// A file named that is not there, or no VX.CFG found where none may be made: the code
-// any failed open of a missing file gives, and that of a usage error.
-constexpr int configMissing = ENOENT;
 
 // Every failure stops the program with its error code; files lets a test fail any call.
 // With lock, the file is locked against other writers before it is read, until the lock

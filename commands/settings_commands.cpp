@@ -1,15 +1,16 @@
-#include "shell/settings_commands.h"
+#include "commands/settings_commands.h"
 
 #include <optional>
 #include <string>
 
-#include "base/program_exit.h"
+#include "base/report_escaping.h"
+#include "config/config_file.h"
+#include "ending/program_exit.h"
 #include "settings/config_reader.h"
 #include "settings/config_writer.h"
 #include "settings/setting_fields.h"
 #include "settings/setting_parse.h"
 #include "settings/setting_print.h"
-#include "storage/config_file.h"
 #include "storage/rescue_copy.h"
 
 namespace doduv {

@@ -1,7 +1,7 @@
 // The new-handler frees the reserve and throws; the terminate handler catches the
 // two ways an exception cannot carry the failure up: none could be allocated, or a
 // bad_alloc met a function that may not throw.
-#include "base/out_of_memory.h"
+#include "ending/out_of_memory.h"
 
 #include <unistd.h>
 
@@ -9,7 +9,9 @@
 #include <exception>
 #include <new>
 
-#include "base/program_exit.h"
+#include "ending/end_steps.h"
+#include "ending/exit_codes.h"
+#include "ending/program_exit.h"
 
 namespace doduv {
 
@@ -20,13 +22,10 @@ namespace {
 constexpr size_t reserveSize = 64 * 1024;
 
 void* reserve = nullptr;
-const char* (*stopCleanup)() noexcept = nullptr;
 std::terminate_handler previousTerminate = nullptr;
 
 [[noreturn]] void stopNow() noexcept {
-    const char* clause = "";
-    if (auto cleanup = stopCleanup) clause = cleanup();
-    reportOutOfMemory(clause);
+    reportOutOfMemory(runEndSteps(true));
     _exit(outOfMemoryExit);
 }
 
@@ -54,8 +53,7 @@ void onTerminate() {
 
 }  // namespace
 
-void armOutOfMemoryStop(const char* (*cleanup)() noexcept) {
-    stopCleanup = cleanup;
+void armOutOfMemoryStop() {
     std::set_new_handler(onAllocationFailure);
     previousTerminate = std::set_terminate(onTerminate);
     if (reserve == nullptr) reserve = std::malloc(reserveSize);

@@ -5,15 +5,10 @@
 
 #include <cstdio>
 
-#include "shell/command_line.h"
+#include "commands/command_line.h"
 #include "storage/file_layer.h"
 
 namespace doduv {
-
-// A check that found values no editor makes.
-constexpr int valuesOutsideDomains = 1;
-// A setting's name or value refused: the code of a usage error.
-constexpr int refusedSetting = 2;
 
 // Runs a command of one of those four modes. Values go to out; every report, one line
 // each, to err. Returns the exit code.

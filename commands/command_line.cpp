@@ -1,10 +1,10 @@
-#include "shell/command_line.h"
+#include "commands/command_line.h"
 
 #include <algorithm>
 #include <iterator>
 #include <string_view>
 
-#include "base/program_exit.h"
+#include "base/report_escaping.h"
 
 namespace doduv {
 
