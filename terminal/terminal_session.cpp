@@ -185,7 +185,9 @@ void TerminalSession::Impl::show(const Console& screen) {
         repaintAll = false;
     }
     if (place.fits)
-        writer->frame(screen.screenCells, screen.cursorVisible(), screen.cursorX(), screen.cursorY(), frameBytes);
+        writer->frame(screen.screenCells,
+                      {screen.cursorVisible(), screen.cursorX(), screen.cursorY(), screen.focusX(), screen.focusY()},
+                      frameBytes);
     else
         showTooSmall();
     if (bellPending) frameBytes += writer->bell();
