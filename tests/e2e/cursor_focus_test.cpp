@@ -1,14 +1,16 @@
 // The terminal's cursor on the focused item of every screen, after every key: the first cell
-// of the item's text, hidden (screen readers and braille displays follow it); the line
-// field's cursor shown where typing goes. The real binary in tmux walks every menu entry
-// both ways, every defaults row, every colour item, all thirty grid entries and swatches,
-// the three help windows and the quit prompt, on a 80x25, a 24-row and a larger terminal
-// (the screen centred, the cursor with it).
+// of the item's text, hidden (screen readers and braille displays follow it), or shown with
+// --show-cursor or DODUV_SHOW_CURSOR=1; the line field's cursor shown where typing goes,
+// either way. The real binary in tmux walks every menu entry both ways, every defaults row,
+// every colour item, all thirty grid entries and swatches, the three help windows and the
+// quit prompt, on a 80x25, a 24-row and a larger terminal (the screen centred, the cursor
+// with it).
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/harness.h"
@@ -160,8 +162,11 @@ TEST_P(CursorOnTheFocus, StandsOnTheFocusedItemOfEveryScreenAfterEveryKey) {
 
 INSTANTIATE_TEST_SUITE_P(Terminals, CursorOnTheFocus,
                          ::testing::Values(Terminal{"Hidden", 80, 25, "", "", false},
+                                           Terminal{"ShownByTheOption", 80, 25, "--show-cursor", "", true},
+                                           Terminal{"ShownByTheEnvironment", 80, 25, "", "DODUV_SHOW_CURSOR=1", true},
                                            Terminal{"HiddenIn24Rows", 80, 24, "", "", false},
-                                           Terminal{"HiddenInALargerTerminal", 100, 31, "", "", false}),
+                                           Terminal{"HiddenInALargerTerminal", 100, 31, "", "", false},
+                                           Terminal{"ShownInALargerTerminal", 100, 31, "--show-cursor", "", true}),
                          [](const ::testing::TestParamInfo<Terminal>& i) { return std::string(i.param.name); });
 
 // The notice of a new default file: the cursor on its first line's first cell (row 3, the
@@ -186,7 +191,25 @@ TEST_P(NewFileNotice, PutsTheCursorOnItsFirstLine) {
     quitWithoutSaving();
 }
 
-INSTANTIATE_TEST_SUITE_P(Hidden, NewFileNotice, ::testing::Values(false));
+INSTANTIATE_TEST_SUITE_P(HiddenAndShown, NewFileNotice, ::testing::Bool());
+
+// DODUV_SHOW_CURSOR: 1, yes, on or true in any case show the cursor; any other value, none.
+class ShowCursorVariable : public TerminalRun, public ::testing::WithParamInterface<std::pair<const char*, bool>> {};
+
+TEST_P(ShowCursorVariable, ShowsTheCursorForOneYesOnOrTrue) {
+    const auto& [value, shown] = GetParam();
+    ASSERT_TRUE(startProgram("xterm-256color", std::string("DODUV_SHOW_CURSOR=") + value));
+    ASSERT_TRUE(waitForMenu());
+    const std::string want = std::string("34,9 ") + (shown ? "1" : "0");
+    EXPECT_TRUE(waitUntil([&] { return tmux_->display("#{cursor_x},#{cursor_y} #{cursor_flag}") == want; }))
+        << tmux_->display("#{cursor_x},#{cursor_y} #{cursor_flag}");
+    quitWithoutSaving();
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, ShowCursorVariable,
+                         ::testing::Values(std::pair{"1", true}, std::pair{"Yes", true}, std::pair{"ON", true},
+                                           std::pair{"true", true}, std::pair{"0", false}, std::pair{"no", false},
+                                           std::pair{"", false}, std::pair{"2", false}));
 
 }  // namespace
 }  // namespace doduv
