@@ -10,7 +10,8 @@ ByteBudget.*, in-process through the real screen writer with xterm-256color's st
 writes the first frame and the response to each of a case's keys, the exit keys aside;
 check replays them into the terminal model and fails (exit 1) when the first frame, or a
 measured key, costs more than 3% over the cheapest exact encoding, or a case does not
-reach the screen it names.
+reach the screen it names. The cheapest encoding ends with the cursor where doduv's ends,
+hidden or not: on the item in focus, which screen readers follow.
 """
 import sys
 
@@ -58,7 +59,8 @@ def check(where):
             model.feed(sent[-1])
             models.append(model.copy())
         if n == 0:
-            judge('first frame', len(frame), len(least_bytes.first_frame(models[0], seen=least_bytes.exact)))
+            judge('first frame', len(frame),
+                  len(least_bytes.first_frame(models[0], seen=least_bytes.exact, placed=True)))
         if case.shows not in models[case.measured[0]].screen_text():
             over.append('%s: %r is not on the screen before %s' % (case.name, case.shows, case.key))
             continue
@@ -66,7 +68,7 @@ def check(where):
             if not sent[m]:
                 over.append('%s: %s was not answered' % (case.name, case.keys[m]))
                 continue
-            exact = least_bytes.cheapest(models[m], models[m + 1], seen=least_bytes.exact)
+            exact = least_bytes.cheapest(models[m], models[m + 1], seen=least_bytes.exact, placed=True)
             judge('%s: %s' % (case.name, case.keys[m]), len(sent[m]), len(exact))
     print('\n'.join(lines))
     if over:

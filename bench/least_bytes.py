@@ -3,7 +3,8 @@
 Given the terminal as a program left it (term_model.Terminal) and the screen it showed
 after its next output, `cheapest` searches for the shortest byte string that makes every
 cell look the same (term_model.look), with the same cursor visibility, cursor position
-where it shows, screen buffer and key modes. Every result is replayed into a copy of the
+where it shows (and where it is hidden too, for a program that keeps its hidden cursor on
+the item in focus: placed=True), screen buffer and key modes. Every result is replayed into a copy of the
 starting terminal and compared cell by cell; a mismatch is an error, never a figure.
 
 The search is a shortest path, row by row and left to right over the rows that change,
@@ -169,7 +170,7 @@ def _modes(before, after):
     return out
 
 
-def _search(start, after, cursor_known, seen):
+def _search(start, after, cursor_known, seen, placed):
     """Cheapest drawing of after's cells from the terminal `start` (modes already right).
     Returns the text and its length."""
     rows, cols = start.rows, start.cols
@@ -298,7 +299,7 @@ def _search(start, after, cursor_known, seen):
     best_total = None
     for cost, chain, pos in candidates:
         tail = ''
-        if after.cursor_visible:
+        if after.cursor_visible or placed:
             tail = mover.move(pos, after.y, after.x)
         if best_total is None or cost + len(tail) < best_total[0]:
             best_total = (cost + len(tail), _chain_text(chain) + tail)
@@ -323,28 +324,28 @@ def exact(cell):
     return cell
 
 
-def cheapest(before, after, cursor_known=True, clears=(), seen=look):
+def cheapest(before, after, cursor_known=True, clears=(), seen=look, placed=False):
     """Shortest bytes found that take `before` to a screen whose cells are `seen` the same
     as `after`'s; each pen in `clears` is also tried as the colour of an ED 2 that clears
-    the screen first."""
+    the screen first. placed: the cursor must end where `after`'s is, hidden or not."""
     modes = _modes(before, after)
     start = before.copy()
     start.feed(modes.encode())
-    results = [modes + _search(start, after, cursor_known, seen)]
+    results = [modes + _search(start, after, cursor_known, seen, placed)]
     for pen in clears:
         text = modes + sgr(start.pen, pen) + CSI + '2J'
         cleared = start.copy()
         cleared.feed(text[len(modes):].encode())
-        results.append(text + _search(cleared, after, cursor_known, seen))
+        results.append(text + _search(cleared, after, cursor_known, seen, placed))
     best = min(results, key=len).encode()
-    problems = differences(before, after, best, cursor_known, seen)
+    problems = differences(before, after, best, cursor_known, seen, placed)
     if problems:
         raise EncodingError('the cheapest encoding does not replay to the same screen: '
                             + '; '.join(problems[:5]))
     return best
 
 
-def first_frame(after, seen=look):
+def first_frame(after, seen=look, placed=False):
     """Cheapest first frame: the terminal's screen and cursor are unknown (a screen of
     junk is used, so that nothing left unwritten can pass), its modes xterm's defaults."""
     before = Terminal(after.rows, after.cols)
@@ -358,10 +359,10 @@ def first_frame(after, seen=look):
                 counts[w[2]] = counts.get(w[2], 0) + 1
     common = sorted(counts, key=counts.get, reverse=True)[:4]
     clears = [(None, None if b == 'bg' else b, 0) for b in common]
-    return cheapest(before, after, cursor_known=False, clears=clears, seen=seen)
+    return cheapest(before, after, cursor_known=False, clears=clears, seen=seen, placed=placed)
 
 
-def differences(before, after, data, cursor_known=True, seen=look):
+def differences(before, after, data, cursor_known=True, seen=look, placed=False):
     """What differs between `after` and `before` replayed with `data`; [] when nothing.
     With the cursor unknown it is replayed from two far corners, and both must hold."""
     starts = [None] if cursor_known else [(0, 0), (before.rows - 1, before.cols - 1)]
@@ -379,7 +380,7 @@ def differences(before, after, data, cursor_known=True, seen=look):
         for flag in ('on_alt', 'cursor_visible', 'app_cursor', 'app_keypad', 'autowrap'):
             if getattr(t, flag) != getattr(after, flag):
                 out.append('%s is %s' % (flag, getattr(t, flag)))
-        if after.cursor_visible and (t.y, t.x) != (after.y, after.x):
+        if (after.cursor_visible or placed) and (t.y, t.x) != (after.y, after.x):
             out.append('cursor at %d,%d, not %d,%d' % (t.y, t.x, after.y, after.x))
         if t.unknown != before.unknown:
             out.append('sequences the model does not know: %r' % t.unknown)

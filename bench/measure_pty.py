@@ -209,8 +209,8 @@ def figures(case, runs, models):
         'start_ms': median(r['start_ms'] for r in runs),
         'frame_bytes': len(runs[0]['frame']),
         'frame_bytes_vary': len({len(r['frame']) for r in runs}) > 1,
-        'frame_least': len(least_bytes.first_frame(ms[0])),
-        'frame_exact': len(least_bytes.first_frame(ms[0], seen=least_bytes.exact)),
+        'frame_least': len(least_bytes.first_frame(ms[0], placed=case.doduv)),
+        'frame_exact': len(least_bytes.first_frame(ms[0], seen=least_bytes.exact, placed=case.doduv)),
         'hwm_kb': median(r['hwm_kb'] for r in runs),
         'writes': sorted({k['writes'] for r in runs for k in r['keys']}),
         'status': sorted({r['status'] for r in runs}),
@@ -223,8 +223,8 @@ def figures(case, runs, models):
             'key': case.keys[m],
             'bytes': len(sent[0]['bytes']),
             'bytes_vary': len({len(k['bytes']) for k in sent}) > 1,
-            'least': len(least_bytes.cheapest(ms[m], ms[m + 1])),
-            'exact': len(least_bytes.cheapest(ms[m], ms[m + 1], seen=least_bytes.exact)),
+            'least': len(least_bytes.cheapest(ms[m], ms[m + 1], placed=case.doduv)),
+            'exact': len(least_bytes.cheapest(ms[m], ms[m + 1], seen=least_bytes.exact, placed=case.doduv)),
             'cpu_us': median(k['cpu_us'] for k in sent),
         })
     return f

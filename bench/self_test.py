@@ -85,6 +85,13 @@ def known_minima():
     check('black-on-blue blanks: erased as seen', len(least_bytes.cheapest(hidden, after)), 10)
     check('black-on-blue blanks: written when exact',
           len(least_bytes.cheapest(hidden, after, seen=least_bytes.exact)), 90)
+    moved = hidden.copy()
+    moved.feed(b'\x1b[3;20H')
+    check('a hidden cursor moved: nothing to send', least_bytes.cheapest(hidden, moved), b'')
+    check('a hidden cursor moved, placed', least_bytes.cheapest(hidden, moved, placed=True), b'\x1b[3;20H')
+    moved.feed(b'x')
+    check('a cell, the hidden cursor placed after it',
+          len(least_bytes.cheapest(hidden, moved, placed=True)), len(b'\x1b[3;20Hx'))
     red = fed('\x1b[31mx')
     after = red.copy()
     after.feed(b'y')

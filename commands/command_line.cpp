@@ -9,7 +9,7 @@
 namespace doduv {
 
 const char* const usageText =
-    "Usage: doduv [--no-mouse] [FILE]\n"
+    "Usage: doduv [--no-mouse] [--show-cursor] [FILE]\n"
     "       doduv --print [--json] [FILE]\n"
     "       doduv --get NAME [FILE]\n"
     "       doduv --set NAME=VALUE... [--] [FILE]\n"
@@ -35,6 +35,8 @@ const char* const helpText =
     "                  exit 1; exit 0 when there is none\n"
     "  --no-mouse      the editor leaves mouse clicks to the terminal (its own text\n"
     "                  selection); DODUV_MOUSE=0 in the environment does the same\n"
+    "  --show-cursor   the editor shows its cursor, which stands on the selected item\n"
+    "                  for screen readers and braille; DODUV_SHOW_CURSOR=1 the same\n"
     "  --              what follows is FILE, even holding '=' or starting with '-'\n"
     "  -h, --help      print this help and exit\n"
     "  -V, --version   print the version and exit\n"
@@ -103,6 +105,11 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
             c.mouse = false;
             continue;
         }
+        if (arg == "--show-cursor") {
+            if (c.showCursor) return fail(quotedForReport(arg) + " given twice");
+            c.showCursor = true;
+            continue;
+        }
         const Option* o = std::find_if(std::begin(options), std::end(options), [&](const Option& x) {
             return arg == x.longName || (x.shortName && arg == x.shortName);
         });
@@ -127,6 +134,7 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
     }
     if (c.json && c.mode != Mode::print) return fail("--json goes with --print only");
     if (!c.mouse && c.mode != Mode::edit) return fail("--no-mouse goes with the editor only");
+    if (c.showCursor && c.mode != Mode::edit) return fail("--show-cursor goes with the editor only");
     std::vector<std::string> files;
     for (const Operand& o : operands) {
         if (c.mode == Mode::help || c.mode == Mode::version)

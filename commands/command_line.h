@@ -16,7 +16,8 @@ struct CommandLine {
     std::string name;                // --get's setting
     std::vector<std::string> pairs;  // --set's NAME=VALUE arguments, in order
     std::optional<std::string> file;
-    bool mouse = true;  // the editor answers clicks; --no-mouse leaves them to the terminal
+    bool mouse = true;        // the editor answers clicks; --no-mouse leaves them to the terminal
+    bool showCursor = false;  // the editor shows the cursor on the focus, where it always stands
 };
 
 // A usage error: its one line, without "doduv: " and without the usage.

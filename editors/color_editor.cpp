@@ -90,6 +90,7 @@ void editColors(Program& p) {
         con.moveTo(1, nameRow);
         writeCentered(con, "                     ");  // 21 blanks wipe a longer name
         writeCentered(con, items[item].name);
+        con.setFocus(centeredColumn(items[item].name), nameRow);
 
         const uint8_t key = p.readUpperKey();
         if (key == keyEnter || key == keyEscape) {

@@ -73,6 +73,7 @@ void pickColor(Program& p, int16_t entry, const std::string& newExt) {
 
     const ClickKeysScope clicks(con, [&swatch](const MouseClick& c) { return pickerClickKeys(swatch.item(), c); });
     for (bool done = false; !done;) {
+        con.setFocus(swatch.cell().column, swatch.cell().row);
         const uint8_t key = p.readUpperKey();
         if (key == keyEnter) {
             ExtColorEntry& e = p.settings.entry(entry);

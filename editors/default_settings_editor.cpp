@@ -107,6 +107,9 @@ void editDefaults(Program& p) {
             con.putText(text);
         }
         bar.highlight();
+        // The row's label, its value to the right: a braille window or a screen reader
+        // starting at the cursor gets the setting's name before its value.
+        con.setFocus(labelColumn, bar.row());
 
         const uint8_t key = p.readUpperKey();
         if (key == keyEnter || key == keyEscape) {

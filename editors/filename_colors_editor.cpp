@@ -52,6 +52,8 @@ void editFilenameColors(Program& p) {
     const ClickKeysScope clicks(con,
                                 [&entry](const MouseClick& c) { return filenameColorsClickKeys(entry.item(), c); });
     for (bool done = false; !done;) {
+        // "<DIR>" stands at its cursor column, the others one column right of theirs.
+        con.setFocus(int16_t(entry.cell().column + (entry.item() == 1 ? 0 : 1)), entry.cell().row);
         const uint8_t key = p.readUpperKey();
         if (key == keyEscape) {
             done = true;

@@ -13,6 +13,8 @@ void showHelpWindow(Program& p, int16_t x1, int16_t y1, int16_t x2, int16_t y2, 
     drawBox(con, doubleFrame, x1, y1, x2, y2, {white, lightGrey, yellow}, "Help", true, true);
     con.setBackColor(lightGrey);
     con.setTextColor(black);
+    const HelpLine& first = *lines.begin();
+    con.setFocus(first.column == 0 ? centeredColumn(first.text) : first.column, first.row);
     for (const HelpLine& line : lines) {
         if (line.column == 0) {
             con.moveTo(1, line.row);

@@ -22,6 +22,7 @@ void Console::resetToStart() {
     for (Cell& c : screenCells) c = Cell{' ', startColors};
     attr_ = startAttr_ = startColors;
     x_ = y_ = 1;
+    focusX_ = focusY_ = 0;
 }
 
 void Console::setTextColor(int16_t c) {

@@ -77,6 +77,14 @@ class Console {
     int16_t cursorX() const { return x_; }
     int16_t cursorY() const { return y_; }
 
+    // The first cell of the focused item's text, which each screen declares before it reads
+    // a key; (0, 0) for none. Screen readers and braille displays follow the terminal's
+    // cursor, so the terminal puts it there while this console's cursor is hidden. It is no
+    // write position: the cursor above stays where the drawing left it.
+    void setFocus(int16_t x, int16_t y) { focusX_ = x, focusY_ = y; }
+    int16_t focusX() const { return focusX_; }
+    int16_t focusY() const { return focusY_; }
+
     void putChar(uint8_t ch);
     void putText(std::string_view s);
     void putText(std::string_view s, int width);  // right-aligned: blanks first to fill width
@@ -130,6 +138,7 @@ class Console {
     uint8_t attr_ = startColors;
     uint8_t startAttr_ = startColors;
     int16_t x_ = 1, y_ = 1;
+    int16_t focusX_ = 0, focusY_ = 0;
     bool breakCheck_ = true;
     uint8_t cursorStart_ = 6, cursorEnd_ = 7;
     std::optional<uint32_t> fixedSeed_;

@@ -4,10 +4,11 @@
 
 namespace doduv {
 
+int16_t centeredColumn(std::string_view text) { return int16_t(roundHalfAway(80 - int(text.size()), 2)); }
+
 void writeCentered(Console& con, std::string_view text) {
     // A text of 80 or more gives a column below 1: the move is ignored and the text goes where the cursor is.
-    int x = roundHalfAway(80 - int(text.size()), 2);
-    con.moveTo(int16_t(x), con.cursorY());
+    con.moveTo(centeredColumn(text), con.cursorY());
     con.putText(text);
 }
 

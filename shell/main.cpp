@@ -81,7 +81,7 @@ int finishOutput() {
 }
 
 // The editor, on the file named or the one the search finds.
-int edit(const std::optional<std::string>& file, bool mouse) {
+int edit(const std::optional<std::string>& file, bool mouse, bool showCursor) {
     std::string message;
     int code = 0;
     const char* unsaved = "";  // what the report adds about changes not saved
@@ -91,7 +91,7 @@ int edit(const std::optional<std::string>& file, bool mouse) {
         // reported at once, terminal or not.
         doduv::EditedFile edited;
         if (file) edited.named = doduv::loadConfigAt(*file);
-        doduv::TerminalSession terminal(mouse);
+        doduv::TerminalSession terminal(mouse, showCursor);
         const doduv::UnsavedCopyAtEnd rescue(unsaved);
         doduv::Program program(terminal);
         code = doduv::runProgram(program, edited, message);
@@ -149,7 +149,7 @@ int runCommandLine(int argc, char** argv) {
     switch (c->mode) {
         case doduv::Mode::help: printHelp(); return finishOutput();
         case doduv::Mode::version: printVersion(); return finishOutput();
-        case doduv::Mode::edit: return edit(c->file, c->mouse);
+        case doduv::Mode::edit: return edit(c->file, c->mouse, c->showCursor);
         case doduv::Mode::print:
         case doduv::Mode::get:
         case doduv::Mode::set:

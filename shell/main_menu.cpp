@@ -49,6 +49,8 @@ void runMainMenu(Program& p, EditedFile& file) {
     bool done = false;
     while (!done) {
         bar.highlight();
+        for (const auto& e : entries)
+            if (e.row == bar.row()) con.setFocus(centeredColumn(e.text), e.row);
         const uint8_t key = p.readUpperKey();
         if (key == keyEscape || key == 'Q') {
             askSaveOnQuit(p, file);

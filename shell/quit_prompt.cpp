@@ -33,6 +33,7 @@ void askSaveOnQuit(Program& p, EditedFile& file) {
     con.setTextColor(white);
     con.moveTo(34, 13);
     con.putText("Save Changes?");
+    con.setFocus(34, 13);
     if (askYesNo(p))
         file.saveNote = saveConfig(file.configPath, file.asRead, p.settings, *file.files, nullptr,
                                    [&con] { showWaitForLock(con); });

@@ -20,13 +20,19 @@ namespace doduv {
 
 namespace {
 
+// A notice's first line, centred on the cursor's row, and the focus on its first cell.
+void writeFirstLine(Console& con, std::string_view line) {
+    con.setFocus(centeredColumn(line), con.cursorY());
+    writeCentered(con, line);
+}
+
 // Written from wherever the cursor stands, in the start-up colours, before the
 // screen is first cleared: rows follow the cursor, columns come from centring.
 void showNewFileNotice(Console& con) {
     con.restoreStartColors();
     con.putLine("");
     con.putLine("");
-    writeCentered(con, "A Default Configuration File (VX.CFG) Has Been Created In The Current");
+    writeFirstLine(con, "A Default Configuration File (VX.CFG) Has Been Created In The Current");
     con.putLine("");
     writeCentered(con, " Directory.  When You Exit DODUV You MUST Move VX.CFG To A Directory ");
     con.putLine("");
@@ -49,7 +55,7 @@ void showUnwritableNotice(Console& con, Unwritable why) {
     con.restoreStartColors();
     con.putLine("");
     con.putLine("");
-    writeCentered(con, std::string("The Configuration File Cannot Be Written: ") + reason);
+    writeFirstLine(con, std::string("The Configuration File Cannot Be Written: ") + reason);
     con.putLine("");
     writeCentered(con, "You May Still Edit It, But Changes You Save Will Go To A Rescue Copy");
     con.putLine("");

@@ -312,13 +312,15 @@ void ScreenWriter::drawRow(int r, std::string& out) {
     dirtyRow_[size_t(r)] = std::memcmp(&shown_[rowStart], &target_[rowStart], sizeof(TermLook) * screenWidth) != 0;
 }
 
-void ScreenWriter::frame(const CellBuffer& cells, bool cursorVisible, int cursorX, int cursorY, std::string& out) {
+void ScreenWriter::frame(const CellBuffer& cells, const FrameCursor& cursor, std::string& out) {
+    const bool focused = !cursor.shown && cursor.focusX > 0 && cursor.focusY > 0;
     // A cursor on the row left out cannot be shown where it is.
-    if (cursorY - 1 == hiddenRow_) cursorVisible = false;
+    const int cursorRow = cursor.shown ? cursor.y : cursor.focusY;
+    const bool visible = (cursor.shown || (focused && showAtFocus_)) && cursorRow - 1 != hiddenRow_;
     const bool repaint = !known_;
     findChangedRows(cells);
     if (repaint) repaintFrom(target_, out);
-    if (!cursorVisible && cursorShown_ != 0 && !caps_.hideCursor.empty()) {
+    if (!visible && cursorShown_ != 0 && !caps_.hideCursor.empty()) {
         out += caps_.hideCursor;
         cursorShown_ = 0;
     }
@@ -326,12 +328,18 @@ void ScreenWriter::frame(const CellBuffer& cells, bool cursorVisible, int cursor
     for (int r = 0; r < screenHeight; ++r)
         if (dirtyRow_[size_t(r)]) drawRow(r, out);
     pen_.leavePlain(out);
-    if (cursorVisible) {
-        moves_.moveTo(terminalRow(cursorY - 1), originX_ + cursorX - 1, false, out);
-        if (cursorShown_ != 1 && !caps_.showCursor.empty()) {
-            out += caps_.showCursor;
-            cursorShown_ = 1;
-        }
+    placeCursor(cursor, visible, out);
+}
+
+// The end of every frame, whatever drew it: the terminal's cursor on the console's cursor
+// while that is shown, else on the focus, where screen readers and braille displays look.
+void ScreenWriter::placeCursor(const FrameCursor& cursor, bool visible, std::string& out) {
+    const int x = cursor.shown ? cursor.x : cursor.focusX, y = cursor.shown ? cursor.y : cursor.focusY;
+    if (x < 1 || y < 1 || y - 1 == hiddenRow_) return;
+    moves_.moveTo(terminalRow(y - 1), originX_ + x - 1, false, out);
+    if (visible && cursorShown_ != 1 && !caps_.showCursor.empty()) {
+        out += caps_.showCursor;
+        cursorShown_ = 1;
     }
 }
 

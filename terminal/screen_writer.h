@@ -16,6 +16,14 @@
 
 namespace doduv {
 
+// The console's two cursors as a frame shows them (1-based console positions): its own,
+// where the line field is typed, and the focus a screen declares (0, 0 for none).
+struct FrameCursor {
+    bool shown = false;
+    int x = 1, y = 1;
+    int focusX = 0, focusY = 0;
+};
+
 class ScreenWriter {
    public:
     // colors: 16, 8 or 0, as for terminalLook; utf8: glyphs as UTF-8, else line-drawing set and ASCII.
@@ -30,10 +38,16 @@ class ScreenWriter {
     // The terminal shows something unknown (another writer drew on it): repaint all next time.
     void forget() { known_ = false, cursorShown_ = -1; }
 
-    // Appends the bytes that show cells, and the hardware cursor at (cursorX, cursorY)
-    // (1-based console position) when cursorVisible. Between frames the terminal is left
-    // with no attribute and the normal character set on, so anything else may write to it.
-    void frame(const CellBuffer& cells, bool cursorVisible, int cursorX, int cursorY, std::string& out);
+    // Appends the bytes that show cells, then puts the terminal's cursor on the console's
+    // while that is shown, else on the focus, hidden unless showAtFocus (where there is no
+    // focus the cursor stays after the last cell written). Between frames the terminal is
+    // left with no attribute and the normal character set on, so anything else may write to it.
+    void frame(const CellBuffer& cells, const FrameCursor& cursor, std::string& out);
+    void frame(const CellBuffer& cells, bool cursorVisible, int cursorX, int cursorY, std::string& out) {
+        frame(cells, FrameCursor{cursorVisible, cursorX, cursorY}, out);
+    }
+    // The cursor shown at the focus too, for users who follow it by eye (--show-cursor).
+    void showAtFocus(bool on) { showAtFocus_ = on; }
 
     // One line of plain text in the top row of an otherwise cleared terminal, cut to its
     // width; the next frame repaints all.
@@ -68,6 +82,7 @@ class ScreenWriter {
     void putCell(size_t at, int row, int col, const TermLook& look, std::string& out);
     void putLastCell(size_t at, int row, int col, const TermLook& look, std::string& out);
     bool eraseWorks(const TermLook& look) const;
+    void placeCursor(const FrameCursor& cursor, bool visible, std::string& out);
 
     TerminalCaps caps_;
     int colors_;
@@ -86,6 +101,7 @@ class ScreenWriter {
     CellBuffer lastCells_{};
     std::array<bool, screenHeight> dirtyRow_{};
     int cursorShown_ = -1;
+    bool showAtFocus_ = false;
     std::string trial_;  // a short gap written on trial, kept between frames so it allocates once
 };
 

@@ -9,6 +9,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -38,6 +39,15 @@ namespace {
 bool mouseAllowedByEnvironment() {
     const char* v = std::getenv("DODUV_MOUSE");
     return v == nullptr || std::strcmp(v, "0") != 0;
+}
+
+// "1", "yes", "on" or "true", in any case, shows the cursor, as --show-cursor does.
+bool cursorShownByEnvironment() {
+    const char* v = std::getenv("DODUV_SHOW_CURSOR");
+    if (v == nullptr) return false;
+    std::string value(v);
+    for (char& c : value) c = char(std::tolower(uint8_t(c)));
+    return value == "1" || value == "yes" || value == "on" || value == "true";
 }
 
 }  // namespace
@@ -148,10 +158,11 @@ void TerminalSession::Impl::layout() {
     repaintAll = true;
 }
 
-TerminalSession::TerminalSession(bool mouse) : impl_(std::make_unique<Impl>()) {
+TerminalSession::TerminalSession(bool mouse, bool showCursor) : impl_(std::make_unique<Impl>()) {
     // Whatever was set up before a failure is undone before the error reaches main.
     try {
         impl_->start(mouse);
+        impl_->writer->showAtFocus(showCursor || cursorShownByEnvironment());
     } catch (...) {
         impl_->end();
         throw;
@@ -185,7 +196,9 @@ void TerminalSession::Impl::show(const Console& screen) {
         repaintAll = false;
     }
     if (place.fits)
-        writer->frame(screen.screenCells, screen.cursorVisible(), screen.cursorX(), screen.cursorY(), frameBytes);
+        writer->frame(screen.screenCells,
+                      {screen.cursorVisible(), screen.cursorX(), screen.cursorY(), screen.focusX(), screen.focusY()},
+                      frameBytes);
     else
         showTooSmall();
     if (bellPending) frameBytes += writer->bell();

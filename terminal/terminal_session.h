@@ -17,8 +17,9 @@ namespace doduv {
 class TerminalSession final : public Terminal {
    public:
     // mouse: report clicks where the terminal can, unless DODUV_MOUSE=0 says otherwise.
+    // showCursor: the cursor, always on the focus, shown there too (as DODUV_SHOW_CURSOR=1 asks).
     // Throws TerminalError when there is no usable terminal.
-    explicit TerminalSession(bool mouse = true);
+    explicit TerminalSession(bool mouse = true, bool showCursor = false);
     ~TerminalSession() override;
     TerminalSession(const TerminalSession&) = delete;
     TerminalSession& operator=(const TerminalSession&) = delete;

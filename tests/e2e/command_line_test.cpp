@@ -47,11 +47,11 @@ std::string sourceFile(const std::string& name) {
 }
 
 // Every option the program takes, in both spellings; the usage must name them all.
-const std::vector<std::string> everyOption = {"-h",     "--help", "-V",    "--version", "--print",
-                                              "--json", "--get",  "--set", "--check",   "--no-mouse"};
+const std::vector<std::string> everyOption = {"-h",    "--help", "-V",      "--version",  "--print",      "--json",
+                                              "--get", "--set",  "--check", "--no-mouse", "--show-cursor"};
 
 const std::string usage =
-    "Usage: doduv [--no-mouse] [FILE]\n"
+    "Usage: doduv [--no-mouse] [--show-cursor] [FILE]\n"
     "       doduv --print [--json] [FILE]\n"
     "       doduv --get NAME [FILE]\n"
     "       doduv --set NAME=VALUE... [--] [FILE]\n"
@@ -166,6 +166,8 @@ TEST(CommandLine, BadArgumentsGiveUsageOnStandardErrorAndExitTwo) {
         {{"--json"}, "doduv: --json goes with --print only"},
         {{"--no-mouse", "--no-mouse"}, "doduv: \"--no-mouse\" given twice"},
         {{"--print", "--no-mouse"}, "doduv: --no-mouse goes with the editor only"},
+        {{"--show-cursor", "--show-cursor"}, "doduv: \"--show-cursor\" given twice"},
+        {{"--check", "--show-cursor"}, "doduv: --show-cursor goes with the editor only"},
         {{"--get", "sortKey", "--json"}, "doduv: --json goes with --print only"},
         {{"--set"}, "doduv: --set needs at least one NAME=VALUE"},
         {{"--set", "--", "borderColor=9"}, "doduv: --set needs at least one NAME=VALUE"},

@@ -67,6 +67,8 @@ class DoduvPane {
     DoduvPane& operator=(const DoduvPane&) = delete;
 
     Capture screen() const { return tmux_.capture(); }
+    // The terminal's cursor as tmux has it: "x,y flag", 0-based, flag 1 when shown.
+    std::string cursor() const { return tmux_.display("#{cursor_x},#{cursor_y} #{cursor_flag}"); }
     void send(const std::string& bytes) const { tmux_.send(bytes); }
     // The main menu; the notice that the file cannot be written, where it comes first, is
     // passed with a key and noted.

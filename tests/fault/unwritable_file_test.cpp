@@ -41,11 +41,13 @@ class UnwritableFileAsRoot : public FaultRun {
 
     // The whole pane: blank in the start-up colours but for the notice's three lines from
     // row `top` (the cursor's row after the two empty lines), each centred: the first from
-    // `column`, the others from 6 and 9.
+    // `column`, the others from 6 and 9. The hidden cursor stands on the first line's first cell.
     void expectNotice(const DoduvPane& run, int top, const std::string& reason, int column,
                       const std::vector<std::string>& above = {}) {
         const std::string line1 = rowWith(column, firstLine + reason);
         ASSERT_TRUE(waitUntil([&] { return run.screen().row(top) == line1; })) << run.screen().block(1, 1, 80, 25);
+        const std::string onFirstLine = std::to_string(column - 1) + "," + std::to_string(top - 1) + " 0";
+        EXPECT_TRUE(waitUntil([&] { return run.cursor() == onFirstLine; })) << run.cursor();
         std::vector<std::string> glyphs(25, std::string(80, ' '));
         for (size_t i = 0; i < above.size(); ++i) glyphs[i] = above[i];
         glyphs[size_t(top - 1)] = line1;

@@ -21,8 +21,8 @@ std::string Screenshot::text(int x, int y, int length) const {
 
 ScreenRecorder::ScreenRecorder(TestProgram& t) {
     t.terminal.beforeKey = [this, &t](const Console& c) {
-        shots_.push_back(Screenshot{c.screenCells, c.cursorVisible(), c.cursorX(), c.cursorY(), t.program.lastKey,
-                                    t.program.saves.held(), c.writeCounts, t.terminal.step()});
+        shots_.push_back(Screenshot{c.screenCells, c.cursorVisible(), c.cursorX(), c.cursorY(), c.focusX(), c.focusY(),
+                                    t.program.lastKey, t.program.saves.held(), c.writeCounts, t.terminal.step()});
     };
 }
 

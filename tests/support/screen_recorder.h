@@ -17,7 +17,8 @@ struct Screenshot {
     CellBuffer cells;
     bool cursorVisible;
     int16_t cursorX, cursorY;
-    uint8_t lastKey;  // as the key before this one left it
+    int16_t focusX, focusY;  // the focus the screen declared, (0, 0) for none
+    uint8_t lastKey;         // as the key before this one left it
     size_t savesHeld;
     Console::WriteCounts counts;
     size_t step;  // the script step the byte about to be read comes from

@@ -104,7 +104,7 @@ TEST(ByteBudget, EveryScreenAndKeyWithinThreePercentOfTheCheapestExactEncoding) 
         const auto frameBefore = [&](size_t keyByte) {
             const Screenshot& s = recorder.beforeKey(keyByte);
             std::string bytes;
-            writer.frame(s.cells, s.cursorVisible, s.cursorX, s.cursorY, bytes);
+            writer.frame(s.cells, {s.cursorVisible, s.cursorX, s.cursorY, s.focusX, s.focusY}, bytes);
             return bytes;
         };
         const std::string caseDir = out + "/" + std::to_string(n);

@@ -413,6 +413,46 @@ TEST(ScreenWriter, HardwareCursorFollowsTheConsoleCursor) {
     }
 }
 
+// Every frame ends with the terminal's cursor on the focus, hidden unless asked for (where
+// the terminal can hide it), and on the console's own cursor while that is shown; the same
+// frame again, focus and all, sends nothing (but where the last cell cannot be drawn, which
+// every frame tries again). A focus on the row a 24-row terminal leaves out leaves the
+// cursor where it is.
+TEST(ScreenWriter, EveryFrameEndsWithTheCursorOnTheFocus) {
+    std::vector<CellBuffer> frames = programFrames();
+    const std::vector<CellBuffer> more = randomFrames(frames.back(), 30);
+    frames.insert(frames.end(), more.begin(), more.end());
+    std::mt19937 rng(77);
+    for (const Variant& v : variants())
+        for (const bool showAtFocus : {false, true}) {
+            ScreenWriter w(v.caps, v.utf8, v.colors);
+            w.place(v.originX(), v.originY(), v.cols, v.rows, v.hiddenRow);
+            w.showAtFocus(showAtFocus);
+            TerminalModel m = modelFor(v);
+            for (size_t f = 0; f < frames.size(); ++f) {
+                const bool field = f % 5 == 4;  // the console's cursor shown, as the line field's
+                const FrameCursor c{field, int(1 + rng() % 80), int(1 + rng() % 25), int(1 + rng() % 80),
+                                    int(1 + rng() % 25)};
+                const std::string what = std::string(v.name) + (showAtFocus ? ", shown" : "") + ", frame " +
+                                         std::to_string(f) + ", " + (field ? "cursor " : "focus ") +
+                                         std::to_string(field ? c.x : c.focusX) + "," +
+                                         std::to_string(field ? c.y : c.focusY);
+                std::string out;
+                w.frame(frames[f], c, out);
+                m.feed(out);
+                const int x = field ? c.x : c.focusX, row = v.rowOf((field ? c.y : c.focusY) - 1);
+                if (row >= 0) {
+                    EXPECT_EQ(m.cursorRow(), row) << what;
+                    EXPECT_EQ(m.cursorCol(), v.originX() + x - 1) << what;
+                    EXPECT_EQ(m.cursorVisible(), field || showAtFocus || v.caps.hideCursor.empty()) << what;
+                }
+                out.clear();
+                w.frame(frames[f], c, out);
+                EXPECT_TRUE(out.empty() || v.lastCellUnreachable) << what << ": the same frame again sent " << out;
+            }
+        }
+}
+
 // Degraded terminals: eight colours show bright as bold; without colours bright is bold, a
 // light grey background reverse and black on black nothing; LANG=C draws box and shade with
 // the line-drawing set and the rest in ASCII.
