@@ -294,6 +294,7 @@ void TerminalSession::Impl::waitForInput() {
     const ssize_t n = (p.revents & POLLIN) ? ::read(dev.in, buf, sizeof buf) : 0;
     if (n > 0) {
         take(std::string_view(buf, size_t(n)));
+        decoder.endOfRead();
         return;
     }
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;

@@ -213,7 +213,9 @@ TEST_F(MouseModes, ClicksReachTheScreensAtTheirCells) {
         << tmux_->capture().raw;
     tmux_->send("\x1b");
     ASSERT_TRUE(waitUntil([&] { return tmux_->capture().text(46, 15, 9) == "Main Menu"; }));
-    tmux_->send("\x1bn");
+    tmux_->send("\x1b");  // alone: Escape and n in one write would be Alt-N
+    ASSERT_TRUE(waitUntil([&] { return tmux_->capture().raw.find("Save Changes?") != std::string::npos; }));
+    tmux_->send("n");
     ASSERT_TRUE(waitForStatus());
     EXPECT_EQ(status(), "0\n");
 
@@ -228,7 +230,9 @@ TEST_F(MouseModes, ClicksReachTheScreensAtTheirCells) {
     EXPECT_TRUE(waitUntil([&] {
         return tmux_->capture().raw.find("Use Left/Right Arrows To Change") != std::string::npos;
     })) << tmux_->capture().raw;
-    tmux_->send("\x1b\x1b\x1bn");
+    tmux_->send("\x1b\x1b\x1b");
+    ASSERT_TRUE(waitUntil([&] { return tmux_->capture().raw.find("Save Changes?") != std::string::npos; }));
+    tmux_->send("n");
     ASSERT_TRUE(waitForStatus());
     EXPECT_EQ(status(), "0\n");
 }
