@@ -10,7 +10,6 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,6 +21,7 @@
 #include "screen/input_queue.h"
 #include "terminal/character_set.h"
 #include "terminal/key_decoder.h"
+#include "terminal/mouse_choice.h"
 #include "terminal/screen_writer.h"
 #include "terminal/terminal_entry.h"
 #include "terminal/terminal_signals.h"
@@ -33,12 +33,6 @@ namespace {
 
 // Hung up, closed, failing, or gone while the program waited in the background.
 [[noreturn]] void failTerminalClosed() { failWithCode(terminalClosed, "the terminal closed; nothing was saved"); }
-
-// "0" turns the mouse off, as --no-mouse does.
-bool mouseAllowedByEnvironment() {
-    const char* v = std::getenv("DODUV_MOUSE");
-    return v == nullptr || std::strcmp(v, "0") != 0;
-}
 
 }  // namespace
 
@@ -66,7 +60,7 @@ struct TerminalSession::Impl {
     bool decoderReady = false;  // made once the first frame is out, which needs no keys
     InputQueue input;           // what was read and not yet taken, in order
 
-    void start(bool mouseWanted);
+    void start(bool mouseAllowed);
     void armSignalHandlers();
     void layout();
     void show(const Console& screen);
@@ -81,7 +75,7 @@ struct TerminalSession::Impl {
     void end();
 };
 
-void TerminalSession::Impl::start(bool mouseWanted) {
+void TerminalSession::Impl::start(bool mouseAllowed) {
     dev = TerminalDevice::open();
     const char* term = std::getenv("TERM");
     if (term == nullptr || *term == 0) throw TerminalError("doduv: TERM is not set, so the terminal type is unknown");
@@ -92,7 +86,7 @@ void TerminalSession::Impl::start(bool mouseWanted) {
     entry = std::move(loaded.session);
     size = terminalSize(dev.out, entry.size);
     escDelay = escapeDelayFrom(std::getenv("ESCDELAY"));
-    mouse = mouseWanted && !entry.mouseOn.empty() && mouseAllowedByEnvironment();
+    mouse = !entry.mouseOn.empty() && mouseWanted(mouseAllowed, mouseEnvironment());
     dev.readModes();
     // The handlers before the modes change, so that no signal finds the terminal changed
     // and nobody to put it back.

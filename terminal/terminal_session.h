@@ -16,7 +16,8 @@ namespace doduv {
 
 class TerminalSession final : public Terminal {
    public:
-    // mouse: report clicks where the terminal can, unless DODUV_MOUSE=0 says otherwise.
+    // mouse: false for --no-mouse; where the terminal can, clicks are reported as
+    // mouseWanted decides (terminal/mouse_choice.h).
     // Throws TerminalError when there is no usable terminal.
     explicit TerminalSession(bool mouse = true);
     ~TerminalSession() override;
