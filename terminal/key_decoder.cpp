@@ -309,7 +309,7 @@ std::string KeyDecoder::resolve(bool final) {
         rest = pending_.substr(r.used);
     } else if (const uint8_t alt = altScanCode(pending_[0]);
                alt != 0 && !escapeFromEarlierRead_ && (r.match == EscapeMatch::none || pending_.size() == 1)) {
-        // Alt and the key: no sequence begins so, or (ESC O) none followed before the delay.
+        // Alt and the key: no sequence begins so; or ESC O, whose sequence never came.
         out = extendedKey(alt);
         rest = pending_.substr(1);
     } else {

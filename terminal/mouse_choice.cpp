@@ -3,14 +3,15 @@
 #include <cstdlib>
 #include <string>
 
+#include "base/pc_text.h"
+
 namespace doduv {
 
 std::optional<bool> mouseSwitch(std::string_view value) {
-    std::string lower(value);
-    for (char& c : lower)
-        if (c >= 'A' && c <= 'Z') c = char(c + 32);
-    if (lower == "1" || lower == "yes" || lower == "on" || lower == "true") return true;
-    if (lower == "0" || lower == "no" || lower == "off" || lower == "false") return false;
+    std::string word(value);
+    for (char& c : word) c = char(upperCase(uint8_t(c)));
+    if (word == "1" || word == "YES" || word == "ON" || word == "TRUE") return true;
+    if (word == "0" || word == "NO" || word == "OFF" || word == "FALSE") return false;
     return std::nullopt;
 }
 
