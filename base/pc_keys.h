@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace doduv {
 
@@ -12,6 +13,23 @@ namespace doduv {
 namespace scan {
 constexpr uint8_t f1 = 59, f10 = 68, home = 71, up = 72, pgUp = 73, left = 75, right = 77, end = 79, down = 80,
                   pgDn = 81, ins = 82, del = 83;
+
+// The keyboard's rows of digits and letters, each key's scan code one more than the key
+// before it: with Alt held, a letter or digit key gives 0 and that code.
+struct KeyRow {
+    std::string_view keys;
+    uint8_t first;
+};
+inline constexpr KeyRow keyRows[] = {{"1234567890", 2}, {"QWERTYUIOP", 16}, {"ASDFGHJKL", 30}, {"ZXCVBNM", 44}};
+}  // namespace scan
+
+// The scan code of the key that types the letter (either case) or digit, or 0 for any
+// other character: Alt-Q 16, Alt-X 45, Alt-1 2.
+constexpr uint8_t altScanCode(char c) {
+    const char key = (c >= 'a' && c <= 'z') ? char(c - 32) : c;
+    for (const scan::KeyRow& row : scan::keyRows)
+        if (const size_t at = row.keys.find(key); at != std::string_view::npos) return uint8_t(row.first + at);
+    return 0;
 }
 
 constexpr uint8_t extendedKeyLead = 0;

@@ -259,6 +259,7 @@ std::string KeyDecoder::feedChar(char32_t c) {
     if (!inEscape_) {
         if (c == 27) {
             inEscape_ = true;
+            escapeFromEarlierRead_ = false;
             pending_.clear();
             return {};
         }
@@ -306,6 +307,11 @@ std::string KeyDecoder::resolve(bool final) {
     } else if (r.match == EscapeMatch::none && r.used > 0) {
         // A sequence this program has no key for: swallowed rather than delivered as garbage.
         rest = pending_.substr(r.used);
+    } else if (const uint8_t alt = altScanCode(pending_[0]);
+               alt != 0 && !escapeFromEarlierRead_ && (r.match == EscapeMatch::none || pending_.size() == 1)) {
+        // Alt and the key: no sequence begins so; or ESC O, whose sequence never came.
+        out = extendedKey(alt);
+        rest = pending_.substr(1);
     } else {
         // Escape followed by an ordinary key, or a sequence cut short: all plain keys.
         out = std::string(1, char(keyEscape));

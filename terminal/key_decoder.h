@@ -60,7 +60,9 @@ enum class TextEncoding { utf8, locale };
 enum class MouseReports { notAsked, asked };
 
 // Turns a stream of input units into key bytes. An Escape waits for what follows
-// until the caller says the escape delay has passed (flushEscape). Bytes that make
+// until the caller says the escape delay has passed (flushEscape). An Escape and a letter
+// or digit that came in one read are Alt and that key, as the PC gives it: 0 and the key's
+// scan code; an Escape that a read ended on stays a key of its own. Bytes that make
 // no character (invalid UTF-8, a lead byte cut short) are dropped, and the byte that
 // showed it starts afresh, so the keys after a stray byte act as usual.
 // With reports asked for, a report is read whole or dropped, never typed: the escape
@@ -77,6 +79,11 @@ class KeyDecoder {
     // The escape delay ran out: a lone Escape, and whatever followed it as plain keys. A
     // mouse report begun goes on waiting.
     std::string flushEscape();
+    // The bytes of one read() have all been fed. Without calls to it, everything fed is
+    // taken as one read.
+    void endOfRead() {
+        if (inEscape_ && pending_.empty()) escapeFromEarlierRead_ = true;
+    }
     // Whether the wait for the next byte ends with the escape delay (flushEscape).
     bool escapeDelayRunning() const { return inEscape_ && !inReport(); }
     // An Escape with nothing after it yet.
@@ -99,6 +106,8 @@ class KeyDecoder {
 
     TextEncoding encoding_;
     bool inEscape_ = false;
+    // The Escape waiting came alone at the end of a read: what follows it is no Alt key.
+    bool escapeFromEarlierRead_ = false;
     std::string pending_;
     // A character begun but not finished: in UTF-8, or the bytes handed to the C library.
     Utf8Decoder utf8_;

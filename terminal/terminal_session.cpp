@@ -9,9 +9,7 @@
 #include <poll.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cstdlib>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,6 +22,7 @@
 #include "terminal/character_set.h"
 #include "terminal/key_decoder.h"
 #include "terminal/screen_writer.h"
+#include "terminal/session_choices.h"
 #include "terminal/terminal_entry.h"
 #include "terminal/terminal_signals.h"
 #include "terminal/too_small_message.h"
@@ -34,21 +33,6 @@ namespace {
 
 // Hung up, closed, failing, or gone while the program waited in the background.
 [[noreturn]] void failTerminalClosed() { failWithCode(terminalClosed, "the terminal closed; nothing was saved"); }
-
-// "0" turns the mouse off, as --no-mouse does.
-bool mouseAllowedByEnvironment() {
-    const char* v = std::getenv("DODUV_MOUSE");
-    return v == nullptr || std::strcmp(v, "0") != 0;
-}
-
-// "1", "yes", "on" or "true", in any case, shows the cursor, as --show-cursor does.
-bool cursorShownByEnvironment() {
-    const char* v = std::getenv("DODUV_SHOW_CURSOR");
-    if (v == nullptr) return false;
-    std::string value(v);
-    for (char& c : value) c = char(std::tolower(uint8_t(c)));
-    return value == "1" || value == "yes" || value == "on" || value == "true";
-}
 
 }  // namespace
 
@@ -76,7 +60,7 @@ struct TerminalSession::Impl {
     bool decoderReady = false;  // made once the first frame is out, which needs no keys
     InputQueue input;           // what was read and not yet taken, in order
 
-    void start(bool mouseWanted);
+    void start(bool mouseAllowed);
     void armSignalHandlers();
     void layout();
     void show(const Console& screen);
@@ -91,7 +75,7 @@ struct TerminalSession::Impl {
     void end();
 };
 
-void TerminalSession::Impl::start(bool mouseWanted) {
+void TerminalSession::Impl::start(bool mouseAllowed) {
     dev = TerminalDevice::open();
     const char* term = std::getenv("TERM");
     if (term == nullptr || *term == 0) throw TerminalError("doduv: TERM is not set, so the terminal type is unknown");
@@ -102,7 +86,7 @@ void TerminalSession::Impl::start(bool mouseWanted) {
     entry = std::move(loaded.session);
     size = terminalSize(dev.out, entry.size);
     escDelay = escapeDelayFrom(std::getenv("ESCDELAY"));
-    mouse = mouseWanted && !entry.mouseOn.empty() && mouseAllowedByEnvironment();
+    mouse = !entry.mouseOn.empty() && mouseWanted(mouseAllowed, mouseEnvironment());
     dev.readModes();
     // The handlers before the modes change, so that no signal finds the terminal changed
     // and nobody to put it back.
@@ -162,7 +146,7 @@ TerminalSession::TerminalSession(bool mouse, bool showCursor) : impl_(std::make_
     // Whatever was set up before a failure is undone before the error reaches main.
     try {
         impl_->start(mouse);
-        impl_->writer->showAtFocus(showCursor || cursorShownByEnvironment());
+        impl_->writer->showAtFocus(cursorShown(showCursor, std::getenv("DODUV_SHOW_CURSOR")));
     } catch (...) {
         impl_->end();
         throw;
@@ -307,6 +291,7 @@ void TerminalSession::Impl::waitForInput() {
     const ssize_t n = (p.revents & POLLIN) ? ::read(dev.in, buf, sizeof buf) : 0;
     if (n > 0) {
         take(std::string_view(buf, size_t(n)));
+        decoder.endOfRead();
         return;
     }
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;

@@ -16,8 +16,9 @@ namespace doduv {
 
 class TerminalSession final : public Terminal {
    public:
-    // mouse: report clicks where the terminal can, unless DODUV_MOUSE=0 says otherwise.
-    // showCursor: the cursor, always on the focus, shown there too (as DODUV_SHOW_CURSOR=1 asks).
+    // mouse: false for --no-mouse; where the terminal can, clicks are reported as
+    // mouseWanted decides (terminal/session_choices.h).
+    // showCursor: the cursor, always on the focus, shown there too (terminal/session_choices.h).
     // Throws TerminalError when there is no usable terminal.
     explicit TerminalSession(bool mouse = true, bool showCursor = false);
     ~TerminalSession() override;

@@ -1,8 +1,9 @@
 // The Edit Extension field through the real binary in tmux: the terminal's cursor is
 // shown where the next character goes and hidden again once the field is done, a bell
 // typed into it (Ctrl-G, echoed twice) rings the terminal's bell twice, Ctrl-Z does
-// nothing, and an arrow key as the third character ends the field with its NUL and moves
-// the picker's cursor, the saved file then reading back as the editor held it.
+// nothing, an arrow key as the third character ends the field with its NUL and moves
+// the picker's cursor, the saved file then reading back as the editor held it, and Alt
+// with a letter enters the PC's two characters for it.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -119,6 +120,31 @@ TEST_F(EditField, CtrlZDoesNothingAndAnArrowAsTheThirdCharacterAlsoMovesThePicke
     EXPECT_EQ(status(), "0\n");
     expectTerminalRestored();
     EXPECT_EQ(slurp(file("VX.CFG")), defaultConfigWith({{27, "<DIR>"}, {29, std::string("AB\0  ", 5)}, {30, "31"}}));
+    const std::string check = shell("cd " + dir_.string() + " && '" DODUV_BINARY "' --check VX.CFG 2>&1; echo $?");
+    EXPECT_EQ(check, "0\n") << "what the editor stored is in the editors' domain";
+}
+
+// Alt-Q, which tmux sends as Escape and q in one write, is the PC's 0 and scan code 16: two
+// characters, an empty cell and '►', where Escape would have cancelled the field.
+TEST_F(EditField, AltAndALetterEntersTwoCharacters) {
+    openField();
+    ASSERT_TRUE(waitForCursor("1 48,13")) << cursor();
+    tmux_->cmd("send-keys M-q");
+    ASSERT_TRUE(waitForCursor("1 50,13")) << cursor();
+    EXPECT_EQ(tmux_->capture().text(49, 14, 3), " \u25BA ");
+    tmux_->send("x");  // the third character ends the field
+    waitForText(35, 16, "Select Color");
+    tmux_->send("\r");
+    EXPECT_TRUE(waitUntil([&] { return tmux_->capture().text(24, 8, 3) == " \u25BAX"; })) << tmux_->capture().raw;
+    tmux_->send("\x1b");
+    ASSERT_TRUE(waitForMenu());
+    tmux_->send("q");
+    waitForText(34, 13, "Save Changes?");
+    tmux_->send("y");
+    ASSERT_TRUE(waitForStatus());
+    EXPECT_EQ(status(), "0\n");
+    expectTerminalRestored();
+    EXPECT_EQ(slurp(file("VX.CFG")), defaultConfigWith({{27, "<DIR>"}, {29, std::string("\0\x10X  ", 5)}, {30, "1"}}));
     const std::string check = shell("cd " + dir_.string() + " && '" DODUV_BINARY "' --check VX.CFG 2>&1; echo $?");
     EXPECT_EQ(check, "0\n") << "what the editor stored is in the editors' domain";
 }

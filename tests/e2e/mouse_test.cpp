@@ -181,6 +181,16 @@ TEST_F(MouseModes, OnWhileItRunsUnlessSaidNoOffAtTheEnd) {
         {"screen-256color, whose entry has no XM", "screen-256color", "", "", "1"},
         {"--no-mouse", "xterm-256color", "", "--no-mouse", "0"},
         {"DODUV_MOUSE=0", "xterm-256color", "DODUV_MOUSE=0", "", "0"},
+        {"DODUV_MOUSE=OFF", "xterm-256color", "DODUV_MOUSE=OFF", "", "0"},
+        {"DODUV_MOUSE=false", "xterm-256color", "DODUV_MOUSE=false", "", "0"},
+        {"DODUV_MOUSE=No", "xterm-256color", "DODUV_MOUSE=No", "", "0"},
+        {"DODUV_MOUSE=yes", "xterm-256color", "DODUV_MOUSE=yes", "", "1"},
+        {"DODUV_MOUSE=maybe: the default", "xterm-256color", "DODUV_MOUSE=maybe", "", "1"},
+        {"--no-mouse beats DODUV_MOUSE=1", "xterm-256color", "DODUV_MOUSE=1", "--no-mouse", "0"},
+        // A tmux pane always has TMUX; GNU screen's STY without it is screen's own window.
+        {"STY without TMUX", "xterm-256color", "STY=1.pts-0.host TMUX=", "", "0"},
+        {"STY without TMUX, DODUV_MOUSE=TRUE", "xterm-256color", "STY=1.pts-0.host TMUX= DODUV_MOUSE=TRUE", "", "1"},
+        {"STY and TMUX: tmux inside screen", "xterm-256color", "STY=1.pts-0.host", "", "1"},
         {"vt100", "vt100", "", "", "0"},
     };
     for (const auto& c : cases) {
@@ -213,7 +223,9 @@ TEST_F(MouseModes, ClicksReachTheScreensAtTheirCells) {
         << tmux_->capture().raw;
     tmux_->send("\x1b");
     ASSERT_TRUE(waitUntil([&] { return tmux_->capture().text(46, 15, 9) == "Main Menu"; }));
-    tmux_->send("\x1bn");
+    tmux_->send("\x1b");  // alone: Escape and n in one write would be Alt-N
+    ASSERT_TRUE(waitUntil([&] { return tmux_->capture().raw.find("Save Changes?") != std::string::npos; }));
+    tmux_->send("n");
     ASSERT_TRUE(waitForStatus());
     EXPECT_EQ(status(), "0\n");
 
@@ -228,7 +240,9 @@ TEST_F(MouseModes, ClicksReachTheScreensAtTheirCells) {
     EXPECT_TRUE(waitUntil([&] {
         return tmux_->capture().raw.find("Use Left/Right Arrows To Change") != std::string::npos;
     })) << tmux_->capture().raw;
-    tmux_->send("\x1b\x1b\x1bn");
+    tmux_->send("\x1b\x1b\x1b");
+    ASSERT_TRUE(waitUntil([&] { return tmux_->capture().raw.find("Save Changes?") != std::string::npos; }));
+    tmux_->send("n");
     ASSERT_TRUE(waitForStatus());
     EXPECT_EQ(status(), "0\n");
 }

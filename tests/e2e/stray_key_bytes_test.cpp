@@ -138,7 +138,9 @@ TEST_F(Latin1Locale, ByteIsTheLocalesCharacterInAnExtension) {
     ASSERT_TRUE(waitUntil([&] { return tmux_->capture().raw.find("Select Color") != std::string::npos; }));
     tmux_->send("\r\x1b");
     ASSERT_TRUE(waitUntil([&] { return tmux_->capture().text(36, 8, 9) == "Main Menu"; }));
-    tmux_->send("\x1by");
+    tmux_->send("\x1b");
+    ASSERT_TRUE(waitUntil([&] { return quitPromptShown(tmux_->capture()); }));
+    tmux_->send("y");
     ASSERT_TRUE(waitForStatus()) << tmux_->capture().raw;
     EXPECT_EQ(status(), "0\n") << slurp(file("stderr.txt"));
     const std::vector<std::string> lines = linesOf(slurp(file("VX.CFG")));

@@ -1,12 +1,17 @@
 // The main menu through the real binary in tmux, keys sent as the bytes each kind of
 // terminal sends: every encoding of the arrows moves the bar and none leaks an Escape,
-// the terminfo entry's own key strings are keys, and a lone Escape acts at once, or after
-// the user's ESCDELAY.
+// the terminfo entry's own key strings are keys, a lone Escape acts at once, or after
+// the user's ESCDELAY, and Alt with a letter is the PC's Alt key, never Escape.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "e2e/screens.h"
 #include "support/skip.h"
 #include "support/tmux_harness.h"
 
@@ -80,6 +85,97 @@ TEST_F(TerminalKeys, EscapeActsAtOnce) {
     tmux_->send("n");
     ASSERT_TRUE(waitForStatus());
     EXPECT_EQ(status(), "0\n");
+}
+
+// doduv under strace, so a test can see which bytes came in one read (LeakSanitizer cannot
+// run under a tracer).
+class AltKeys : public TerminalRun {
+   protected:
+    bool startTraced(const std::string& env = "") {
+        if (shell("command -v strace").empty()) {
+            [] { DODUV_SKIP("strace is missing"); }();
+            return false;
+        }
+        term_ = "xterm-256color";
+        tmux_->start(paneScript("export TERM=xterm-256color LANG=C.UTF-8 LC_ALL=C.UTF-8 " + env +
+                                    " ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0",
+                                "2> stderr.txt", "stty -g > stty.after; exec sleep 60",
+                                "strace -o trace.txt -xx -s 4096 -e trace=openat,read"));
+        return true;
+    }
+    std::vector<std::string> reads() const { return terminalReads(slurp(file("trace.txt"))); }
+    bool readWhole(const std::string& bytes) const {
+        const std::vector<std::string> r = reads();
+        return std::find(r.begin(), r.end(), bytes) != r.end();
+    }
+    // tmux sends Alt and a key as Escape and the key in one write.
+    void sendAlt(char key) {
+        tmux_->cmd(std::string("send-keys M-") + key);
+        EXPECT_TRUE(waitUntil([&] { return readWhole(std::string("\x1b") + key); }))
+            << "precondition: Escape and " << key << " came in one read";
+    }
+};
+
+TermScreen defaultsScreen(int barRow) {
+    return drawn(titleScreen, defaultsWindow).inked(47, barRow, std::string(14, 'B'));
+}
+
+// Alt-Q and Alt-X (0 and scan codes 16 and 45) do nothing on the menu and in an editor, as
+// on the PC; Alt-M (scan code 50, the '2' of the keypad's Down) moves the bar, and Alt-D
+// (32, a blank) steps a value, as they do there. A lone Escape still leaves the editor.
+TEST_F(AltKeys, AltAndALetterIsThePcsAltKeyNeverEscape) {
+    if (!startTraced()) return;
+    ASSERT_TRUE(waitForMenu()) << tmux_->capture().raw;
+    sendAlt('q');
+    sendAlt('x');
+    sendAlt('Q');
+    tmux_->send("\x1b[B");  // answered after the Alt keys, which came first
+    expectScreen(menuWithBarOn(12), menuScreen(12), Palette::colors16, screenLegend);
+    sendAlt('m');
+    expectScreen(menuWithBarOn(14), menuScreen(14), Palette::colors16, screenLegend);
+
+    tmux_->send("\x1b[A\x1b[A");
+    menuWithBarOn(10);
+    tmux_->send("\r");
+    waitForText(31, 6, "VX Default Settings");
+    sendAlt('x');
+    sendAlt('q');
+    tmux_->send("\x1b[B");
+    ASSERT_TRUE(waitUntil([&] { return tmux_->capture().at(47, 10).bg == 7; })) << tmux_->capture().raw;
+    expectScreen(tmux_->settledCapture(), defaultsScreen(10), Palette::colors16, screenLegend);
+    sendAlt('d');  // Snow Checking: NO to YES
+    EXPECT_TRUE(waitUntil([&] { return tmux_->capture().shows(47, 10, "YES"); })) << tmux_->capture().raw;
+
+    tmux_->send("\x1b");
+    expectScreen(menuWithBarOn(10), menuScreen(10), Palette::colors16, screenLegend);
+    quitWithoutSaving();
+    expectTerminalRestored();
+    EXPECT_EQ(slurp(file("VX.CFG")), defaultConfig());
+}
+
+// Escape, then Q in a read of its own 100 ms later: Escape opens the quit prompt, which
+// ignores the Q; so also when the Q comes while the escape delay still runs.
+TEST_F(AltKeys, EscapeThenALetterInAReadOfItsOwnIsEscapeThenTheLetter) {
+    for (const char* delay : {"", "ESCDELAY=3000"}) {
+        SCOPED_TRACE(*delay != 0 ? delay : "the default delay");
+        std::filesystem::remove(file("status"));
+        std::filesystem::remove(file("trace.txt"));
+        tmux_ = std::make_unique<Tmux>(dir_.string());
+        if (!startTraced(delay)) return;
+        ASSERT_TRUE(waitForMenu()) << tmux_->capture().raw;
+        const auto sent = Clock::now();
+        tmux_->send("\x1b");
+        std::this_thread::sleep_until(sent + 100ms);
+        tmux_->send("Q");
+        EXPECT_TRUE(waitUntil([&] { return readWhole("\x1b") && readWhole("Q"); }))
+            << "precondition: Escape and Q were read apart";
+        ASSERT_TRUE(waitUntil([&] { return quitPromptShown(tmux_->capture()); }, 2000ms)) << tmux_->capture().raw;
+        expectScreen(tmux_->settledCapture(), drawn(menuScreen(10), quitWindow), Palette::colors16, screenLegend);
+        tmux_->send("n");
+        ASSERT_TRUE(waitForStatus());
+        EXPECT_EQ(status(), "0\n") << slurp(file("stderr.txt"));
+        expectTerminalRestored();
+    }
 }
 
 TEST_F(TerminalKeys, UsersEscapeDelayIsHonoured) {

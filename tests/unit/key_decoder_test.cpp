@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <locale.h>
 
+#include <cctype>
 #include <clocale>
 #include <iterator>
 #include <random>
@@ -97,8 +98,8 @@ TEST(KeyDecoder, TerminalSequencesGivePcKeys) {
         // Escape alone, Escape then a key, and runs of keys
         {"lone Escape", U"\x1b", "\x1b"},
         {"two Escapes", U"\x1b\x1b", "\x1b\x1b"},
-        {"Escape then x", U"\x1bx", "\x1bx"},
-        {"Escape then O, cut short", U"\x1bO", "\x1bO"},
+        {"Escape and x at once: Alt-X", U"\x1bx", ext(45)},
+        {"Escape and O at once, nothing after: Alt-O", U"\x1bO", ext(24)},
         {"Escape then [, cut short", U"\x1b[", "\x1b["},
         {"Escape then digits, cut short", U"\x1b[1", "\x1b[1"},
         {"Escape then a non-ASCII key", U"\x1b\u00e9", std::string("\x1b\x82")},
@@ -466,6 +467,71 @@ TEST(KeyDecoder, BytesThatMakeNoCharacterAreDroppedAndTheNextKeyActs) {
         {"Ctrl-C and Ctrl-Z stay keys", "\xff\x03\xfe\x1a", "\x03\x1a"},
     };
     for (const auto& c : cases) EXPECT_EQ(decodeBytes(c.bytes), c.keys) << c.what;
+}
+
+// The reads as they came, one after the other within the escape delay, which then runs out.
+std::string decodeReads(const std::vector<std::string>& reads, const KeyStrings& keys = {}) {
+    KeyDecoder d(TextEncoding::utf8, keys);
+    std::string out;
+    for (const std::string& read : reads) {
+        for (char b : read) out += d.feedByte(uint8_t(b));
+        d.endOfRead();
+    }
+    return out + d.flushEscape();
+}
+
+// Alt and a letter or digit, which a terminal sends as Escape and the key in one write: the
+// PC's 0 and the key's scan code, row by row of the keyboard.
+TEST(KeyDecoder, AltAndALetterOrDigitIsZeroAndTheKeysScanCode) {
+    const struct {
+        char key;
+        int scan;
+    } keyboard[] = {
+        {'1', 2},  {'2', 3},  {'3', 4},  {'4', 5},  {'5', 6},  {'6', 7},  {'7', 8},  {'8', 9},  {'9', 10},
+        {'0', 11}, {'Q', 16}, {'W', 17}, {'E', 18}, {'R', 19}, {'T', 20}, {'Y', 21}, {'U', 22}, {'I', 23},
+        {'O', 24}, {'P', 25}, {'A', 30}, {'S', 31}, {'D', 32}, {'F', 33}, {'G', 34}, {'H', 35}, {'J', 36},
+        {'K', 37}, {'L', 38}, {'Z', 44}, {'X', 45}, {'C', 46}, {'V', 47}, {'B', 48}, {'N', 49}, {'M', 50},
+    };
+    for (const auto& k : keyboard) {
+        EXPECT_EQ(decodeReads({std::string("\x1b") + k.key}), ext(uint8_t(k.scan))) << "Alt-" << k.key;
+        const char lower = char(std::tolower(k.key));
+        EXPECT_EQ(decodeReads({std::string("\x1b") + lower}), ext(uint8_t(k.scan))) << "Alt-" << lower;
+    }
+    EXPECT_EQ(std::size(keyboard), 36u) << "ten digits and 26 letters";
+
+    const KeyStrings vt52 = {{"A", ext(72)}, {"B", ext(80)}};  // its arrows are ESC A, ESC B
+    const struct {
+        const char* what;
+        std::vector<std::string> reads;
+        std::string keys;
+        KeyStrings entry = {};
+    } cases[] = {
+        {"Alt-Q, then w, in one read", {"\x1bqw"}, ext(16) + "w"},
+        {"two Alt keys in one read", {"\x1bq\x1bX"}, ext(16) + ext(45)},
+        {"a key, then Alt-Q", {"a\x1bq"}, "a" + ext(16)},
+        {"Alt-Q, then an Escape alone", {"\x1bq\x1b"}, ext(16) + "\x1b"},
+        {"Escape, then q in another read", {"\x1b", "q"}, "\x1bq"},
+        {"Escape, then O in another read", {"\x1b", "O"}, "\x1bO"},
+        {"Escape, then Alt-Q in the next read", {"\x1b", "\x1bq"}, "\x1b" + ext(16)},
+        {"a key and an Escape, then q in another read", {"a\x1b", "q"}, "a\x1bq"},
+        {"two Escapes", {"\x1b\x1b"}, "\x1b\x1b"},
+        {"two Escapes, then q: Escape and Alt-Q", {"\x1b\x1bq"}, "\x1b" + ext(16)},
+        {"Escape and a comma", {"\x1b,"}, "\x1b,"},
+        {"Escape and a blank", {"\x1b "}, "\x1b "},
+        {"Escape and [, nothing after", {"\x1b["}, "\x1b["},
+        {"Escape, O and a digit, nothing after", {"\x1bO5"}, "\x1bO5"},
+        {"an arrow split over two reads", {"\x1b", "[A"}, ext(72)},
+        {"SS3 split after its O", {"\x1bO", "B"}, ext(80)},
+        {"SS3 whole", {"\x1bOB"}, ext(80)},
+        {"the entry's ESC A is its Up",
+         {"\x1b"
+          "A\x1b"
+          "c"},
+         ext(72) + ext(46),
+         vt52},
+        {"xterm's Alt-q without metaSendsEscape is an n with a tilde", {"\xc3\xb1"}, "\xa4"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(decodeReads(c.reads, c.entry), c.keys) << c.what;
 }
 
 // 255, the blank no key types, left out.

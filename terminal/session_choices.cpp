@@ -1,0 +1,32 @@
+#include "terminal/session_choices.h"
+
+#include <cstdlib>
+#include <string>
+
+#include "base/pc_text.h"
+
+namespace doduv {
+
+std::optional<bool> switchWord(std::string_view value) {
+    std::string word(value);
+    for (char& c : word) c = char(upperCase(uint8_t(c)));
+    if (word == "1" || word == "YES" || word == "ON" || word == "TRUE") return true;
+    if (word == "0" || word == "NO" || word == "OFF" || word == "FALSE") return false;
+    return std::nullopt;
+}
+
+bool mouseWanted(bool commandLineAllows, const MouseEnvironment& env) {
+    if (!commandLineAllows) return false;
+    if (env.doduvMouse != nullptr)
+        if (const std::optional<bool> on = switchWord(env.doduvMouse)) return *on;
+    const auto set = [](const char* v) { return v != nullptr && *v != 0; };
+    return !(set(env.sty) && !set(env.tmux));
+}
+
+MouseEnvironment mouseEnvironment() { return {std::getenv("DODUV_MOUSE"), std::getenv("STY"), std::getenv("TMUX")}; }
+
+bool cursorShown(bool commandLineAsks, const char* doduvShowCursor) {
+    return commandLineAsks || (doduvShowCursor != nullptr && switchWord(doduvShowCursor).value_or(false));
+}
+
+}  // namespace doduv

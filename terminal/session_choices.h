@@ -1,0 +1,34 @@
+// What the session is asked for from the command line and the environment: whether the
+// editor asks the terminal for mouse reports, and whether the cursor is shown at the focus.
+// One rule each, so the session and its tests read them alike.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+namespace doduv {
+
+// A variable's value as a yes or a no: 1, yes, on, true and 0, no, off, false, in any
+// case. Anything else (empty included) says neither.
+std::optional<bool> switchWord(std::string_view value);
+
+// The environment values the rule reads; a null pointer is a variable not set.
+struct MouseEnvironment {
+    const char* doduvMouse = nullptr;  // DODUV_MOUSE
+    const char* sty = nullptr;         // STY: set inside GNU screen
+    const char* tmux = nullptr;        // TMUX: set inside tmux
+};
+
+// --no-mouse always wins; then DODUV_MOUSE, when it says yes or no. By default the mouse is
+// on, but not inside GNU screen (STY set, TMUX not): once a program asks for mouse reports,
+// screen holds each Escape back until the next key comes, so Escape would stop working.
+// tmux has no such delay, and a tmux started inside screen sets TMUX.
+bool mouseWanted(bool commandLineAllows, const MouseEnvironment& env);
+
+// The environment of this process.
+MouseEnvironment mouseEnvironment();
+
+// --show-cursor, or DODUV_SHOW_CURSOR saying yes (value: null when it is not set).
+bool cursorShown(bool commandLineAsks, const char* doduvShowCursor);
+
+}  // namespace doduv
