@@ -14,17 +14,18 @@ namespace scan {
 constexpr uint8_t f1 = 59, f10 = 68, home = 71, up = 72, pgUp = 73, left = 75, right = 77, end = 79, down = 80,
                   pgDn = 81, ins = 82, del = 83;
 
-// The keyboard's rows of digits and letters, each key's scan code one more than the key
-// before it: with Alt held, a letter or digit key gives 0 and that code.
+// With Alt held the BIOS gives 0 and a code, each key's one more than the key before it
+// along a row: a letter's own scan code, and for the digits 120 on (not their scan codes,
+// 2 to 11, which the BIOS keeps for other keys).
 struct KeyRow {
     std::string_view keys;
     uint8_t first;
 };
-inline constexpr KeyRow keyRows[] = {{"1234567890", 2}, {"QWERTYUIOP", 16}, {"ASDFGHJKL", 30}, {"ZXCVBNM", 44}};
+inline constexpr KeyRow keyRows[] = {{"1234567890", 120}, {"QWERTYUIOP", 16}, {"ASDFGHJKL", 30}, {"ZXCVBNM", 44}};
 }  // namespace scan
 
-// The scan code of the key that types the letter (either case) or digit, or 0 for any
-// other character: Alt-Q 16, Alt-X 45, Alt-1 2.
+// The code Alt gives with the key that types the letter (either case) or digit, or 0 for
+// any other character: Alt-Q 16, Alt-X 45, Alt-1 120.
 constexpr uint8_t altScanCode(char c) {
     const char key = (c >= 'a' && c <= 'z') ? char(c - 32) : c;
     for (const scan::KeyRow& row : scan::keyRows)

@@ -481,16 +481,16 @@ std::string decodeReads(const std::vector<std::string>& reads, const KeyStrings&
 }
 
 // Alt and a letter or digit, which a terminal sends as Escape and the key in one write: the
-// PC's 0 and the key's scan code, row by row of the keyboard.
+// PC's 0 and the code the BIOS gives, row by row of the keyboard.
 TEST(KeyDecoder, AltAndALetterOrDigitIsZeroAndTheKeysScanCode) {
     const struct {
         char key;
         int scan;
     } keyboard[] = {
-        {'1', 2},  {'2', 3},  {'3', 4},  {'4', 5},  {'5', 6},  {'6', 7},  {'7', 8},  {'8', 9},  {'9', 10},
-        {'0', 11}, {'Q', 16}, {'W', 17}, {'E', 18}, {'R', 19}, {'T', 20}, {'Y', 21}, {'U', 22}, {'I', 23},
-        {'O', 24}, {'P', 25}, {'A', 30}, {'S', 31}, {'D', 32}, {'F', 33}, {'G', 34}, {'H', 35}, {'J', 36},
-        {'K', 37}, {'L', 38}, {'Z', 44}, {'X', 45}, {'C', 46}, {'V', 47}, {'B', 48}, {'N', 49}, {'M', 50},
+        {'1', 120}, {'2', 121}, {'3', 122}, {'4', 123}, {'5', 124}, {'6', 125}, {'7', 126}, {'8', 127}, {'9', 128},
+        {'0', 129}, {'Q', 16},  {'W', 17},  {'E', 18},  {'R', 19},  {'T', 20},  {'Y', 21},  {'U', 22},  {'I', 23},
+        {'O', 24},  {'P', 25},  {'A', 30},  {'S', 31},  {'D', 32},  {'F', 33},  {'G', 34},  {'H', 35},  {'J', 36},
+        {'K', 37},  {'L', 38},  {'Z', 44},  {'X', 45},  {'C', 46},  {'V', 47},  {'B', 48},  {'N', 49},  {'M', 50},
     };
     for (const auto& k : keyboard) {
         EXPECT_EQ(decodeReads({std::string("\x1b") + k.key}), ext(uint8_t(k.scan))) << "Alt-" << k.key;
