@@ -91,9 +91,10 @@ class ScreenWriter {
     bool usesAcs_;  // some glyph comes from the line-drawing set
     ScreenPen pen_;
     CursorMoves moves_;
-    std::array<TermLook, 256> attrLooks_{};    // pen by attribute byte
-    std::array<bool, 256> blankAttr_{};        // attributes under which no glyph shows (in this phase)
-    std::array<TermLook, 256> steadyLooks_{};  // attrLooks_ and blankAttr_ while blinking cells are on
+    std::array<TermLook, 256> attrLooks_{};  // pen by attribute byte
+    std::array<bool, 256> blankAttr_{};      // attributes under which no glyph shows (in this phase)
+    // attrLooks_ and blankAttr_ as they are while blinking cells are on.
+    std::array<TermLook, 256> steadyLooks_{};
     std::array<bool, 256> blankSteady_{};
     std::array<uint8_t, 256> glyphLook_{};  // the glyph a character shows as, every blank as a space
 

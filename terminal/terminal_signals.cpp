@@ -23,7 +23,7 @@ namespace {
 
 volatile sig_atomic_t handlerFd = -1, writeFd = -1;
 struct termios beforeModes, sessionModes;
-char restoreBytes[512], resumeBytes[256], shapeBytes[32];
+char restoreBytes[512], resumeBytes[256], shapeBytes[64];
 size_t restoreLength = 0, resumeLength = 0, shapeLength = 0;
 volatile sig_atomic_t continued = 0, resized = 0;
 // The terminal is in the program's modes: cleared by a stop, which gives it back to the
@@ -33,6 +33,7 @@ volatile sig_atomic_t continued = 0, resized = 0;
 volatile sig_atomic_t active = 0;
 // Nothing was shown yet: there is no screen to leave, only the modes to put back.
 volatile sig_atomic_t shown = 0;
+// The cursor may have the program's shape: the restore sends shapeBytes too.
 volatile sig_atomic_t cursorShaped = 0;
 // The stop's own handler gave the modes back as it went on: the continue need not again.
 volatile sig_atomic_t resumedByStop = 0;
