@@ -175,8 +175,9 @@ TEST_P(IdleScreen, MakesNoSystemCallAndABlinkingOneOnlyItsPhases) {
     if (shell("strace -o /dev/null -e trace=none true 2>/dev/null && echo yes") != "yes\n")
         DODUV_SKIP("strace cannot trace here (no strace, or no ptrace)");
     term_ = term;
-    tmux_->start(paneScript("export TERM=" + term + " LANG=C.UTF-8 LC_ALL=C.UTF-8", "2> stderr.txt",
-                            "stty -g > stty.after; exec sleep 60", "strace -o trace.txt"));
+    // LeakSanitizer cannot run under ptrace.
+    tmux_->start(paneScript("export TERM=" + term + " LANG=C.UTF-8 LC_ALL=C.UTF-8 ASAN_OPTIONS=detect_leaks=0",
+                            "2> stderr.txt", "stty -g > stty.after; exec sleep 60", "strace -o trace.txt"));
     ASSERT_TRUE(openPicker()) << tmux_->capture().raw;
     const std::vector<std::string> picker = callsInASecond();
     if (term == "xterm-kitty") {
