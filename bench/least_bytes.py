@@ -149,7 +149,7 @@ def _chain_text(chain):
 
 def _modes(before, after):
     """Mode changes first: the screen buffer (whose switch changes what is shown), then
-    DECSET/DECRST groups, keypad, character set and scrolling region."""
+    DECSET/DECRST groups, keypad, character set, scrolling region and cursor shape."""
     out = ''
     on, off = [], []
     if after.on_alt != before.on_alt:
@@ -167,6 +167,8 @@ def _modes(before, after):
         out += '\x0f' if before.shift and before.charsets[0] == 'B' else '\x1b(B' + ('\x0f' if before.shift else '')
     if (before.top, before.bottom) != (0, before.rows - 1):
         out += CSI + 'r'
+    if after.cursor_style != before.cursor_style:
+        out += CSI + ('%d' % after.cursor_style if after.cursor_style else '') + ' q'
     return out
 
 
@@ -377,7 +379,7 @@ def differences(before, after, data, cursor_known=True, seen=look, placed=False)
                 got, want = seen(t.grid[y][x]), seen(after.grid[y][x])
                 if got != want:
                     out.append('cell %d,%d is %r, not %r' % (y, x, got, want))
-        for flag in ('on_alt', 'cursor_visible', 'app_cursor', 'app_keypad', 'autowrap'):
+        for flag in ('on_alt', 'cursor_visible', 'app_cursor', 'app_keypad', 'autowrap', 'cursor_style'):
             if getattr(t, flag) != getattr(after, flag):
                 out.append('%s is %s' % (flag, getattr(t, flag)))
         if (after.cursor_visible or placed) and (t.y, t.x) != (after.y, after.x):

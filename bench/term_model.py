@@ -6,7 +6,7 @@ attrs a bit set of the SGR attributes below. It keeps what xterm keeps and what 
 how the screen looks: autowrap with the wrap pending at the last column, back-colour
 erase (an erased cell is a blank in the current background, with no attributes), the
 alternate screen, scrolling regions, tab stops, the DEC line-drawing set through G0/G1,
-and the modes that change what keys send (DECCKM, keypad). Anything else that arrives
+the cursor's shape (DECSCUSR), and the modes that change what keys send (DECCKM, keypad). Anything else that arrives
 is counted in `unknown` by name, so a caller can tell when the model was not enough.
 """
 import copy
@@ -55,6 +55,7 @@ class Terminal:
         self.pen = DEFAULT_PEN
         self.autowrap = True
         self.cursor_visible = True
+        self.cursor_style = 0          # DECSCUSR: 0 the terminal's own, 4 a steady underline...
         self.app_cursor = False        # DECCKM: cursor keys send ESC O x
         self.app_keypad = False        # DECKPAM
         self.top, self.bottom = 0, rows - 1
@@ -453,7 +454,7 @@ class Terminal:
             self.cursor_visible, self.app_cursor, self.app_keypad = True, False, False
             self.charsets, self.shift = ['B', 'B'], 0
         elif marker == ' ' and final == 'q':
-            pass            # cursor shape
+            self.cursor_style = params[0] if params and params[0] else 0
         else:
             self._note('CSI %s%s' % (marker, final))
 

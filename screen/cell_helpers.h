@@ -18,7 +18,9 @@ void eraseMarkers(Console& con, int16_t x, int16_t y, int16_t width);
 // 0, 0 always means hidden: a one-line cursor at scan line 0 cannot be asked for.
 void setCursorShape(Console& con, uint8_t start, uint8_t end);
 inline void hideCursor(Console& con) { setCursorShape(con, 0, 0); }
-inline void showCursor(Console& con) { setCursorShape(con, 6, 7); }
+// The two-line underline cursor of an 8-line character cell.
+constexpr uint8_t underlineStart = 6, underlineEnd = 7;
+inline void showCursor(Console& con) { setCursorShape(con, underlineStart, underlineEnd); }
 constexpr uint8_t hiddenCursorStart = 32;
 
 }  // namespace doduv

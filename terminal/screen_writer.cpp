@@ -44,23 +44,76 @@ std::array<ScreenWriter::Glyph, 256> ScreenWriter::glyphTable(const TerminalCaps
     return table;
 }
 
-ScreenWriter::ScreenWriter(TerminalCaps caps, bool utf8, int colors)
+ScreenWriter::ScreenWriter(TerminalCaps caps, bool utf8, int colors, BlinkMode blink)
     : caps_(std::move(caps)),
       colors_(colors),
       glyphs_(glyphTable(caps_, utf8)),
       usesAcs_(std::any_of(glyphs_.begin(), glyphs_.end(), [](const Glyph& g) { return g.acs; })),
       pen_(caps_, colors, usesAcs_),
-      moves_(caps_) {
+      moves_(caps_),
+      blink_(blink) {
+    // A blink the terminal does not draw is no attribute to send.
+    const bool terminalBlinks = blink_ == BlinkMode::terminal && !caps_.blink.empty();
     for (int a = 0; a < 256; ++a) {
         const TerminalLook l = terminalLook(uint8_t(a), colors_);
         TermLook& t = attrLooks_[size_t(a)];
         t.fg = int8_t(l.fg), t.bg = int8_t(l.bg);
-        t.flags = uint8_t((l.bold ? TermLook::boldFlag : 0) | (l.blink ? TermLook::blinkFlag : 0) |
+        t.flags = uint8_t((l.bold ? TermLook::boldFlag : 0) | (l.blink && terminalBlinks ? TermLook::blinkFlag : 0) |
                           (l.reverse ? TermLook::reverseFlag : 0));
         // With eight colours, text in its own background colour shows only the background.
-        blankAttr_[size_t(a)] = l.hidden || (colors_ == 8 && l.fg == l.bg && !l.bold);
+        blankSteady_[size_t(a)] = l.hidden || (colors_ == 8 && l.fg == l.bg && !l.bold);
     }
+    blankAttr_ = blankSteady_;
+    steadyLooks_ = attrLooks_;
     for (int ch = 0; ch < 256; ++ch) glyphLook_[size_t(ch)] = glyphs_[size_t(ch)].blank ? uint8_t(' ') : uint8_t(ch);
+}
+
+void ScreenWriter::forget() {
+    known_ = false, cursorShown_ = -1;
+    if (cursorShape_ == 1) cursorShape_ = -1;
+    blinkingShown_ = false;
+    showBlink(true);
+}
+
+// Off, a blinking cell shows as on the PC: its glyph in its background colour, which is a
+// blank in that colour, the cheapest thing to send. Only the blinking cells get new looks.
+void ScreenWriter::showBlink(bool on) {
+    if (blink_ != BlinkMode::soft || on == blinkOn_) return;
+    blinkOn_ = on;
+    for (size_t a = blinkBit; a < 256; ++a) {
+        TermLook t = steadyLooks_[a];
+        if (!on) {
+            if (t.bg >= 0) t.fg = t.bg;
+            t.flags &= TermLook::reverseFlag;
+        }
+        attrLooks_[a] = t;
+        blankAttr_[a] = !on || blankSteady_[a];
+    }
+    if (!known_) return;
+    for (size_t i = 0; i < cellCount; ++i)
+        if (lastCells_[i].attr & blinkBit) target_[i] = lookOf(lastCells_[i]), dirtyRow_[i / screenWidth] = true;
+}
+
+void ScreenWriter::noteBlinking() {
+    blinkingShown_ = false;
+    for (int r = 0; r < screenHeight && !blinkingShown_; ++r)
+        for (size_t i = size_t(r * screenWidth); r != hiddenRow_ && i < size_t((r + 1) * screenWidth); ++i)
+            if (lastCells_[i].attr & blinkBit) {
+                blinkingShown_ = true;
+                break;
+            }
+    // Blinking cells that come up later start on.
+    if (!blinkingShown_) showBlink(true);
+}
+
+// Where the entry can shape the cursor: the underline while it is shown with that shape,
+// else the terminal's own.
+void ScreenWriter::shapeCursor(bool visible, std::string& out) {
+    if (caps_.underlineCursor.empty()) return;
+    const int want = visible && underlineWanted_ ? 1 : 0;
+    if (want == cursorShape_) return;
+    out += want ? caps_.underlineCursor : caps_.ownCursor;
+    cursorShape_ = want;
 }
 
 void ScreenWriter::place(int originX, int originY, int cols, int rows, int hiddenRow) {
@@ -328,6 +381,10 @@ void ScreenWriter::frame(const CellBuffer& cells, const FrameCursor& cursor, std
     for (int r = 0; r < screenHeight; ++r)
         if (dirtyRow_[size_t(r)]) drawRow(r, out);
     pen_.leavePlain(out);
+    if (blink_ == BlinkMode::soft) noteBlinking();
+    // The underline is the console's own cursor's shape: one shown at the focus keeps the
+    // terminal's own.
+    shapeCursor(cursor.shown && visible, out);
     placeCursor(cursor, visible, out);
 }
 

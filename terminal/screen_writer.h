@@ -13,6 +13,7 @@
 #include "terminal/screen_writer_caps.h"
 #include "terminal/screen_writer_moves.h"
 #include "terminal/screen_writer_pen.h"
+#include "terminal/soft_blink.h"
 
 namespace doduv {
 
@@ -26,8 +27,9 @@ struct FrameCursor {
 
 class ScreenWriter {
    public:
-    // colors: 16, 8 or 0, as for terminalLook; utf8: glyphs as UTF-8, else line-drawing set and ASCII.
-    ScreenWriter(TerminalCaps caps, bool utf8, int colors);
+    // colors: 16, 8 or 0, as for terminalLook; utf8: glyphs as UTF-8, else line-drawing set and
+    // ASCII; blink: who shows the blinking cells (the terminal only where caps has blink).
+    ScreenWriter(TerminalCaps caps, bool utf8, int colors, BlinkMode blink = BlinkMode::terminal);
     // The pen and the moves keep a reference to the writer's own caps.
     ScreenWriter(const ScreenWriter&) = delete;
     ScreenWriter& operator=(const ScreenWriter&) = delete;
@@ -36,7 +38,7 @@ class ScreenWriter {
     // out and the rows below it one higher, or 0 for none; the next frame repaints all.
     void place(int originX, int originY, int cols, int rows, int hiddenRow = 0);
     // The terminal shows something unknown (another writer drew on it): repaint all next time.
-    void forget() { known_ = false, cursorShown_ = -1; }
+    void forget();
 
     // Appends the bytes that show cells, then puts the terminal's cursor on the console's
     // while that is shown, else on the focus, hidden unless showAtFocus (where there is no
@@ -48,6 +50,18 @@ class ScreenWriter {
     }
     // The cursor shown at the focus too, for users who follow it by eye (--show-cursor).
     void showAtFocus(bool on) { showAtFocus_ = on; }
+    // The shape the console's cursor has while shown from the next frame on: the two-line
+    // underline, or any other, which the terminal shows in its own shape.
+    void underlineCursor(bool on) { underlineWanted_ = on; }
+    // The terminal's cursor may have the underline now: its own shape (Se) puts it back.
+    bool cursorShapeChanged() const { return cursorShape_ != 0; }
+
+    // With BlinkMode::soft: whether the last frame shows blinking cells, and so needs the
+    // next phase in softBlinkPhase; and the phase itself, which the next frame shows in those
+    // cells alone. The phase starts on again after a repaint and whenever no cell blinks.
+    bool blinkingShown() const { return blinkingShown_; }
+    bool blinkOn() const { return blinkOn_; }
+    void showBlink(bool on);
 
     // One line of plain text in the top row of an otherwise cleared terminal, cut to its
     // width; the next frame repaints all.
@@ -83,6 +97,8 @@ class ScreenWriter {
     void putLastCell(size_t at, int row, int col, const TermLook& look, std::string& out);
     bool eraseWorks(const TermLook& look) const;
     void placeCursor(const FrameCursor& cursor, bool visible, std::string& out);
+    void noteBlinking();
+    void shapeCursor(bool visible, std::string& out);
 
     TerminalCaps caps_;
     int colors_;
@@ -91,8 +107,11 @@ class ScreenWriter {
     ScreenPen pen_;
     CursorMoves moves_;
     std::array<TermLook, 256> attrLooks_{};  // pen by attribute byte
-    std::array<bool, 256> blankAttr_{};      // attributes under which no glyph shows
-    std::array<uint8_t, 256> glyphLook_{};   // the glyph a character shows as, every blank as a space
+    std::array<bool, 256> blankAttr_{};      // attributes under which no glyph shows (in this phase)
+    // attrLooks_ and blankAttr_ as they are while blinking cells are on.
+    std::array<TermLook, 256> steadyLooks_{};
+    std::array<bool, 256> blankSteady_{};
+    std::array<uint8_t, 256> glyphLook_{};  // the glyph a character shows as, every blank as a space
 
     int originX_ = 0, originY_ = 0, cols_ = screenWidth, rows_ = screenHeight;
     int hiddenRow_ = -1;    // 0-based console row left out, -1 for none
@@ -102,7 +121,11 @@ class ScreenWriter {
     std::array<bool, screenHeight> dirtyRow_{};
     int cursorShown_ = -1;
     bool showAtFocus_ = false;
-    std::string trial_;  // a short gap written on trial, kept between frames so it allocates once
+    BlinkMode blink_;
+    bool blinkOn_ = true, blinkingShown_ = false;
+    bool underlineWanted_ = false;
+    int cursorShape_ = 0;  // 1 the underline, 0 the terminal's own, -1 either (the terminal was away)
+    std::string trial_;    // a short gap written on trial, kept between frames so it allocates once
 };
 
 }  // namespace doduv

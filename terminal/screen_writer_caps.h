@@ -26,6 +26,7 @@ struct TerminalCaps {
     std::string autoMarginsOff, autoMarginsOn;
     std::string insertBlank, enterInsert, exitInsert;  // ich1 (or ich 1), smir, rmir
     std::string hideCursor, showCursor, bell = "\a";
+    std::string underlineCursor, ownCursor;  // Ss with 4 (a steady underline) and Se: both or neither
     std::string enableAcs, enterAcs, exitAcs;
     std::array<char, 128> acsMap{};  // VT100 line-drawing letter -> the terminal's byte, 0 when missing
     std::string attrsOff, bold, blink, reverse;

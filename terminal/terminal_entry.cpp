@@ -163,6 +163,12 @@ void readWriterCaps(TerminalCaps& c, int colors) {
     c.exitInsert = fixed("rmir");
     c.hideCursor = fixed("civis");
     c.showCursor = fixed("cnorm");
+    // DECSCUSR's steady underline, and the terminal's own shape back; extended names, which
+    // many entries (xterm's, tmux's) carry.
+    if (const char* ss = numericCap("Ss", 1); ss != nullptr && stringCap("Se") != nullptr) {
+        c.underlineCursor = made(ss, 4);
+        c.ownCursor = fixed("Se");
+    }
     if (const char* bel = stringCap("bel")) c.bell = padded(bel);
     c.enableAcs = fixed("enacs");
     c.enterAcs = fixed("smacs");
@@ -201,6 +207,8 @@ TerminalEntry readEntry() {
     s.keypadOn = fixed("smkx");
     s.keypadOff = fixed("rmkx");
     s.showCursor = w.showCursor;
+    s.ownCursor = w.ownCursor;
+    s.blinks = !w.blink.empty();
     s.colorsOff = fixed("op");
     s.attrsOff = w.attrsOff;
     s.clearAll = w.clearScreen;

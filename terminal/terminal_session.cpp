@@ -1,14 +1,15 @@
 // The terminal session: set up in one pass (terminal, terminfo entry, signals, modes), the
 // first frame and the session's own strings in one write, keys read as bytes and decoded
-// here, with the escape delay kept by the wait itself, resizes and continues taken between
-// keys, keys and clicks handed to the input queue in the order they were read, and one
-// bounded write at the end.
+// here, with the escape delay and the program's own blink kept by the wait itself, resizes
+// and continues taken between keys, keys and clicks handed to the input queue in the order
+// they were read, and one bounded write at the end.
 #include "terminal/terminal_session.h"
 
 #include <errno.h>
 #include <poll.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -18,11 +19,13 @@
 
 #include "ending/ending_signals.h"
 #include "ending/program_exit.h"
+#include "screen/cell_helpers.h"
 #include "screen/input_queue.h"
 #include "terminal/character_set.h"
 #include "terminal/key_decoder.h"
 #include "terminal/screen_writer.h"
 #include "terminal/session_choices.h"
+#include "terminal/soft_blink.h"
 #include "terminal/terminal_entry.h"
 #include "terminal/terminal_signals.h"
 #include "terminal/too_small_message.h"
@@ -37,12 +40,17 @@ namespace {
 }  // namespace
 
 struct TerminalSession::Impl {
+    using Clock = std::chrono::steady_clock;
     TerminalDevice dev;
     bool entryLoaded = false, signalsArmed = false, modesSet = false;
     SessionCaps entry;
     bool utf8 = false;
     bool mouse = false;  // the terminal reports clicks, and they are taken
     int escDelay = defaultEscDelayMs;
+    BlinkMode blink = BlinkMode::terminal;
+    // What the wait for a key waits for besides keys: the end of the escape delay, counted
+    // from the last byte read, and the next phase of the blinking cells shown; none, none.
+    std::optional<Clock::time_point> escapeEnds, blinkTurns;
     TerminalSize size;
     ScreenPlace place;
     bool confirming = false;  // too small, Q pressed once with changes unsaved
@@ -68,6 +76,8 @@ struct TerminalSession::Impl {
     void sendFrame();
     void prepareDecoder();
     void waitForInput();
+    void noteBlinking(bool repainted);
+    bool turnBlink(const Console& screen);
     void take(std::string_view bytes);
     void takeKeys(const std::string& keys);
     std::optional<MouseClick> clickOf(const MouseReport& report) const;
@@ -87,6 +97,7 @@ void TerminalSession::Impl::start(bool mouseAllowed) {
     size = terminalSize(dev.out, entry.size);
     escDelay = escapeDelayFrom(std::getenv("ESCDELAY"));
     mouse = !entry.mouseOn.empty() && mouseWanted(mouseAllowed, mouseEnvironment());
+    blink = blinkModeFor(term, entry.blinks, std::getenv("DODUV_BLINK"));
     dev.readModes();
     // The handlers before the modes change, so that no signal finds the terminal changed
     // and nobody to put it back.
@@ -95,7 +106,7 @@ void TerminalSession::Impl::start(bool mouseAllowed) {
     dev.enterSessionModes();
     modesSet = true;
     moveTo = loaded.writer.moveTo;
-    writer = std::make_unique<ScreenWriter>(std::move(loaded.writer), utf8, entry.colors);
+    writer = std::make_unique<ScreenWriter>(std::move(loaded.writer), utf8, entry.colors, blink);
     startBytes = entry.enterScreen + entry.keypadOn + (mouse ? entry.mouseOn : "");
     layout();
 }
@@ -111,6 +122,7 @@ void TerminalSession::Impl::armSignalHandlers() {
     r.restoreBytes = "\x18" + entry.colorsOff + entry.attrsOff + entry.showCursor + entry.keypadOff +
                      (mouse ? entry.mouseOff : "") + (entry.leaveScreen.empty() ? entry.clearAll : entry.leaveScreen);
     r.resumeBytes = entry.enterScreen + entry.keypadOn + (mouse ? entry.mouseOn : "");
+    r.shapeBytes = entry.ownCursor;
     armSignals(r);
     signalsArmed = true;
 }
@@ -123,7 +135,8 @@ void TerminalSession::Impl::end() {
     if (modesSet && sessionActive() && inForeground(dev.in)) {
         std::string bytes = entry.colorsOff + entry.attrsOff;
         if (clearAtEnd) bytes += entry.clearAll;
-        bytes += entry.showCursor + entry.keypadOff + (mouse ? entry.mouseOff : "");
+        bytes += entry.showCursor + (writer && writer->cursorShapeChanged() ? entry.ownCursor : "");
+        bytes += entry.keypadOff + (mouse ? entry.mouseOff : "");
         bytes += !entry.leaveScreen.empty() ? entry.leaveScreen : clearAtEnd ? "" : entry.clearAll;
         if (shown) sendBounded(dev.out, bytes.data(), bytes.size());
         if (dropTypeahead) tcflush(dev.in, TCIFLUSH);
@@ -171,24 +184,48 @@ void TerminalSession::Impl::show(const Console& screen) {
     // Stopped, or sent on in the background: the frame waits for the session's continue.
     if (!sessionActive()) {
         repaintAll = true;
+        blinkTurns.reset();
         return;
     }
     frameBytes.swap(startBytes);
     startBytes.clear();
+    const bool repainted = repaintAll;
     if (repaintAll) {
         writer->place(place.originX, place.originY, size.cols, size.rows, place.hiddenRow);
         repaintAll = false;
     }
-    if (place.fits)
+    if (place.fits) {
+        writer->underlineCursor(screen.cursorStart() == underlineStart && screen.cursorEnd() == underlineEnd);
         writer->frame(screen.screenCells,
                       {screen.cursorVisible(), screen.cursorX(), screen.cursorY(), screen.focusX(), screen.focusY()},
                       frameBytes);
-    else
+    } else {
         showTooSmall();
+    }
     if (bellPending) frameBytes += writer->bell();
     bellPending = false;
     sendFrame();
     frameBytes.clear();
+    noteCursorShaped(writer->cursorShapeChanged());
+    if (blink == BlinkMode::soft) noteBlinking(repainted);
+}
+
+// The blinking cells' next phase is due a phase after they came up, or after a repaint,
+// which shows them on; none is, while no cell blinks.
+void TerminalSession::Impl::noteBlinking(bool repainted) {
+    if (!writer->blinkingShown())
+        blinkTurns.reset();
+    else if (repainted || !blinkTurns)
+        blinkTurns = Clock::now() + softBlinkPhase;
+}
+
+// Shows the blinking cells' next phase once it is due: those cells alone, in one write.
+bool TerminalSession::Impl::turnBlink(const Console& screen) {
+    if (!blinkTurns || !sessionActive() || Clock::now() < *blinkTurns) return false;
+    writer->showBlink(!writer->blinkOn());
+    blinkTurns = Clock::now() + softBlinkPhase;
+    show(screen);
+    return true;
 }
 
 // The message's first line as the writer puts it (on a cleared terminal, which the next
@@ -272,24 +309,39 @@ void TerminalSession::Impl::prepareDecoder() {
 }
 
 // One wait: for bytes (the rest of a key sequence no longer than the escape delay; the rest
-// of a mouse report however long, a stop included), a signal, or the terminal's end.
-// Whatever arrived is decoded into the input queue.
+// of a mouse report however long, a stop included), a signal, the blinking cells' next
+// phase, or the terminal's end. Whatever arrived is decoded into the input queue. With
+// neither an escape nor a blink pending it waits with no timeout: an idle screen costs nothing.
 void TerminalSession::Impl::waitForInput() {
     pollfd p{dev.in, POLLIN, 0};
-    const bool afterEscape = decoder.escapeDelayRunning();
-    const timespec delay{escDelay / 1000, long(escDelay % 1000) * 1000000};
-    const int rc = ppoll(&p, 1, afterEscape ? &delay : nullptr, &waitMask());
+    if (!decoder.escapeDelayRunning())
+        escapeEnds.reset();
+    else if (!escapeEnds)
+        escapeEnds = Clock::now() + std::chrono::milliseconds(escDelay);
+    std::optional<Clock::time_point> wake = escapeEnds;
+    if (blinkTurns && (!wake || *blinkTurns < *wake)) wake = blinkTurns;
+    timespec timeout{};
+    if (wake) {
+        const auto left = std::max(Clock::duration::zero(), *wake - Clock::now());
+        const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
+        timeout = {time_t(ns / 1000000000), long(ns % 1000000000)};
+    }
+    const int rc = ppoll(&p, 1, wake ? &timeout : nullptr, &waitMask());
     if (rc < 0) {
         if (errno == EINTR || errno == EAGAIN) return;
         failWithCode(errno, "cannot read the terminal; nothing was saved");
     }
     if (rc == 0) {
-        takeKeys(decoder.flushEscape());
+        if (escapeEnds && Clock::now() >= *escapeEnds) {
+            escapeEnds.reset();
+            takeKeys(decoder.flushEscape());
+        }
         return;
     }
     char buf[256];
     const ssize_t n = (p.revents & POLLIN) ? ::read(dev.in, buf, sizeof buf) : 0;
     if (n > 0) {
+        escapeEnds.reset();
         take(std::string_view(buf, size_t(n)));
         decoder.endOfRead();
         return;
@@ -324,6 +376,7 @@ uint8_t TerminalSession::readKeyByte(const Console& screen) {
                 t.layout();
                 t.show(screen);
             }
+            if (t.turnBlink(screen)) continue;
             t.waitForInput();
             if (t.repaintAll) t.show(screen);
         }

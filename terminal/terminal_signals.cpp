@@ -23,8 +23,8 @@ namespace {
 
 volatile sig_atomic_t handlerFd = -1, writeFd = -1;
 struct termios beforeModes, sessionModes;
-char restoreBytes[512], resumeBytes[256];
-size_t restoreLength = 0, resumeLength = 0;
+char restoreBytes[512], resumeBytes[256], shapeBytes[64];
+size_t restoreLength = 0, resumeLength = 0, shapeLength = 0;
 volatile sig_atomic_t continued = 0, resized = 0;
 // The terminal is in the program's modes: cleared by a stop, which gives it back to the
 // shell, or by a continue in the background (after a SIGSTOP, which no handler sees, the
@@ -33,6 +33,8 @@ volatile sig_atomic_t continued = 0, resized = 0;
 volatile sig_atomic_t active = 0;
 // Nothing was shown yet: there is no screen to leave, only the modes to put back.
 volatile sig_atomic_t shown = 0;
+// The cursor may have the program's shape: the restore sends shapeBytes too.
+volatile sig_atomic_t cursorShaped = 0;
 // The stop's own handler gave the modes back as it went on: the continue need not again.
 volatile sig_atomic_t resumedByStop = 0;
 struct sigaction stopAction;
@@ -47,6 +49,7 @@ sigset_t maskBefore, keyWaitMask;
 
 void leaveScreen() {
     if (shown) sendBounded(writeFd, restoreBytes, restoreLength);
+    if (shown && cursorShaped) sendBounded(writeFd, shapeBytes, shapeLength);
 }
 
 void putTerminalBack(int fd) {
@@ -125,6 +128,8 @@ void armSignals(const SignalRestore& restore) {
     sessionModes = restore.session;
     copyBytes(restore.restoreBytes, restoreBytes, sizeof restoreBytes, restoreLength);
     copyBytes(restore.resumeBytes, resumeBytes, sizeof resumeBytes, resumeLength);
+    copyBytes(restore.shapeBytes, shapeBytes, sizeof shapeBytes, shapeLength);
+    cursorShaped = 0;
     continued = 0;
     resized = 0;
     resumedByStop = 0;
@@ -197,6 +202,8 @@ bool takeResized() {
 }
 
 void noteScreenShown() { shown = 1; }
+
+void noteCursorShaped(bool shaped) { cursorShaped = shaped; }
 
 bool sessionActive() { return active != 0; }
 

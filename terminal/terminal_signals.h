@@ -20,6 +20,7 @@ struct SignalRestore {
     struct termios session {};  // the program's own modes
     std::string restoreBytes;   // back to how the terminal was: attributes, cursor, mouse, screen
     std::string resumeBytes;    // into the program's screen again: alternate screen, keypad, mouse
+    std::string shapeBytes;     // the cursor's own shape back, sent too while noteCursorShaped says so
 };
 
 // Registers the restore and installs the handlers of stop, continue and resize; resize and
@@ -38,6 +39,9 @@ bool takeContinued();
 bool takeResized();
 // The first frame has been sent: from now on an end has a screen to leave.
 void noteScreenShown();
+// Whether the terminal's cursor may have a shape of the program's now, which the restore
+// of an ending signal or a stop then puts back.
+void noteCursorShaped(bool shaped);
 // The terminal is in the program's modes: false from a stop until the continue in the
 // foreground that gives them back. Frames wait while it is false.
 bool sessionActive();

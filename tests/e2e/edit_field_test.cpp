@@ -1,11 +1,14 @@
 // The Edit Extension field through the real binary in tmux: the terminal's cursor is
-// shown where the next character goes and hidden again once the field is done, a bell
+// shown where the next character goes, as a steady underline where terminfo can shape it,
+// and hidden again once the field is done, the terminal's own shape back, a bell
 // typed into it (Ctrl-G, echoed twice) rings the terminal's bell twice, Ctrl-Z does
 // nothing, an arrow key as the third character ends the field with its NUL and moves
 // the picker's cursor, the saved file then reading back as the editor held it, and Alt
 // with a letter enters the PC's two characters for it.
 #include <gtest/gtest.h>
+#include <signal.h>
 
+#include <filesystem>
 #include <string>
 
 #include "support/skip.h"
@@ -147,6 +150,80 @@ TEST_F(EditField, AltAndALetterEntersTwoCharacters) {
     EXPECT_EQ(slurp(file("VX.CFG")), defaultConfigWith({{27, "<DIR>"}, {29, std::string("\0\x10X  ", 5)}, {30, "1"}}));
     const std::string check = shell("cd " + dir_.string() + " && '" DODUV_BINARY "' --check VX.CFG 2>&1; echo $?");
     EXPECT_EQ(check, "0\n") << "what the editor stored is in the editors' domain";
+}
+
+// DECSCUSR as xterm-256color's Ss (with 4) and Se give it.
+const std::string underline = "\x1b[4 q", ownShape = "\x1b[2 q";
+
+// The shapes asked for in what the pane received, in order: 'U' the underline, 'O' the
+// terminal's own.
+std::string shapesIn(const std::string& output) {
+    std::string shapes;
+    for (size_t at = 0; (at = output.find(" q", at)) != std::string::npos; at += 2) {
+        if (at >= 3 && output.compare(at - 3, 5, underline) == 0) shapes += 'U';
+        if (at >= 3 && output.compare(at - 3, 5, ownShape) == 0) shapes += 'O';
+    }
+    return shapes;
+}
+
+TEST_F(EditField, TheFieldsCursorIsASteadyUnderlineAndTheTerminalsOwnShapeComesBack) {
+    const std::string output = file("output.bin");
+    tmux_->recordOutput(output);
+    openField();
+    ASSERT_TRUE(waitForCursor("1 48,13")) << cursor();
+    EXPECT_TRUE(waitUntil([&] { return shapesIn(slurp(output)) == "U"; })) << hexBytes(slurp(output));
+    tmux_->send("e");
+    ASSERT_TRUE(waitForCursor("1 49,13")) << cursor();
+    tmux_->send("\x1b");  // cancels: the cursor hidden, its shape the terminal's again
+    EXPECT_EQ(waitForScreen(grid_), "");
+    EXPECT_TRUE(waitUntil([&] { return shapesIn(slurp(output)) == "UO"; })) << shapesIn(slurp(output));
+    leave();
+    EXPECT_EQ(shapesIn(slurp(output)), "UO") << "nothing more to put back at the end";
+}
+
+// From an interactive bash, so that the stop stops it: a stop takes the underline back
+// with the rest of the terminal's state, fg gives it again, and a signal that ends the
+// program in the field takes it back too.
+using FieldFromShell = TerminalRun;
+
+TEST_F(FieldFromShell, TheUnderlineIsTakenBackAtAStopAndAnEndingSignalAndGivenAgainAtFg) {
+    if (shell("command -v bash").empty()) DODUV_SKIP("bash is not installed");
+    term_ = "xterm-256color";
+    tmux_->start("exec env -i PATH=/usr/bin:/bin HOME=" + dir_.string() +
+                 " TERM=xterm-256color LC_ALL=C.UTF-8 PS1='$ ' bash --norc --noprofile -i\n");
+    ASSERT_TRUE(waitUntil([&] { return tmux_->capture().row(1).find('$') != std::string::npos; }));
+    tmux_->send("stty -g > stty.before; sh -c 'echo $$ > pid; exec \"$0\"' " + std::string(DODUV_BINARY) +
+                " 2> stderr.txt; echo $? > status\r");
+    ASSERT_TRUE(waitForMenu()) << tmux_->capture().raw;
+    const std::string output = file("output.bin");
+    tmux_->recordOutput(output);
+    tmux_->send("\x1b[B\x1b[B\r");
+    waitForText(30, 7, "Extensions And Colors");
+    tmux_->send("\x1b[C\r");  // entry 2, its field
+    waitForText(28, 14, "Enter New Extension: ");
+    const auto fieldCursor = [&] { return tmux_->display("#{cursor_flag} #{cursor_x},#{cursor_y}") == "1 48,13"; };
+    ASSERT_TRUE(waitUntil(fieldCursor)) << tmux_->capture().raw;
+    ASSERT_TRUE(waitUntil([&] { return shapesIn(slurp(output)) == "U"; })) << hexBytes(slurp(output));
+
+    ASSERT_EQ(kill(pid(), SIGTSTP), 0);
+    ASSERT_TRUE(waitUntil([&] { return processState(pid()) == 'T'; })) << "not stopped";
+    ASSERT_TRUE(waitUntil([&] { return tmux_->capture().raw.find("Stopped") != std::string::npos; }));
+    EXPECT_EQ(shapesIn(slurp(output)), "UO") << "the shell's prompt with the underline left on";
+    ASSERT_TRUE(waitForStatus());  // the shell's 148 for the stop
+    std::filesystem::remove(file("status"));
+    tmux_->send("fg; echo $? > status\r");
+    EXPECT_TRUE(waitUntil(fieldCursor)) << tmux_->capture().raw;
+    // Each repaint gives the underline again (fg may bring more than one).
+    EXPECT_TRUE(waitUntil([&] { return shapesIn(slurp(output)).starts_with("UOU"); })) << shapesIn(slurp(output));
+    tmux_->settledCapture();
+    const std::string beforeEnd = shapesIn(slurp(output));
+    EXPECT_EQ(beforeEnd.find('O', 2), std::string::npos) << beforeEnd;
+
+    ASSERT_EQ(kill(pid(), SIGTERM), 0);
+    ASSERT_TRUE(waitForStatus());
+    EXPECT_EQ(status(), "143\n");
+    EXPECT_EQ(shapesIn(slurp(output)), beforeEnd + "O");
+    EXPECT_EQ(tmux_->display("#{alternate_on} #{cursor_flag}"), "0 1");
 }
 
 }  // namespace

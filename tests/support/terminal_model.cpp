@@ -186,6 +186,12 @@ void TerminalModel::scrollDown() {
 }
 
 void TerminalModel::csi(char final, const std::string& params, bool privateMode) {
+    // DECSCUSR: the cursor's shape, its parameter before the space.
+    if (!privateMode && final == 'q' && params.ends_with(' ') &&
+        params.find_first_not_of("0123456789") == params.size() - 1) {
+        cursorStyle_ = params.size() > 1 ? std::stoi(params) : 0;
+        return;
+    }
     if (params.find_first_not_of("0123456789;") != std::string::npos) {
         ++unknown;  // sub-parameters, intermediates or another private marker: none is modelled
         return;

@@ -37,6 +37,8 @@ class TerminalModel {
     int cursorRow() const { return row_; }
     int cursorCol() const { return col_; }
     bool cursorVisible() const { return cursorVisible_; }
+    // The last DECSCUSR shape asked for: 0 the terminal's own (none asked yet), 4 a steady underline.
+    int cursorStyle() const { return cursorStyle_; }
     bool lineDrawingOn() const { return charset_[active_] == '0'; }
     bool attributesOff() const { return !pen_.bold && !pen_.blink && !pen_.reverse; }
     int scrolls = 0;  // times the screen scrolled: the writer never wants one
@@ -58,6 +60,7 @@ class TerminalModel {
     std::vector<ModelCell> cells_;
     int row_ = 0, col_ = 0;
     bool pending_ = false, cursorVisible_ = true;
+    int cursorStyle_ = 0;
     ModelCell pen_;
     char charset_[2] = {'B', 'B'};
     int active_ = 0;

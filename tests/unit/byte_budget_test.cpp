@@ -104,6 +104,8 @@ TEST(ByteBudget, EveryScreenAndKeyWithinThreePercentOfTheCheapestExactEncoding) 
         const auto frameBefore = [&](size_t keyByte) {
             const Screenshot& s = recorder.beforeKey(keyByte);
             std::string bytes;
+            // The line field's cursor, the only one the program shows, is the underline.
+            writer.underlineCursor(s.cursorVisible);
             writer.frame(s.cells, {s.cursorVisible, s.cursorX, s.cursorY, s.focusX, s.focusY}, bytes);
             return bytes;
         };
