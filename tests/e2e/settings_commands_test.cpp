@@ -228,9 +228,9 @@ TEST_F(SettingsCommand, RefusalsExitTwoNameTheAllowedValuesAndWriteNothing) {
         std::vector<std::string> args;
         std::string report;  // how standard error's one line starts
     } cases[] = {
-        {{"--set", "fooColor=1"}, "unknown setting \"fooColor\"; allowed: reservedColor, pauseColor, "},
-        {{"--get", "fooColor"}, "unknown setting \"fooColor\"; allowed: reservedColor, pauseColor, "},
-        {{"--set", "extColors.31.color=1"}, "unknown setting \"extColors.31.color\"; allowed: "},
+        {{"--set", "fooColor=1"}, "unknown setting \"fooColor\"; doduv --help and man doduv list every name"},
+        {{"--get", "fooColor"}, "unknown setting \"fooColor\"; doduv --help and man doduv list every name"},
+        {{"--set", "extColors.31.color=1"}, "unknown setting \"extColors.31.color\": extColors has entries 1 to 30"},
         {{"--set", "borderColor=0"}, "borderColor: \"0\" is not a screen colour; allowed: 1 to 15, or blue, "},
         {{"--set", "borderColor=16"}, "borderColor: \"16\" is not a screen colour; allowed: 1 to 15, or blue, "},
         {{"--set", "sortKey=X"}, "sortKey: \"X\" is not a sort key; allowed: N (name), E (extension), "},
@@ -769,7 +769,7 @@ TEST_F(SettingsCommand, ReportsQuoteOutsideTextEscapedAndCut) {
         << r.err.substr(0, 200);
     EXPECT_LT(r.err.size(), 400u);
     r = doduv({"--get", big + "x"});
-    EXPECT_EQ(r.err.rfind("doduv: unknown setting \"" + std::string(60, '7') + "\"...; allowed: ", 0), 0u)
+    EXPECT_EQ(r.err.rfind("doduv: unknown setting \"" + std::string(60, '7') + "\"...; doduv --help ", 0), 0u)
         << r.err.substr(0, 200);
     EXPECT_LT(r.err.size(), 400u);
     // Right-to-left override, isolate, line separator: shown as escapes, never obeyed.
