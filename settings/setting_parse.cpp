@@ -225,7 +225,7 @@ Checked<> checkEntryWhole(int n, const ExtColorEntry& e) {
 // The record as the reader would read it back from what the writer makes of it: a value
 // that would come back otherwise is refused, whatever the rules above let through.
 Checked<> readsBack(const Settings& s) {
-    const Settings again = parseConfig(formatConfig(s), "the record as saved");
+    const Settings again = parseConfig(formatConfig(s), "(the record as saved)");
     for (const SettingField& f : settingFields())
         if (printValue(again, f) != printValue(s, f))
             return Refusal{f.name + ": " + printValue(s, f) + " would read back from the file as " +

@@ -155,9 +155,9 @@ const std::vector<CompletionCase> cases = {
 };
 
 // Where cmake --install puts each script under the prefix, as each shell's package names it.
-const std::string bashScript = "share/bash-completion/completions/doduv",
-                  zshScript = "share/zsh/vendor-completions/_doduv",
-                  fishScript = "share/fish/vendor_completions.d/doduv.fish";
+const std::string bashScript = DODUV_INSTALL_DATADIR "/bash-completion/completions/doduv",
+                  zshScript = DODUV_INSTALL_DATADIR "/zsh/vendor-completions/_doduv",
+                  fishScript = DODUV_INSTALL_DATADIR "/fish/vendor_completions.d/doduv.fish";
 
 class Completion : public ::testing::Test {
    protected:
@@ -185,7 +185,7 @@ class Completion : public ::testing::Test {
     // The shell in the cases' directory, with a home of its own and the install's bin first.
     ProcessResult inShell(const std::vector<std::string>& argv) const {
         return runProcess(argv, {.dir = dir_.path(),
-                                 .env = {"HOME=" + home_.path(), "XDG_DATA_DIRS=" + installed("share"),
+                                 .env = {"HOME=" + home_.path(), "XDG_DATA_DIRS=" + installed(DODUV_INSTALL_DATADIR),
                                          "XDG_CONFIG_HOME=" + home_.path() + "/config",
                                          "PATH=" + installed("bin") + ":/usr/bin:/bin", "TERM=xterm"}});
     }
@@ -311,7 +311,7 @@ TEST_F(Completion, BashAtATerminalLoadsTheInstalledScript) {
     Tmux tmux(dir_.path());
     tmux.start("exec env -i HOME=" + shellQuoted(home_.path()) +
                    " TERM=xterm PATH=" + shellQuoted(installed("bin") + ":/usr/bin:/bin") +
-                   " XDG_DATA_DIRS=" + shellQuoted(installed("share")) + " bash -i",
+                   " XDG_DATA_DIRS=" + shellQuoted(installed(DODUV_INSTALL_DATADIR)) + " bash -i",
                80, 10);
     const auto rowShows = [&](const std::string& text) {
         return waitUntil([&] { return tmux.capture().row(1).rfind(text, 0) == 0; });
