@@ -1173,12 +1173,19 @@ TEST_F(SettingsCommand, DryRunOpensNothingForWritingAndTakesNoWritersLock) {
         const std::string trace = file("trace");
         withTools("cd " + dir_.path() + " && ASAN_OPTIONS=detect_leaks=0 strace -f -e trace=%file,%desc -o " + trace +
                   " '" + DODUV_BINARY "' --set " + options + " sortKey=E >/dev/null 2>&1");
+        // Each call that changes a file or takes a writer's lock, by its name, or by the flag
+        // of an open or a lock that makes it one.
         std::vector<std::string> found;
         for (const std::string& line : linesOf(TempDir::read(trace))) {
-            if (line.find("execve(") != std::string::npos) continue;
-            for (const char* call : {"O_WRONLY", "O_RDWR", "O_CREAT", "rename", "link(", "linkat(", "unlink", "F_WRLCK",
-                                     "LOCK_EX", "utimensat", "ftruncate", "fsync"})
-                if (line.find(call) != std::string::npos) found.push_back(call);
+            const size_t from = line.find_first_not_of("0123456789 "), open = line.find('(', from);
+            if (from == std::string::npos || open == std::string::npos) continue;
+            const std::string call = line.substr(from, open - from);
+            for (const char* changing : {"rename", "renameat", "renameat2", "link", "linkat", "unlink", "unlinkat",
+                                         "utimensat", "ftruncate", "fsync", "fdatasync", "fchmod", "fchown"})
+                if (call == changing) found.push_back(call);
+            if (call == "open" || call == "openat" || call == "fcntl" || call == "flock")
+                for (const char* flag : {"O_WRONLY", "O_RDWR", "O_CREAT", "F_WRLCK", "LOCK_EX"})
+                    if (line.find(flag) != std::string::npos) found.push_back(flag);
         }
         std::sort(found.begin(), found.end());
         found.erase(std::unique(found.begin(), found.end()), found.end());
