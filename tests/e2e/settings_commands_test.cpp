@@ -801,7 +801,8 @@ TEST_F(SettingsCommand, OutputThatCannotBeWrittenIsAFailure) {
 TEST_F(SettingsCommand, NoModeOpensTheTerminal) {
     if (!haveTool("strace")) DODUV_SKIP("strace is not installed");
     TempDir::write(file("VX.CFG"), defaultConfig());
-    for (const char* args : {"--print", "--print --json", "--get sortKey", "--set sortKey=E", "--check"}) {
+    for (const char* args : {"--print", "--print --json", "--get sortKey", "--set sortKey=E",
+                             "--set --dry-run sortKey=D", "--set --diff sortKey=O", "--check", "--which"}) {
         const std::string trace = file("trace");
         // The VX.CFG here comes first, whatever the PATH strace needs holds.
         const std::string out =
