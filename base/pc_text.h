@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "base/pc_keys.h"
 
@@ -41,6 +42,9 @@ struct ConsoleSwitches {
 
 // a-z as A-Z, every other byte as it is: no code page 437 letter above 127 changes.
 constexpr uint8_t upperCase(uint8_t b) { return (b >= 'a' && b <= 'z') ? uint8_t(b - 32) : b; }
+
+// The same bytes but for the case of a-z.
+bool equalsIgnoringCase(std::string_view a, std::string_view b);
 
 // What the line input field returns on Escape: "─│─".
 inline const std::string cancelMark = "\xC4\xB3\xC4";

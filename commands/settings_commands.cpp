@@ -1,5 +1,7 @@
 #include "commands/settings_commands.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -11,7 +13,9 @@
 #include "settings/setting_fields.h"
 #include "settings/setting_parse.h"
 #include "settings/setting_print.h"
+#include "storage/file_failure.h"
 #include "storage/rescue_copy.h"
+#include "storage/unwritable.h"
 
 namespace doduv {
 
@@ -46,16 +50,17 @@ std::string lineEndsSaved(LineEnd e) {
 }
 
 // The file named, else the one the search finds; none found is a failure, never a new file.
-LoadedConfig loadForReading(const CommandLine& c, FileLayer& files) {
-    if (c.file) return loadConfigAt(*c.file, files);
-    const std::string found = findConfig();
+std::string fileToRead(const CommandLine& c) {
+    if (c.file) return *c.file;
+    std::string found = findConfig();
     if (found.empty()) failNoConfigFound();
-    return loadConfigAt(found, files);
+    return found;
 }
 
-// Read for --print, --get and --check, which first say when the line ends are not CR LF.
-LoadedConfig readSayingLineEnds(const CommandLine& c, std::FILE* err, FileLayer& files) {
-    LoadedConfig loaded = loadForReading(c, files);
+// Read for --print, --get, --check and --set --dry-run, which first say when the line
+// ends are not CR LF.
+LoadedConfig readSayingLineEnds(const std::string& path, std::FILE* err, FileLayer& files) {
+    LoadedConfig loaded = loadConfigAt(path, files);
     if (loaded.lineEnd != LineEnd::crLf) report(err, loaded.path + ": " + lineEndsAsRead(loaded.lineEnd));
     return loaded;
 }
@@ -66,7 +71,7 @@ int getSetting(const CommandLine& c, std::FILE* out, std::FILE* err, FileLayer& 
         report(err, unknownSettingReport(c.name));
         return refusedSetting;
     }
-    std::fputs((printValue(readSayingLineEnds(c, err, files).settings, *f) + "\n").c_str(), out);
+    std::fputs((printValue(readSayingLineEnds(fileToRead(c), err, files).settings, *f) + "\n").c_str(), out);
     return 0;
 }
 
@@ -85,12 +90,20 @@ LoadedConfig loadOrCreate(const Settings& fresh, FileLayer& files, WriteLock& lo
     }
 }
 
-int setValues(const CommandLine& c, std::FILE* err, FileLayer& files) {
+// What --diff and --dry-run print of a set: the values changed, and in JSON whether the
+// file is written at all, which a rewrite of its line ends alone does too.
+void printChanges(const CommandLine& c, std::FILE* out, const Settings& before, const Settings& after, bool written) {
+    std::fputs((c.json ? diffJson(before, after, written) : diffLines(before, after)).c_str(), out);
+}
+
+ValueRange valueRange(const CommandLine& c) { return c.force ? ValueRange::anyFile : ValueRange::editors; }
+
+int setValues(const CommandLine& c, std::FILE* out, std::FILE* err, FileLayer& files) {
     // Values refused must not leave a new default file behind them.
     std::optional<Settings> fresh;
     if (!c.file && findConfig().empty()) {
         fresh = parseConfig(newFileConfig(), configFileName);
-        if (const Checked<bool> tried = setSettings(*fresh, c.pairs); !tried) {
+        if (const Checked<bool> tried = setSettings(*fresh, c.pairs, valueRange(c)); !tried) {
             report(err, tried.reason());
             return refusedSetting;
         }
@@ -103,22 +116,76 @@ int setValues(const CommandLine& c, std::FILE* err, FileLayer& files) {
     if (loaded.created)
         report(err, std::string("no ") + configFileName +
                         " in the current directory or along PATH: created one here with the default values");
-    const Checked<bool> changed = setSettings(loaded.settings, c.pairs);
+    const Settings before = loaded.settings;
+    const Checked<bool> changed = setSettings(loaded.settings, c.pairs, valueRange(c));
     if (!changed) {
         report(err, changed.reason());
         return refusedSetting;
     }
     // Changed or not, a file the lister does not read as its lines is written whole in CR LF.
-    if (!*changed && loaded.lineEnd == LineEnd::crLf) return 0;
-    if (const std::string note = saveConfig(loaded.path, loaded.asRead, loaded.settings, files, &lock); !note.empty())
-        report(err, note);
-    if (loaded.lineEnd != LineEnd::crLf) report(err, loaded.path + ": " + lineEndsSaved(loaded.lineEnd));
+    const bool rewrite = *changed || loaded.lineEnd != LineEnd::crLf;
+    if (rewrite) {
+        if (const std::string note = saveConfig(loaded.path, loaded.asRead, loaded.settings, files, &lock);
+            !note.empty())
+            report(err, note);
+        if (loaded.lineEnd != LineEnd::crLf) report(err, loaded.path + ": " + lineEndsSaved(loaded.lineEnd));
+    }
+    if (c.diff) printChanges(c, out, before, loaded.settings, rewrite || loaded.created);
+    return 0;
+}
+
+// --set's read and check, and its report as --diff gives it, without a write or the
+// writers' lock: the file the search finds, or the default file where --set would make it.
+int trySetValues(const CommandLine& c, std::FILE* out, std::FILE* err, FileLayer& files) {
+    const std::string found = c.file ? *c.file : findConfig();
+    LoadedConfig loaded;
+    if (found.empty()) {
+        loaded.path = configFileName;
+        loaded.settings = parseConfig(newFileConfig(), configFileName);
+        loaded.created = true;
+    } else {
+        loaded = readSayingLineEnds(found, err, files);
+    }
+    const Settings before = loaded.settings;
+    const Checked<bool> changed = setSettings(loaded.settings, c.pairs, valueRange(c));
+    if (!changed) {
+        report(err, changed.reason());
+        return refusedSetting;
+    }
+    const bool rewrite = loaded.created || *changed || loaded.lineEnd != LineEnd::crLf;
+    // What stops a save before it writes a byte stops this the same way; a full disk or
+    // another writer's lock shows only when saving.
+    if (rewrite) {
+        const Unwritable why = loaded.created ? whyNoNewFileIn(".") : whyUnwritable(loaded.path);
+        if (why != Unwritable::no)
+            fileFailure(errnoOf(why), loaded.created ? std::string(".") : loaded.path,
+                        loaded.created ? "--set could not create " + std::string(configFileName) + " here"
+                                       : "--set could not save it",
+                        "; nothing was written");
+    }
+    if (loaded.created)
+        report(err, std::string("no ") + configFileName +
+                        " in the current directory or along PATH: --set would create one here with the default "
+                        "values; nothing was created");
+    printChanges(c, out, before, loaded.settings, rewrite);
+    return 0;
+}
+
+// The path as the search built it, for a script to read back: a control character in it
+// (a line feed in a directory's name) would make it read as something else, so it is refused.
+int whichFile(std::FILE* out) {
+    const std::string found = findConfig();
+    if (found.empty()) failNoConfigFound();
+    if (std::any_of(found.begin(), found.end(), [](char ch) { return uint8_t(ch) < 32 || uint8_t(ch) == 127; }))
+        failWithCode(pathNotPrintable,
+                     found + ": the path holds a control character, which a script would misread; not printed");
+    std::fputs((found + "\n").c_str(), out);
     return 0;
 }
 
 int checkFile(const CommandLine& c, std::FILE* err, FileLayer& files) {
     // Line ends other than CR LF count as a problem until a save puts CR LF back.
-    const LoadedConfig loaded = readSayingLineEnds(c, err, files);
+    const LoadedConfig loaded = readSayingLineEnds(fileToRead(c), err, files);
     const std::vector<DomainProblem> problems = checkSettings(loaded.settings);
     for (const DomainProblem& p : problems) report(err, loaded.path + ": " + p.report());
     return problems.empty() && loaded.lineEnd == LineEnd::crLf ? 0 : valuesOutsideDomains;
@@ -130,14 +197,16 @@ int runSettingsCommand(const CommandLine& c, std::FILE* out, std::FILE* err, Fil
     try {
         switch (c.mode) {
             case Mode::print: {
-                const Settings s = readSayingLineEnds(c, err, files).settings;
+                const Settings s = readSayingLineEnds(fileToRead(c), err, files).settings;
                 std::fputs((c.json ? settingsJson(s) : printSettings(s)).c_str(), out);
                 return 0;
             }
             case Mode::get: return getSetting(c, out, err, files);
-            case Mode::set: return setValues(c, err, files);
+            case Mode::set: return c.dryRun ? trySetValues(c, out, err, files) : setValues(c, out, err, files);
             case Mode::check: return checkFile(c, err, files);
+            case Mode::which: return whichFile(out);
             case Mode::edit:
+            case Mode::completion:
             case Mode::help:
             case Mode::version: break;
         }

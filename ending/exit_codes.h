@@ -33,6 +33,8 @@ inline constexpr ExitCode exitCodes[] = {
     {"beyondReadLimit",      EFBIG,  "the file's first MiB holds neither the end of line 86 nor its own end"},
     // No errno has this number on Linux, so it cannot be mistaken for a failure of the file system.
     {"fileChangedSinceRead", 41,     "VX.CFG changed since it was read; it is left as it is"},
+    // Nor this one.
+    {"pathNotPrintable",     58,     "--which: the path found holds a control character, so it is not printed"},
     {"internalErrorExit",    70,     "a fault of the program itself, never of its input or its environment"},
     {"malformedNumber",      106,    "a number line of VX.CFG that holds no number"},
 };
@@ -56,6 +58,7 @@ inline constexpr int outOfMemoryExit = exitCode("outOfMemoryExit");
 inline constexpr int plantedLinkRefused = exitCode("plantedLinkRefused");
 inline constexpr int beyondReadLimit = exitCode("beyondReadLimit");
 inline constexpr int fileChangedSinceRead = exitCode("fileChangedSinceRead");
+inline constexpr int pathNotPrintable = exitCode("pathNotPrintable");
 inline constexpr int internalErrorExit = exitCode("internalErrorExit");
 inline constexpr int malformedNumber = exitCode("malformedNumber");
 

@@ -1,14 +1,20 @@
 // Reader fuzz target: any bytes as VX.CFG, read by the line end a file of them is read
 // by, either fill a record or stop with 106, and a record read, written (CR LF) and read
-// again is the same record in the same bytes, with no LF alone but in a value.
+// again is the same record in the same bytes, with no LF alone but in a value; its print
+// applied with --force's values to the default record gives the same record (the copy
+// of a whole file).
 #include <cstdint>
+#include <sstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ending/program_exit.h"
 #include "fuzz/fuzz_support.h"
 #include "settings/config_reader.h"
 #include "settings/config_writer.h"
+#include "settings/setting_parse.h"
+#include "settings/setting_print.h"
 #include "settings/setting_table.h"
 
 using namespace doduv;
@@ -61,5 +67,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const Settings second = readBack(written, first);
     require(second == first, "read, written and read again gives another record");
     require(formatConfig(second) == written, "writing the same record twice gives other bytes");
+
+    std::vector<std::string> pairs;
+    std::istringstream printed(printSettings(first));
+    for (std::string line; std::getline(printed, line);) pairs.push_back(line);
+    Settings copy;
+    const Checked<bool> copied = setSettings(copy, pairs, ValueRange::anyFile);
+    require(bool(copied), "--force refuses a value print gave of a file the reader takes");
+    require(copy == first, "print applied with --force gives another record");
     return 0;
 }

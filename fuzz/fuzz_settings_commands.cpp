@@ -1,8 +1,9 @@
 // Settings-command fuzz target: the input, split at NUL bytes, is a command line. Any
 // arguments parse or give a one-line usage error; --set's pairs are applied to the
-// default record and to one holding values no editor makes. A refusal is one line and
-// changes nothing; what is accepted keeps every value in its editor's domain where the
-// record had it there, prints as ASCII lines, and --print applied back gives the record.
+// default record and to one holding values no editor makes, as the editors make values and
+// as --force takes them. A refusal is one line and changes nothing; what is accepted reads
+// back from the file as set, prints as ASCII lines, keeps every value in its editor's
+// domain where the record had it there, and --print applied back gives the record.
 #include <cstdint>
 #include <sstream>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "commands/command_line.h"
 #include "fuzz/fuzz_support.h"
+#include "settings/config_reader.h"
 #include "settings/config_writer.h"
 #include "settings/setting_fields.h"
 #include "settings/setting_parse.h"
@@ -37,9 +39,9 @@ std::vector<std::string> linesOf(const std::string& text) {
     return lines;
 }
 
-void trySet(const Settings& before, const std::vector<std::string>& pairs) {
+void trySet(const Settings& before, const std::vector<std::string>& pairs, ValueRange range) {
     Settings s = before;
-    const Checked<bool> changed = setSettings(s, pairs);
+    const Checked<bool> changed = setSettings(s, pairs, range);
     if (!changed) {
         require(changed.reason().find('\n') == std::string::npos, "a refusal is more than one line");
         require(s == before, "a refused set changed the record");
@@ -50,6 +52,13 @@ void trySet(const Settings& before, const std::vector<std::string>& pairs) {
     for (const ExtColorEntry& e : s.extColors) require(e.ext.size() <= 5, "an extension longer than 5 bytes");
     const std::string printed = printSettings(s);
     for (char c : printed) require(uint8_t(c) < 127 && (uint8_t(c) >= 32 || c == '\n'), "print is not ASCII lines");
+    require(parseConfig(formatConfig(s), "fuzz") == s, "set made a record the file does not give back");
+    if (range == ValueRange::anyFile) {
+        // The copy of a whole file: print applied with --force to any record gives this one.
+        Settings again = outOfDomain();
+        require(bool(setSettings(again, linesOf(printed), range)) && again == s, "--force refuses what print wrote");
+        return;
+    }
     if (!checkSettings(before).empty()) return;
     require(checkSettings(s).empty(), "set accepted a value no editor makes");
     Settings again;
@@ -75,11 +84,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     require(c->mode != Mode::set || !c->pairs.empty(), "--set accepted without a pair");
-    require(c->json == false || c->mode == Mode::print, "--json accepted without --print");
+    require(!c->json || c->mode == Mode::print || (c->mode == Mode::set && (c->diff || c->dryRun)),
+            "--json accepted without --print, --diff or --dry-run");
     if (c->mode == Mode::set) {
         for (const std::string& p : c->pairs) require(p.find('=') != std::string::npos, "a pair without '='");
-        trySet(Settings{}, c->pairs);
-        trySet(outOfDomain(), c->pairs);
+        for (const ValueRange range : {ValueRange::editors, ValueRange::anyFile}) {
+            trySet(Settings{}, c->pairs, range);
+            trySet(outOfDomain(), c->pairs, range);
+        }
     }
     if (c->mode == Mode::get)
         if (const SettingField* f = findSettingField(c->name)) printValue(outOfDomain(), *f);

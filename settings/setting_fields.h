@@ -15,6 +15,10 @@
 
 namespace doduv {
 
+// Which values a set takes: those the editors make, or every one a file can hold (each
+// value --print shows for any file the reader takes), so that a whole file can be copied.
+enum class ValueRange { editors, anyFile };
+
 struct SettingField {
     std::string name;
     int line;  // of VX.CFG
@@ -25,8 +29,10 @@ struct SettingField {
 
 // The 77 settings, in file order.
 const std::vector<SettingField>& settingFields();
+// The field of that name, its letters in any case ("bordercolor", "EXTCOLORS.2.EXT").
 const SettingField* findSettingField(std::string_view name);
-// "unknown setting ...", naming every allowed name.
+// "unknown setting ...", with the one name most like it where one is near ("did you mean
+// borderColor?"); the whole list is --help's and the man page's.
 std::string unknownSettingReport(std::string_view name);
 // "extColors.N", the prefix of entry N's two names.
 std::string entryName(int entry);
@@ -40,8 +46,9 @@ uint8_t characterOf(const Settings& s, const SettingField& f);
 bool& flagOf(Settings& s, const SettingField& f);
 bool flagOf(const Settings& s, const SettingField& f);
 
-// The values --set takes for the field, in words: "1, 2, 3 or 6 (columns)".
-std::string allowedValues(const SettingField& f);
+// The values --set takes for the field, in words: "1, 2, 3 or 6 (columns)"; with anyFile,
+// those --set --force takes.
+std::string allowedValues(const SettingField& f, ValueRange range = ValueRange::editors);
 
 // Whether the field's value is one the editors could have given it, and why not.
 Checked<> checkValue(const Settings& s, const SettingField& f);

@@ -12,7 +12,10 @@
 #include "base/pc_text.h"
 #include "base/report_escaping.h"
 #include "base/utf8.h"
+#include "settings/config_reader.h"
+#include "settings/config_writer.h"
 #include "settings/setting_fields.h"
+#include "settings/setting_print.h"
 #include "settings/value_domains.h"
 
 namespace doduv {
@@ -31,12 +34,6 @@ std::optional<int16_t> decimal(std::string_view v) {
     if (v[0] == '-') n = -n;
     if (n < INT16_MIN || n > INT16_MAX) return std::nullopt;
     return int16_t(n);
-}
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return upperCase(uint8_t(x)) == upperCase(uint8_t(y));
-           });
 }
 
 // A number, a palette name, or for extension colours blink-NAME too.
@@ -93,7 +90,12 @@ Checked<std::string> typedBytes(std::string_view v) {
     return out;
 }
 
-Checked<int16_t> numberValue(const SettingField& f, std::string_view v) {
+Checked<int16_t> numberValue(const SettingField& f, std::string_view v, ValueRange range) {
+    // Any number a line can hold, or the name of a colour.
+    if (range == ValueRange::anyFile) {
+        if (auto n = colorValue(v, f.kind == SettingKind::extColor)) return *n;
+        return Refusal{"is not a 16-bit number"};
+    }
     switch (f.kind) {
         case SettingKind::number:
             if (auto n = decimal(v)) return *n;
@@ -108,8 +110,13 @@ Checked<int16_t> numberValue(const SettingField& f, std::string_view v) {
     }
 }
 
-Checked<uint8_t> characterValue(const SettingField& f, std::string_view v) {
+Checked<uint8_t> characterValue(const SettingField& f, std::string_view v, ValueRange range) {
     const Checked<std::string> c = isQuoted(v) ? unquote(v) : Checked<std::string>(std::string(v));
+    // Exactly the byte given, as --print shows it: a file's "e" stays "e".
+    if (range == ValueRange::anyFile) {
+        if (c && c->size() == 1) return uint8_t((*c)[0]);
+        return Refusal{"is not one character"};
+    }
     const uint8_t ch = c && c->size() == 1 ? upperCase(uint8_t((*c)[0])) : 0;
     if (isChoice(*f.row, ch)) return ch;
     return Refusal{"is not a " + std::string(f.row->what)};
@@ -135,18 +142,33 @@ Checked<std::string> typedExtText(const SettingField& f, std::string text) {
     return storeTypedExtension(text);
 }
 
+// A text the reader can give: at most 5 bytes, none of them the line's end or Ctrl-Z,
+// where the reading of a text stops.
+Checked<> readableText(std::string_view text) {
+    if (text.size() > size_t(extStoredWidth)) return Refusal{"is longer than the 5 characters a line holds"};
+    for (const char c : text) {
+        if (c == '\r') return Refusal{"holds byte 13 (CR), which ends the line in the file"};
+        if (uint8_t(c) == endOfDataMark) return Refusal{"holds byte 26 (Ctrl-Z), where reading the file stops"};
+    }
+    return {};
+}
+
 // An extension in the quoted form, exactly as stored.
-Checked<std::string> quotedExtText(const SettingField& f, std::string_view v) {
+Checked<std::string> quotedExtText(const SettingField& f, std::string_view v, ValueRange range) {
     const Checked<std::string> text = unquote(v);
     if (!text) return text;
     if (f.entry == 1) return *text == dirEntryText ? text : Refusal{"is not <DIR>"};
     if (text->empty()) return text;
+    if (range == ValueRange::anyFile) {
+        const Checked<> readable = readableText(*text);
+        return readable ? text : Refusal{readable.reason()};
+    }
     const Checked<> stored = checkStoredExtension(*text);
     return stored ? text : Refusal{stored.reason()};
 }
 
-Checked<std::string> extTextValue(const SettingField& f, std::string_view v) {
-    if (isQuoted(v)) return quotedExtText(f, v);
+Checked<std::string> extTextValue(const SettingField& f, std::string_view v, ValueRange range) {
+    if (isQuoted(v)) return quotedExtText(f, v, range);
     const Checked<std::string> typed = typedBytes(v);
     return typed ? typedExtText(f, *typed) : typed;
 }
@@ -160,7 +182,7 @@ Checked<> store(T& field, const Checked<T>& value) {
 }
 
 // touched gets the entries whose text or colour was set.
-Checked<> applyPair(Settings& s, std::string_view pair, std::set<int>& touched) {
+Checked<> applyPair(Settings& s, std::string_view pair, ValueRange range, std::set<int>& touched) {
     const size_t eq = pair.find('=');
     if (eq == std::string_view::npos) return Refusal{quotedForReport(pair) + " is not NAME=VALUE"};
     const std::string_view name = pair.substr(0, eq), v = pair.substr(eq + 1);
@@ -171,18 +193,19 @@ Checked<> applyPair(Settings& s, std::string_view pair, std::set<int>& touched) 
     switch (f->kind) {
         case SettingKind::number:
         case SettingKind::screenColor:
-        case SettingKind::extColor: stored = store(numberOf(s, *f), numberValue(*f, v)); break;
-        case SettingKind::character: stored = store(characterOf(s, *f), characterValue(*f, v)); break;
+        case SettingKind::extColor: stored = store(numberOf(s, *f), numberValue(*f, v, range)); break;
+        case SettingKind::character: stored = store(characterOf(s, *f), characterValue(*f, v, range)); break;
         case SettingKind::flag: stored = store(flagOf(s, *f), flagValue(v)); break;
         case SettingKind::extText: {
             ExtColorEntry& e = s.entry(f->entry);
-            stored = store(e.ext, extTextValue(*f, v));
+            stored = store(e.ext, extTextValue(*f, v, range));
             if (stored && e.ext.empty()) e.color = 0;  // freed, as C leaves it
             break;
         }
     }
     if (stored) return stored;
-    return Refusal{f->name + ": " + quotedForReport(v) + " " + stored.reason() + "; allowed: " + allowedValues(*f)};
+    return Refusal{f->name + ": " + quotedForReport(v) + " " + stored.reason() + "; allowed" +
+                   (range == ValueRange::anyFile ? " with --force: " : ": ") + allowedValues(*f, range)};
 }
 
 // An entry a set has touched must end as the editor leaves one: a text with a colour, or free.
@@ -199,15 +222,29 @@ Checked<> checkEntryWhole(int n, const ExtColorEntry& e) {
     return {};
 }
 
+// The record as the reader would read it back from what the writer makes of it: a value
+// that would come back otherwise is refused, whatever the rules above let through.
+Checked<> readsBack(const Settings& s) {
+    const Settings again = parseConfig(formatConfig(s), "(the record as saved)");
+    for (const SettingField& f : settingFields())
+        if (printValue(again, f) != printValue(s, f))
+            return Refusal{f.name + ": " + printValue(s, f) + " would read back from the file as " +
+                           printValue(again, f)};
+    return {};
+}
+
 }  // namespace
 
-Checked<bool> setSettings(Settings& s, const std::vector<std::string>& pairs) {
+Checked<bool> setSettings(Settings& s, const std::vector<std::string>& pairs, ValueRange range) {
     Settings next = s;
     std::set<int> touched;
     for (const std::string& pair : pairs)
-        if (const Checked<> applied = applyPair(next, pair, touched); !applied) return Refusal{applied.reason()};
-    for (int n : touched)
-        if (const Checked<> whole = checkEntryWhole(n, next.entry(n)); !whole) return Refusal{whole.reason()};
+        if (const Checked<> applied = applyPair(next, pair, range, touched); !applied) return Refusal{applied.reason()};
+    // A file may hold an entry half made; --force copies it as it is.
+    if (range == ValueRange::editors)
+        for (int n : touched)
+            if (const Checked<> whole = checkEntryWhole(n, next.entry(n)); !whole) return Refusal{whole.reason()};
+    if (const Checked<> back = readsBack(next); !back) return Refusal{back.reason()};
     const bool changed = !(next == s);
     s = next;
     return changed;

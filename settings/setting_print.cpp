@@ -120,4 +120,24 @@ std::string settingsJson(const Settings& s) {
     return out + "  ]\n}\n";
 }
 
+std::string diffLines(const Settings& old, const Settings& now) {
+    std::string out;
+    for (const SettingField& f : settingFields())
+        if (const std::string was = printValue(old, f), is = printValue(now, f); was != is)
+            out += f.name + ": " + was + " -> " + is + "\n";
+    return out;
+}
+
+std::string diffJson(const Settings& old, const Settings& now, bool changed) {
+    std::string changes;
+    for (const SettingField& f : settingFields()) {
+        if (printValue(old, f) == printValue(now, f)) continue;
+        changes += changes.empty() ? "\n" : ",\n";
+        changes += "    {\"name\": \"" + f.name + "\", \"old\": " + jsonValue(old, *f.row, f.entry) +
+                   ", \"new\": " + jsonValue(now, *f.row, f.entry) + "}";
+    }
+    return std::string("{\n  \"changed\": ") + (changed ? "true" : "false") + ",\n  \"changes\": [" + changes +
+           (changes.empty() ? "]\n}\n" : "\n  ]\n}\n");
+}
+
 }  // namespace doduv

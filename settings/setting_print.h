@@ -27,4 +27,11 @@ std::string printSettings(const Settings& s);
 // character of that number.
 std::string settingsJson(const Settings& s);
 
+// What a set changed, in file order: "NAME: OLD -> NEW" lines in print's forms (a printed
+// value never holds " -> "), and the same as one JSON object, {"changed": ..., "changes":
+// [{"name", "old", "new"}]}, values as settingsJson gives them. changed says whether the
+// file is (or would be) written, which a rewrite of its line ends alone does too.
+std::string diffLines(const Settings& old, const Settings& now);
+std::string diffJson(const Settings& old, const Settings& now, bool changed);
+
 }  // namespace doduv

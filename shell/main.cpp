@@ -20,6 +20,7 @@
 
 #include "base/report_escaping.h"
 #include "commands/command_line.h"
+#include "commands/completion.h"
 #include "commands/settings_commands.h"
 #include "config/config_file.h"
 #include "ending/ending_signals.h"
@@ -35,7 +36,7 @@ namespace {
 void printHelp() {
     std::fputs(doduv::usageText, stdout);
     std::fputs("\n", stdout);
-    std::fputs(doduv::helpText, stdout);
+    std::fputs(doduv::helpText().c_str(), stdout);
 }
 
 // Where an install put the licence beside the binary: the package as copyright, cmake
@@ -149,11 +150,15 @@ int runCommandLine(int argc, char** argv) {
     switch (c->mode) {
         case doduv::Mode::help: printHelp(); return finishOutput();
         case doduv::Mode::version: printVersion(); return finishOutput();
-        case doduv::Mode::edit: return edit(c->file, c->mouse, c->showCursor);
+        case doduv::Mode::completion:
+            std::fputs(doduv::completionScript(c->shell).value().c_str(), stdout);
+            return finishOutput();
+        case doduv::Mode::edit: return edit(c->file, !c->noMouse, c->showCursor);
         case doduv::Mode::print:
         case doduv::Mode::get:
         case doduv::Mode::set:
-        case doduv::Mode::check: return settingsCommand(*c);
+        case doduv::Mode::check:
+        case doduv::Mode::which: return settingsCommand(*c);
     }
     return doduv::internalErrorExit;
 }

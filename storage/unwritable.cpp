@@ -23,18 +23,36 @@ bool appendOnly(const std::string& path) {
     return marked;
 }
 
+// What faccessat's refusal of these rights says; no when it grants them.
+Unwritable accessFor(const std::string& path, int rights) {
+    if (faccessat(AT_FDCWD, path.c_str(), rights, AT_EACCESS) == 0) return Unwritable::no;
+    switch (errno) {
+        case EACCES: return Unwritable::permission;
+        case EROFS: return Unwritable::readOnlyFileSystem;
+        case EPERM: return Unwritable::notPermitted;
+        default: return Unwritable::no;
+    }
+}
+
 }  // namespace
 
 Unwritable whyUnwritable(const std::string& path) {
-    if (faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) {
-        switch (errno) {
-            case EACCES: return Unwritable::permission;
-            case EROFS: return Unwritable::readOnlyFileSystem;
-            case EPERM: return Unwritable::notPermitted;
-            default: return Unwritable::no;
-        }
-    }
+    const Unwritable why = accessFor(path, W_OK);
+    if (why != Unwritable::no) return why;
     return appendOnly(path) ? Unwritable::notPermitted : Unwritable::no;
+}
+
+// An append-only directory still takes new names.
+Unwritable whyNoNewFileIn(const std::string& directory) { return accessFor(directory, W_OK | X_OK); }
+
+int errnoOf(Unwritable why) {
+    switch (why) {
+        case Unwritable::no: return 0;
+        case Unwritable::permission: return EACCES;
+        case Unwritable::readOnlyFileSystem: return EROFS;
+        case Unwritable::notPermitted: return EPERM;
+    }
+    return 0;
 }
 
 }  // namespace doduv

@@ -18,5 +18,9 @@ enum class Unwritable {
 };
 
 Unwritable whyUnwritable(const std::string& path);
+// The same for a new file in the directory: whether this user may add one to it.
+Unwritable whyNoNewFileIn(const std::string& directory);
+// The errno a save meets for it; 0 for no.
+int errnoOf(Unwritable why);
 
 }  // namespace doduv

@@ -47,15 +47,19 @@ std::string sourceFile(const std::string& name) {
 }
 
 // Every option the program takes, in both spellings; the usage must name them all.
-const std::vector<std::string> everyOption = {"-h",    "--help", "-V",      "--version",  "--print",      "--json",
-                                              "--get", "--set",  "--check", "--no-mouse", "--show-cursor"};
+const std::vector<std::string> everyOption = {
+    "-h",     "--help",    "-V",      "--version", "--print", "--json",       "--get",      "--set",
+    "--diff", "--dry-run", "--force", "--check",   "--which", "--completion", "--no-mouse", "--show-cursor"};
 
 const std::string usage =
     "Usage: doduv [--no-mouse] [--show-cursor] [FILE]\n"
     "       doduv --print [--json] [FILE]\n"
     "       doduv --get NAME [FILE]\n"
-    "       doduv --set NAME=VALUE... [--] [FILE]\n"
+    "       doduv --set [--force] NAME=VALUE... [--] [FILE]\n"
+    "       doduv --set --diff|--dry-run [--json] [--force] NAME=VALUE... [--] [FILE]\n"
     "       doduv --check [FILE]\n"
+    "       doduv --which\n"
+    "       doduv --completion bash|zsh|fish\n"
     "       doduv -h | --help | -V | --version\n";
 
 // The options a text names: each "-x" or "--word" that does not continue a longer word.
@@ -115,8 +119,10 @@ TEST(CommandLine, HelpAndVersionInBothSpellingsGoToStandardOutput) {
         EXPECT_EQ(r.out.substr(0, usage.size() + 1), usage + "\n") << option;
         EXPECT_EQ(optionsIn(usage), sorted(everyOption)) << "the usage names every option";
         EXPECT_EQ(optionsIn(r.out), sorted(everyOption)) << "the help explains every option and no other";
-        for (const char* example : {"\n  doduv --set ", "\n  doduv --print ", "\n  doduv --get "})
+        for (const char* example :
+             {"\n  doduv --set ", "doduv --set --diff ", "\n  doduv --print ", "\n  doduv --get "})
             EXPECT_NE(r.out.find(example), std::string::npos) << example;
+        for (const std::string& line : test::linesOf(r.out)) EXPECT_LE(line.size(), 80u) << line;
         EXPECT_NE(r.out.find("man doduv"), std::string::npos) << r.out;
         for (const std::string& name : settingNames()) EXPECT_NE(r.out.find(name), std::string::npos) << name;
         EXPECT_NE(r.out.find("\"-\" is the file named -, not\nstandard input"), std::string::npos) << r.out;
@@ -163,12 +169,24 @@ TEST(CommandLine, BadArgumentsGiveUsageOnStandardErrorAndExitTwo) {
         {{"--print", "--json", "--json"}, "doduv: \"--json\" given twice"},
         {{"--get"}, "doduv: --get needs the NAME of a setting"},
         {{"--get", "--print"}, "doduv: --get needs the NAME of a setting"},
-        {{"--json"}, "doduv: --json goes with --print only"},
+        {{"--json"}, "doduv: --json goes with --print, or with --set and --diff or --dry-run"},
+        {{"--set", "--json", "sortKey=E"}, "doduv: --json goes with --print, or with --set and --diff or --dry-run"},
+        {{"--diff", "sortKey=E"}, "doduv: --diff goes with --set only"},
+        {{"--print", "--dry-run"}, "doduv: --dry-run goes with --set only"},
+        {{"--force", "--get", "sortKey"}, "doduv: --force goes with --set only"},
+        {{"--set", "--diff", "--diff", "sortKey=E"}, "doduv: \"--diff\" given twice"},
+        {{"--which", "VX.CFG"}, "doduv: --which takes no FILE: it names the one the search finds, not \"VX.CFG\""},
+        {{"--which", "--", "-"}, "doduv: --which takes no FILE: it names the one the search finds, not \"-\""},
+        {{"--which", "--json"}, "doduv: --json goes with --print, or with --set and --diff or --dry-run"},
+        {{"--completion"}, "doduv: --completion needs the SHELL to complete in: bash, zsh or fish"},
+        {{"--completion", "tcsh"}, "doduv: no completion for \"tcsh\"; bash, zsh or fish"},
+        {{"--completion", "bash", "zsh"}, "doduv: unexpected argument \"zsh\""},
+        {{"--completion", "--print"}, "doduv: --completion needs the SHELL to complete in: bash, zsh or fish"},
         {{"--no-mouse", "--no-mouse"}, "doduv: \"--no-mouse\" given twice"},
         {{"--print", "--no-mouse"}, "doduv: --no-mouse goes with the editor only"},
         {{"--show-cursor", "--show-cursor"}, "doduv: \"--show-cursor\" given twice"},
         {{"--check", "--show-cursor"}, "doduv: --show-cursor goes with the editor only"},
-        {{"--get", "sortKey", "--json"}, "doduv: --json goes with --print only"},
+        {{"--get", "sortKey", "--json"}, "doduv: --json goes with --print, or with --set and --diff or --dry-run"},
         {{"--set"}, "doduv: --set needs at least one NAME=VALUE"},
         {{"--set", "--", "borderColor=9"}, "doduv: --set needs at least one NAME=VALUE"},
         {{"--set", "borderColor", "9"},
@@ -243,7 +261,7 @@ TEST(ManPage, RendersWithoutWarnings) {
 // The README's "## Command line": its synopsis names every option, and its examples,
 // run in bash as shown (with ~ a home of their own), print what the README shows them
 // printing, and the copy example gives the new file every setting of the old, even an
-// extension with a blank between two characters.
+// extension with a blank between two characters and values no editor makes.
 TEST(Readme, CommandLineNamesEveryOptionAndItsExamplesDoWhatItShows) {
     const std::string readme = sourceFile("README.md");
     const size_t from = readme.find("\n## Command line\n");
@@ -271,7 +289,11 @@ TEST(Readme, CommandLineNamesEveryOptionAndItsExamplesDoWhatItShows) {
     ASSERT_NE(copy, examples.end()) << "no copy example";
 
     test::TempDir home;
-    const Settings old = test::recordsOfEveryValue()[0];
+    // Values no editor makes as well, which the copy takes with --force.
+    Settings old = test::recordsOfEveryValue()[0];
+    old.borderColor = 0;
+    old.sortKey = 'x';
+    old.entry(3) = {"ab", 0};
     ASSERT_NE(formatConfig(old).find("A B"), std::string::npos) << "the old file needs an inner blank";
     for (const char* dir : {"/dos/vx", "/old", "/new"}) std::filesystem::create_directories(home.path() + dir);
     test::TempDir::write(home.path() + "/dos/vx/VX.CFG", test::defaultConfig());

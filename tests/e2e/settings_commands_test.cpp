@@ -228,9 +228,9 @@ TEST_F(SettingsCommand, RefusalsExitTwoNameTheAllowedValuesAndWriteNothing) {
         std::vector<std::string> args;
         std::string report;  // how standard error's one line starts
     } cases[] = {
-        {{"--set", "fooColor=1"}, "unknown setting \"fooColor\"; allowed: reservedColor, pauseColor, "},
-        {{"--get", "fooColor"}, "unknown setting \"fooColor\"; allowed: reservedColor, pauseColor, "},
-        {{"--set", "extColors.31.color=1"}, "unknown setting \"extColors.31.color\"; allowed: "},
+        {{"--set", "fooColor=1"}, "unknown setting \"fooColor\"; doduv --help and man doduv list every name"},
+        {{"--get", "fooColor"}, "unknown setting \"fooColor\"; doduv --help and man doduv list every name"},
+        {{"--set", "extColors.31.color=1"}, "unknown setting \"extColors.31.color\": extColors has entries 1 to 30"},
         {{"--set", "borderColor=0"}, "borderColor: \"0\" is not a screen colour; allowed: 1 to 15, or blue, "},
         {{"--set", "borderColor=16"}, "borderColor: \"16\" is not a screen colour; allowed: 1 to 15, or blue, "},
         {{"--set", "sortKey=X"}, "sortKey: \"X\" is not a sort key; allowed: N (name), E (extension), "},
@@ -338,9 +338,12 @@ TEST_F(RoundTrip, PrintThroughSetGivesTheSavedBytesAndJsonHoldsTheSameValues) {
 
 // The README's copy, word for word in bash, over files the editors wrote: every record
 // of the editors' values, every byte the edit field stores, every extended key's pair.
+const std::string readmesCopy =
+    "mapfile -t pairs < <(doduv --print old/VX.CFG); doduv --set --force \"${pairs[@]}\" new/VX.CFG";
+
 TEST_F(SettingsCommand, TheReadmesCopyGivesIdenticalBytesForEveryFileTheEditorsWrote) {
     if (!haveTool("bash")) DODUV_SKIP("bash is not installed");
-    const std::string copy = "mapfile -t pairs < <(doduv --print old/VX.CFG); doduv --set \"${pairs[@]}\" new/VX.CFG";
+    const std::string copy = readmesCopy;
     const std::string bin = std::filesystem::path(DODUV_BINARY).parent_path().string();
     int k = 0;
     for (const std::vector<Settings>& records :
@@ -769,7 +772,7 @@ TEST_F(SettingsCommand, ReportsQuoteOutsideTextEscapedAndCut) {
         << r.err.substr(0, 200);
     EXPECT_LT(r.err.size(), 400u);
     r = doduv({"--get", big + "x"});
-    EXPECT_EQ(r.err.rfind("doduv: unknown setting \"" + std::string(60, '7') + "\"...; allowed: ", 0), 0u)
+    EXPECT_EQ(r.err.rfind("doduv: unknown setting \"" + std::string(60, '7') + "\"...; doduv --help ", 0), 0u)
         << r.err.substr(0, 200);
     EXPECT_LT(r.err.size(), 400u);
     // Right-to-left override, isolate, line separator: shown as escapes, never obeyed.
@@ -798,7 +801,8 @@ TEST_F(SettingsCommand, OutputThatCannotBeWrittenIsAFailure) {
 TEST_F(SettingsCommand, NoModeOpensTheTerminal) {
     if (!haveTool("strace")) DODUV_SKIP("strace is not installed");
     TempDir::write(file("VX.CFG"), defaultConfig());
-    for (const char* args : {"--print", "--print --json", "--get sortKey", "--set sortKey=E", "--check"}) {
+    for (const char* args : {"--print", "--print --json", "--get sortKey", "--set sortKey=E",
+                             "--set --dry-run sortKey=D", "--set --diff sortKey=O", "--check", "--which"}) {
         const std::string trace = file("trace");
         // The VX.CFG here comes first, whatever the PATH strace needs holds.
         const std::string out =
@@ -818,6 +822,440 @@ TEST_F(SettingsCommand, NoModeOpensTheTerminal) {
         for (const std::string& path : paths)
             for (const char* terminal : {"/dev/tty", "/dev/pts", "terminfo"})
                 EXPECT_EQ(path.find(terminal), std::string::npos) << args << " looked at " << path;
+    }
+}
+
+// ---- the copy of any file, --force ----
+
+// Files the reader takes that hold values no editor makes: the records of such values, the
+// reader's fuzz corpus, and files read otherwise than they look (an early Ctrl-Z, an empty
+// line where a character goes, LF-only and mixed line ends, numbers in hex). The README's
+// copy with --force makes the new file print as the old one does, in both forms; without
+// --force, the same pairs are refused and nothing is written.
+TEST_F(RoundTrip, TheReadmesCopyWithForceCopiesAnyFileTheReaderTakes) {
+    if (!haveTool("bash")) DODUV_SKIP("bash is not installed");
+    std::vector<std::pair<std::string, std::string>> files;
+    int k = 0;
+    for (const Settings& s : recordsOfValuesNoEditorMakes()) {
+        ASSERT_EQ(parseConfig(formatConfig(s), "VX.CFG"), s) << "precondition: a file can hold record " << k;
+        files.push_back({"odd record " + std::to_string(k++), formatConfig(s)});
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(DODUV_SOURCE_DIR "/fuzz/corpus/fuzz_reader"))
+        files.push_back({entry.path().filename().string(), TempDir::read(entry.path().string())});
+    std::string lf = defaultConfigWith({{4, "0"}, {29, "abc"}, {30, "-7"}});
+    std::erase(lf, '\r');
+    files.push_back({"LF only", lf});
+    files.push_back({"mixed, a LF alone ending line 29", defaultConfigWith({{29, "A\nB"}, {30, "3"}})});
+    files.push_back({"Ctrl-Z on line 12", defaultConfigWith({{12, "\x1A"}})});
+    files.push_back({"line 10 empty", defaultConfigWith({{10, ""}})});
+    files.push_back({"hex and signs", defaultConfigWith({{3, "$FFFF"}, {5, "+99999"}, {28, "-$10"}})});
+    const std::string bin = std::filesystem::path(DODUV_BINARY).parent_path().string();
+    const std::string withoutForce =
+        "mapfile -t pairs < <(doduv --print old/VX.CFG); doduv --set \"${pairs[@]}\" new/VX.CFG";
+    int refusedWithoutForce = 0;
+    for (const auto& [what, content] : files) {
+        SCOPED_TRACE(what);
+        fileIn("old", content);
+        fileIn("new", defaultConfig());
+        const ProcessResult print = doduv({"--print", "old/VX.CFG"});
+        if (print.exitCode() == malformedNumber) continue;  // a file the reader refuses
+        ASSERT_EQ(print.exitCode(), 0) << print.err;
+        const bool editorsValues = doduv({"--check", "old/VX.CFG"}).exitCode() == 0;
+        const auto run = [&](const std::string& copy) {
+            return withTools("cd " + dir_.path() + " && PATH='" + bin + ":'$PATH bash -c '" + copy + "' 2>&1; echo $?");
+        };
+        if (!editorsValues) {
+            const std::string refused = run(withoutForce);
+            EXPECT_EQ(refused.substr(refused.rfind('\n', refused.size() - 2) + 1), "2\n") << refused;
+            EXPECT_EQ(bytes("new/VX.CFG"), defaultConfig());
+            ++refusedWithoutForce;
+        }
+        // The exit status last; before it, only what --print says of the old file's line ends.
+        const std::vector<std::string> said = linesOf(run(readmesCopy));
+        ASSERT_FALSE(said.empty());
+        EXPECT_EQ(said.back(), "0");
+        for (size_t i = 0; i + 1 < said.size(); ++i)
+            EXPECT_EQ(said[i].rfind("doduv: old/VX.CFG: line ends are ", 0), 0u) << said[i];
+        EXPECT_EQ(doduv({"--print", "new/VX.CFG"}).out, print.out);
+        EXPECT_EQ(doduv({"--print", "--json", "new/VX.CFG"}).out, doduv({"--print", "--json", "old/VX.CFG"}).out);
+    }
+    EXPECT_GE(refusedWithoutForce, 12) << "precondition: most of the files hold values no editor makes";
+}
+
+// Each value no editor makes, taken with --force and written as read, and refused without it.
+TEST_F(SettingsCommand, ForceTakesValuesNoEditorMakes) {
+    const struct {
+        std::vector<std::string> pairs;
+        std::string name, printed;                         // --get's answer after the set
+        std::vector<std::pair<int, std::string>> written;  // the lines saved
+    } cases[] = {
+        {{"borderColor=0"}, "borderColor", "0", {{4, "0"}}},
+        {{"dateColor=20"}, "dateColor", "20", {{8, "20"}}},
+        {{"timeColor=-31073"}, "timeColor", "-31073", {{9, "-31073"}}},
+        {{"pauseColor=black"}, "pauseColor", "0", {{3, "0"}}},
+        {{"sortKey=x"}, "sortKey", "x", {{10, "x"}}},
+        {{"sortKey=\"\\x0D\""}, "sortKey", "\"\\x0D\"", {{10, "\r"}}},
+        {{"dirFormat=\"\\x1A\""}, "dirFormat", "\"\\x1A\"", {{11, "\x1A"}}},
+        {{"dirFormat=\"\\x0A\""}, "dirFormat", "\"\\x0A\"", {{11, "\n"}}},
+        {{"extColors.2.ext=\"ab\""}, "extColors.2.ext", "\"ab\"", {{29, "ab"}}},
+        {{"extColors.2.ext=\"\\x00\\x00\\x00\\x00\\x00\"", "extColors.2.color=255"},
+         "extColors.2.ext",
+         "\"\\x00\\x00\\x00\\x00\\x00\"",
+         {{29, std::string(5, '\0')}, {30, "255"}}},
+        {{"extColors.3.color=7"}, "extColors.3.color", "7", {{32, "7"}}},
+        {{"extColors.1.color=0"}, "extColors.1.color", "0", {{28, "0"}}},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pairs.front());
+        const std::string path = fileIn("case" + std::to_string(n++), defaultConfig());
+        std::vector<std::string> args = {"--set"};
+        args.insert(args.end(), c.pairs.begin(), c.pairs.end());
+        args.push_back(path);
+        const ProcessResult refused = doduv(args);
+        EXPECT_EQ(refused.exitCode(), 2);
+        EXPECT_EQ(linesOf(refused.err).size(), 1u) << refused.err;
+        EXPECT_EQ(bytes(path), defaultConfig());
+        args.insert(args.begin() + 1, "--force");
+        const ProcessResult set = doduv(args);
+        EXPECT_EQ(set.exitCode(), 0) << set.err;
+        EXPECT_EQ(doduv({"--get", c.name, path}).out, c.printed + "\n");
+        EXPECT_EQ(bytes(path), savedDefault(c.written));
+    }
+}
+
+// What no file can hold, nor give back as set, stays refused with --force.
+TEST_F(SettingsCommand, ForceRefusesWhatNoFileCanHold) {
+    const std::string path = fileIn("dir", defaultConfig());
+    const struct {
+        std::string pair, report;  // how standard error's line starts, after "doduv: "
+    } cases[] = {
+        {"extColors.2.ext=\"A\\x0DB\"",
+         "extColors.2.ext: \"\\\"A\\\\x0DB\\\"\" holds byte 13 (CR), which ends the line"},
+        {"extColors.2.ext=\"A\\x1A\"", "extColors.2.ext: \"\\\"A\\\\x1A\\\"\" holds byte 26 (Ctrl-Z), where reading"},
+        {"extColors.2.ext=\"ABCDEF\"", "extColors.2.ext: \"\\\"ABCDEF\\\"\" is longer than the 5 characters a line"},
+        {"extColors.1.ext=EXE", "extColors.1.ext: \"EXE\" is not <DIR>"},
+        {"sortKey=NE", "sortKey: \"NE\" is not one character; allowed with --force: any one character"},
+        {"sortKey=", "sortKey: \"\" is not one character"},
+        {"borderColor=32768", "borderColor: \"32768\" is not a 16-bit number; allowed with --force: -32768 to 32767"},
+        {"fooColor=1", "unknown setting \"fooColor\""},
+    };
+    for (const auto& c : cases) {
+        const ProcessResult r = doduv({"--set", "--force", c.pair, path});
+        EXPECT_EQ(r.exitCode(), 2) << c.pair;
+        EXPECT_EQ(r.err.rfind("doduv: " + c.report, 0), 0u) << r.err;
+        EXPECT_EQ(linesOf(r.err).size(), 1u) << r.err;
+        EXPECT_EQ(bytes(path), defaultConfig()) << c.pair;
+    }
+}
+
+// ---- names ----
+
+TEST_F(SettingsCommand, NamesAreTakenInAnyCase) {
+    const std::string path = fileIn("dir", defaultConfig());
+    for (const auto& [name, value] : std::vector<std::pair<std::string, std::string>>{{"bordercolor", "9"},
+                                                                                      {"BORDERCOLOR", "9"},
+                                                                                      {"EXTCOLORS.1.EXT", "\"<DIR>\""},
+                                                                                      {"extcolors.30.Color", "0"}}) {
+        const ProcessResult r = doduv({"--get", name, path});
+        EXPECT_EQ(r.exitCode(), 0) << name << ": " << r.err;
+        EXPECT_EQ(r.out, value + "\n") << name;
+    }
+    const ProcessResult r = doduv({"--set", "--diff", "SORTKEY=e", "extcolors.2.EXT=exe", "EXTCOLORS.2.color=3", path});
+    EXPECT_EQ(r.exitCode(), 0) << r.err;
+    EXPECT_EQ(r.out, "sortKey: N -> E\nextColors.2.ext: \"\" -> \"EXE\\x20\\x20\"\nextColors.2.color: 0 -> 3\n");
+    EXPECT_EQ(bytes(path), savedDefault({{10, "E"}, {29, "EXE  "}, {30, "3"}}));
+}
+
+// A name no setting has is answered with the one meant, where one is near, in --get and --set alike.
+TEST_F(SettingsCommand, ARefusedNameIsAnsweredWithTheNearestName) {
+    const std::string path = fileIn("dir", defaultConfig());
+    const std::string none = "; doduv --help and man doduv list every name";
+    const struct {
+        std::string name, answer;  // after "unknown setting \"NAME\""
+    } cases[] = {
+        {"bordrColor", "; did you mean borderColor?"},
+        {"bordercolour", "; did you mean borderColor?"},
+        {"sortkye", "; did you mean sortKey?"},
+        {"SCREENPAUSE", "; did you mean screenPausing?"},
+        {"extColors.2.colour", "; did you mean extColors.2.color?"},
+        {"extColors.02.ext", "; did you mean extColors.2.ext?"},
+        {"extColors.12", "; did you mean extColors.12.ext?"},
+        {"sort", "; did you mean sortKey?"},
+        {"extColors.31.color", ": extColors has entries 1 to 30, not 31"},
+        {"EXTCOLORS.0.EXT", ": extColors has entries 1 to 30, not 0"},
+        {"fooColor", none},
+        {"zz", none},
+        {"color", none},
+    };
+    for (const auto& c : cases)
+        for (const std::vector<std::string>& args :
+             {std::vector<std::string>{"--get", c.name, path}, {"--set", c.name + "=1", path}}) {
+            const ProcessResult r = doduv(args);
+            EXPECT_EQ(r.exitCode(), 2) << c.name;
+            EXPECT_EQ(r.out, "");
+            EXPECT_EQ(r.err, "doduv: unknown setting \"" + c.name + "\"" + c.answer + "\n");
+            EXPECT_EQ(bytes(path), defaultConfig());
+        }
+}
+
+// ---- --diff and --dry-run ----
+
+// Python reads the JSON form back as the list of changes, each value as Python's repr,
+// the old and new values given in --print --json's form.
+const char* const changesOf = R"(
+import json, sys
+o = json.load(sys.stdin)
+assert sorted(o) == ['changed', 'changes'] and isinstance(o['changed'], bool)
+print('changed' if o['changed'] else 'unchanged')
+for c in o['changes']:
+    assert sorted(c) == ['name', 'new', 'old']
+    print('%s: %r -> %r' % (c['name'], c['old'], c['new']))
+)";
+
+struct DiffCase {
+    std::string what, content;
+    std::vector<std::string> pairs;
+    std::string lines;    // --diff's standard output
+    std::string changes;  // the JSON form as changesOf prints it
+    std::string written;  // the file after the --set; empty: as it was, untouched
+    std::string note;     // standard error's line after --set, without "doduv: "
+};
+
+class Diff : public RoundTrip {
+   protected:
+    std::vector<DiffCase> cases() const {
+        std::string lf = defaultConfig();
+        std::erase(lf, '\r');
+        return {
+            {"a colour and the sort key",
+             defaultConfig(),
+             {"borderColor=yellow", "sortKey=e"},
+             "borderColor: 9 -> 14\nsortKey: N -> E\n",
+             "changed\nborderColor: 9 -> 14\nsortKey: 'N' -> 'E'\n",
+             savedDefault({{4, "14"}, {10, "E"}}),
+             ""},
+            {"an entry made and a flag",
+             defaultConfig(),
+             {"extColors.2.ext=é", "extColors.2.color=blink-red", "showHidden=no"},
+             "showHidden: yes -> no\nextColors.2.ext: \"\" -> \"\\x82\\x20\\x20\\x20\\x20\"\nextColors.2.color: 0 -> "
+             "20\n",
+             "changed\nshowHidden: True -> False\nextColors.2.ext: '' -> '\u00e9    '\nextColors.2.color: 0 -> 20\n",
+             savedDefault({{16, "0"}, {29, "\x82    "}, {30, "20"}}),
+             ""},
+            {"values already so",
+             defaultConfigWith({{4, " $09"}}),
+             {"borderColor=lightblue", "sortKey=N"},
+             "",
+             "unchanged\n",
+             "",
+             ""},
+            {"an odd value, with --force",
+             defaultConfig(),
+             {"--force", "sortKey=\"\\x0D\""},
+             "sortKey: N -> \"\\x0D\"\n",
+             "changed\nsortKey: 'N' -> '\\r'\n",
+             savedDefault({{10, "\r"}}),
+             ""},
+            {"no value changed, but LF only",
+             lf,
+             {"borderColor=9"},
+             "",
+             "changed\n",
+             savedDefault(),
+             "line ends were LF only; saved with CR LF"},
+        };
+    }
+    // --set run on case n's file, with words before the pairs.
+    ProcessResult set(const DiffCase& c, int n, const std::vector<std::string>& options) {
+        const std::string path = "case" + std::to_string(n) + "/VX.CFG";
+        std::vector<std::string> args = {"--set"};
+        args.insert(args.end(), options.begin(), options.end());
+        args.insert(args.end(), c.pairs.begin(), c.pairs.end());
+        args.push_back(path);
+        return doduv(args);
+    }
+    std::string changesPrinted(const std::string& json) {
+        TempDir::write(file("json"), json);
+        TempDir::write(file("changes.py"), changesOf);
+        return withTools("python3 " + file("changes.py") + " <" + file("json") + " 2>&1");
+    }
+};
+
+TEST_F(Diff, SetSaysWhatItChangedInPrintsFormsOrAsJson) {
+    int n = 0;
+    for (const DiffCase& c : cases()) {
+        SCOPED_TRACE(c.what);
+        const std::string path = "case" + std::to_string(n) + "/VX.CFG";
+        const std::string said = c.note.empty() ? "" : "doduv: " + path + ": " + c.note + "\n";
+        for (const bool json : {false, true}) {
+            const auto before = stampOf(fileIn("case" + std::to_string(n), c.content));
+            const ProcessResult r =
+                set(c, n, json ? std::vector<std::string>{"--diff", "--json"} : std::vector<std::string>{"--diff"});
+            EXPECT_EQ(r.exitCode(), 0) << r.err;
+            EXPECT_EQ(r.err, said);
+            EXPECT_EQ(json ? changesPrinted(r.out) : r.out, json ? c.changes : c.lines);
+            EXPECT_EQ(bytes(path), c.written.empty() ? c.content : c.written);
+            if (c.written.empty()) {
+                EXPECT_EQ(stampOf(file(path)), before) << "written with nothing to change";
+            }
+        }
+        ++n;
+    }
+}
+
+// --dry-run says what --diff would and writes nothing: not the file, not its time, no
+// other file; what it reads is the file a --set would change.
+TEST_F(Diff, DryRunSaysWhatSetWouldAndWritesNothing) {
+    int n = 0;
+    for (const DiffCase& c : cases()) {
+        SCOPED_TRACE(c.what);
+        const std::string path = "case" + std::to_string(n) + "/VX.CFG";
+        const std::string said =
+            c.note.empty()
+                ? ""
+                : "doduv: " + path + ": line ends are LF only; VX reads such a file as zeros; a save writes CR LF\n";
+        for (const bool json : {false, true}) {
+            const auto before = stampOf(fileIn("case" + std::to_string(n), c.content));
+            const ProcessResult r = set(
+                c, n, json ? std::vector<std::string>{"--dry-run", "--json"} : std::vector<std::string>{"--dry-run"});
+            EXPECT_EQ(r.exitCode(), 0) << r.err;
+            EXPECT_EQ(r.err, said);
+            EXPECT_EQ(json ? changesPrinted(r.out) : r.out, json ? c.changes : c.lines);
+            EXPECT_EQ(bytes(path), c.content);
+            EXPECT_EQ(stampOf(file(path)), before);
+            EXPECT_EQ(namesIn(file("case" + std::to_string(n))), std::vector<std::string>{"VX.CFG"});
+        }
+        // --diff with it says the same.
+        EXPECT_EQ(set(c, n, {"--dry-run", "--diff"}).out, c.lines);
+        ++n;
+    }
+}
+
+// Refused, --dry-run exits 2 as --set does; with no file anywhere it reports against the
+// default file and makes none.
+TEST_F(Diff, DryRunRefusesAsSetDoesAndMakesNoDefaultFile) {
+    const std::string path = fileIn("dir", defaultConfig());
+    const ProcessResult refused = doduv({"--set", "--dry-run", "sortKey=E", "borderColor=0", path});
+    EXPECT_EQ(refused.exitCode(), 2);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_EQ(refused.err.rfind("doduv: borderColor: \"0\" is not a screen colour", 0), 0u) << refused.err;
+    std::filesystem::remove_all(file("dir"));
+
+    const std::vector<std::string> here = namesIn(dir_.path());
+    ASSERT_EQ(std::count(here.begin(), here.end(), "VX.CFG"), 0) << "precondition: no VX.CFG here";
+    for (const bool json : {false, true}) {
+        std::vector<std::string> args = {"--set", "--dry-run", "sortKey=E", "borderColor=9"};
+        if (json) args.push_back("--json");
+        const ProcessResult r = doduv(args);
+        EXPECT_EQ(r.exitCode(), 0) << r.err;
+        EXPECT_EQ(json ? changesPrinted(r.out) : r.out, json ? "changed\nsortKey: 'N' -> 'E'\n" : "sortKey: N -> E\n");
+        EXPECT_EQ(r.err,
+                  "doduv: no VX.CFG in the current directory or along PATH: --set would create one here with the "
+                  "default values; nothing was created\n");
+        std::filesystem::remove(file("json"));
+        std::filesystem::remove(file("changes.py"));
+        EXPECT_EQ(namesIn(dir_.path()), here);
+    }
+    // --set makes it, and --diff says the same of it, changed even with no value to change.
+    ProcessResult r = doduv({"--set", "--diff", "--json", "sortKey=N"});
+    EXPECT_EQ(r.exitCode(), 0) << r.err;
+    EXPECT_EQ(changesPrinted(r.out), "changed\n");
+    EXPECT_EQ(bytes("VX.CFG"), defaultConfig());
+}
+
+// The calls a --dry-run makes change nothing and take no writer's lock: no open for
+// writing, no rename, link or removal, no lock but a reader's. The same trace of a real
+// --set shows each of those, so the trace is read right.
+TEST_F(SettingsCommand, DryRunOpensNothingForWritingAndTakesNoWritersLock) {
+    if (!haveTool("strace")) DODUV_SKIP("strace is not installed");
+    TempDir::write(file("VX.CFG"), defaultConfig());
+    const auto traceOf = [&](const std::string& options) {
+        const std::string trace = file("trace");
+        withTools("cd " + dir_.path() + " && ASAN_OPTIONS=detect_leaks=0 strace -f -e trace=%file,%desc -o " + trace +
+                  " '" + DODUV_BINARY "' --set " + options + " sortKey=E >/dev/null 2>&1");
+        // Each call that changes a file or takes a writer's lock, by its name, or by the flag
+        // of an open or a lock that makes it one.
+        std::vector<std::string> found;
+        for (const std::string& line : linesOf(TempDir::read(trace))) {
+            const size_t from = line.find_first_not_of("0123456789 "), open = line.find('(', from);
+            if (from == std::string::npos || open == std::string::npos) continue;
+            const std::string call = line.substr(from, open - from);
+            for (const char* changing : {"rename", "renameat", "renameat2", "link", "linkat", "unlink", "unlinkat",
+                                         "utimensat", "ftruncate", "fsync", "fdatasync", "fchmod", "fchown"})
+                if (call == changing) found.push_back(call);
+            if (call == "open" || call == "openat" || call == "fcntl" || call == "flock")
+                for (const char* flag : {"O_WRONLY", "O_RDWR", "O_CREAT", "F_WRLCK", "LOCK_EX"})
+                    if (line.find(flag) != std::string::npos) found.push_back(flag);
+        }
+        std::sort(found.begin(), found.end());
+        found.erase(std::unique(found.begin(), found.end()), found.end());
+        return found;
+    };
+    const std::vector<std::string> set = traceOf("");
+    for (const char* call : {"O_CREAT", "O_RDWR", "F_WRLCK", "rename"})
+        EXPECT_NE(std::find(set.begin(), set.end(), call), set.end()) << "precondition: --set's trace shows " << call;
+    ASSERT_EQ(bytes("VX.CFG"), savedDefault({{10, "E"}}));
+    TempDir::write(file("VX.CFG"), defaultConfig());
+    EXPECT_EQ(traceOf("--dry-run"), std::vector<std::string>{});
+    EXPECT_EQ(bytes("VX.CFG"), defaultConfig());
+}
+
+// ---- --which ----
+
+// The path the search takes, as it built it: the one --set then changes.
+TEST_F(SettingsCommand, WhichPrintsThePathTheSearchTakes) {
+    const struct {
+        std::string what;
+        std::vector<std::string> made;  // files holding the default file, directories for names ending in '/'
+        std::string path;               // PATH
+        std::string printed;            // empty: none found
+    } cases[] = {
+        {"in the current directory", {"VX.CFG", "bin/VX.CFG"}, "bin", "VX.CFG"},
+        {"along PATH, relative", {"bin/VX.CFG"}, "none:bin", "bin/VX.CFG"},
+        {"along PATH, absolute", {"b i n/é/VX.CFG"}, file("b i n/é/"), file("b i n/é/VX.CFG")},
+        {"a directory named VX.CFG passed over", {"VX.CFG/", "bin/VX.CFG"}, "bin", "bin/VX.CFG"},
+        {"none", {"bin/"}, "bin", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const std::string& made : c.made)
+            if (made.back() == '/')
+                std::filesystem::create_directories(file(made));
+            else
+                fileIn(std::filesystem::path(made).parent_path().string(), defaultConfig(),
+                       std::filesystem::path(made).filename().string());
+        const std::vector<std::string> env = {"PATH=" + c.path};
+        const std::vector<std::string> before = namesIn(dir_.path());
+        const ProcessResult r = doduv({"--which"}, env);
+        EXPECT_EQ(namesIn(dir_.path()), before) << "--which made something";
+        if (c.printed.empty()) {
+            EXPECT_EQ(r.exitCode(), 2);
+            EXPECT_EQ(r.out, "");
+            EXPECT_EQ(r.err,
+                      "doduv: no VX.CFG in the current directory or along PATH; nothing was created (error 2)\n");
+        } else {
+            EXPECT_EQ(r.exitCode(), 0) << r.err;
+            EXPECT_EQ(r.out, c.printed + "\n");
+            EXPECT_EQ(r.err, "");
+            EXPECT_EQ(doduv({"--set", "sortKey=D"}, env).exitCode(), 0);
+            EXPECT_EQ(TempDir::read(c.printed[0] == '/' ? c.printed : file(c.printed)), savedDefault({{10, "D"}}));
+        }
+        for (const std::string& name : namesIn(dir_.path())) std::filesystem::remove_all(file(name));
+    }
+}
+
+// A line feed in a directory's name would make a script read two paths, so the path is not
+// printed: the report names it, escaped, with an exit code of its own.
+TEST_F(SettingsCommand, WhichRefusesAPathHoldingAControlCharacter) {
+    for (const std::string dir : {"two\nlines", "tab\there", "esc\x1B[31m"}) {
+        fileIn(dir, defaultConfig());
+        const ProcessResult r = doduv({"--which"}, {"PATH=" + dir});
+        EXPECT_EQ(r.exitCode(), pathNotPrintable) << escapedForReport(dir);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "doduv: " + escapedForReport(dir) +
+                             "/VX.CFG: the path holds a control character, which a script would misread; not printed "
+                             "(error 58)\n");
     }
 }
 

@@ -2,6 +2,7 @@
 // a directory that takes no new file, a file changed while the save runs, a full file
 // system, a kill in the middle. Nothing is lost: the file is one whole version and the
 // user's values are in the rescue copy the report names. Several pairs make one save.
+// --dry-run ends as --set would where this user may not write.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -43,10 +44,16 @@ TEST_F(SetCommandFault, DirectoryThatTakesNoNewFileAsRoot) {
     const std::string nobody = asNobody();
     if (nobody.empty()) DODUV_SKIP("setpriv cannot change to the user nobody here");
     newCase();
+    // --dry-run ends as the --set does, with nothing written, no rescue copy either.
+    const RunEnd tried = runSet({"--dry-run", "sortKey=E"}, nobody);
+    EXPECT_EQ(tried.status, 13) << tried.err;
+    EXPECT_NE(tried.err.find("Permission denied"), std::string::npos) << tried.err;
     expectEnd(runSet({"sortKey=E"}, nobody), rescuing(13, Content::old, Rescue::temporary));
     // A file nobody may write itself is rewritten in place.
     newCase();
     chmod(config().c_str(), 0666);
+    EXPECT_EQ(runSet({"--dry-run", "sortKey=E"}, nobody).status, 0);
+    EXPECT_EQ(slurp(config()), oldConfig());
     const ino_t inode = inodeOf(config());
     expectEnd(runSet({"sortKey=E"}, nobody), {0, {Content::other}});
     EXPECT_EQ(slurp(config()), sortKeySet);
@@ -128,6 +135,16 @@ TEST_F(SetCommandFault, ReadOnlyFileSystemAsRoot) {
         ASSERT_TRUE(tmpfs ? succeeds(remount + dir) : mount("--bind " + dir, runDir()) && succeeds(bindReadOnly + dir));
         ASSERT_NE(access(runDir().c_str(), W_OK), 0) << "precondition: the file system is read-only";
         ASSERT_EQ(errno, EROFS) << "precondition: the file system is read-only";
+        // --dry-run first: it ends as the --set after it does, and leaves nothing, so that
+        // the rescue copy the --set may leave is the only one.
+        std::vector<std::string> tried = c.pairs;
+        tried.insert(tried.begin(), "--dry-run");
+        const RunEnd dry = runSet(tried, "", c.fileArgument);
+        EXPECT_EQ(dry.status, c.status) << dry.err;
+        if (c.status != 0) {
+            EXPECT_NE(dry.err.find("Read-only file system"), std::string::npos) << dry.err;
+        }
+        EXPECT_EQ(slurp(config()), before);
         const RunEnd end = runSet(c.pairs, "", c.fileArgument);
         const std::string held = c.file;
         Expected want{c.status, {held == "none" ? Content::missing : held == "lf" ? Content::other : Content::old}};

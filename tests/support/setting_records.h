@@ -1,7 +1,7 @@
 // Settings records whose values all lie where the editors can put them, chosen so that
 // between them every field takes every value its editor can give it, every byte the
 // extension edit field takes appears in some entry's text, and so does every extended
-// key's NUL and scan code.
+// key's NUL and scan code; and records of values no editor makes but a file can hold.
 #pragma once
 
 #include <cstdint>
@@ -100,6 +100,34 @@ inline std::vector<Settings> recordsOfEveryExtendedKey() {
         Settings s;
         for (int n = 2; n <= 30 && at + size_t(n - 2) < texts.size(); ++n)
             s.entry(n) = {texts[at + size_t(n - 2)], swatch(n)};
+        records.push_back(s);
+    }
+    return records;
+}
+
+// Values a file can hold and no editor makes, between the records: colours outside 1-15
+// (0, 16, 20, negative, what 99999 reads as), the character settings holding any byte
+// (control bytes, a CR, a LF, Ctrl-Z, a blank, a quote, a small letter, 255), extensions
+// in small letters, short of their blanks, all NULs, holding a LF or 255, entries with a
+// text and no colour or a colour and no text, and entry 1 with colour 0.
+inline std::vector<Settings> recordsOfValuesNoEditorMakes() {
+    const int16_t colors[] = {0, 16, 20, -1, -31073, 32767, -32768, 255};
+    const uint8_t characters[] = {0, 9, 10, 13, 26, ' ', '"', '\\', 'x', 'e', 255, 0x82};
+    const std::string texts[] = {"exe  ", "ab", std::string(5, '\0'), "a\nb", "     ", "\xFF", "<DIR>", "  a", "Z"};
+    const int16_t entryColors[] = {0, 7, 16, -5, 255, 32};
+    std::vector<Settings> records;
+    for (size_t k = 0; k < 6; ++k) {
+        Settings s;
+        size_t color = k, character = 2 * k;
+        for (const SettingRow& r : settingRows) {
+            if (r.kind == SettingKind::screenColor) numberIn(s, r) = colors[color++ % std::size(colors)];
+            if (r.kind == SettingKind::character) characterIn(s, r) = characters[character++ % std::size(characters)];
+        }
+        s.entry(1).color = colors[k];
+        for (int n = 2; n <= 30; ++n)
+            s.entry(n) = {texts[size_t(n + int(k)) % std::size(texts)],
+                          entryColors[size_t(n) % std::size(entryColors)]};
+        s.entry(30) = {"", 9};  // a colour and no text
         records.push_back(s);
     }
     return records;

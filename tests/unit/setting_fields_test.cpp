@@ -232,10 +232,6 @@ std::string extColorsAllowed(int n) {
            "0 only with extColors." +
            std::to_string(n) + ".ext= (a free entry)";
 }
-const std::string allNames =
-    "reservedColor, pauseColor, borderColor, normalColor, highlightColor, sizeColor, dateColor, timeColor, sortKey, "
-    "dirFormat, screenPausing, screenClearing, separateDirs, sortDescending, showHidden, directWrites, snowChecking, "
-    "extColors.N.ext, extColors.N.color (N from 1 to 30)";
 std::string textWithoutColor(int n) {
     const std::string e = "extColors." + std::to_string(n);
     return e + ": a text without a colour; give " + e + ".color too (1 to 15 or 17 to 31), or free the entry with " +
@@ -254,9 +250,9 @@ TEST(SettingFields, RefusalsNameTheAllowedValuesAndChangeNothing) {
         std::vector<std::string> pairs;
         std::string error;
     } cases[] = {
-        {{"fooColor=1"}, "unknown setting \"fooColor\"; allowed: " + allNames},
-        {{"extColors.31.ext=EXE"}, "unknown setting \"extColors.31.ext\"; allowed: " + allNames},
-        {{"bordercolor=9"}, "unknown setting \"bordercolor\"; allowed: " + allNames},
+        {{"fooColor=1"}, "unknown setting \"fooColor\"; doduv --help and man doduv list every name"},
+        {{"extColors.31.ext=EXE"}, "unknown setting \"extColors.31.ext\": extColors has entries 1 to 30, not 31"},
+        {{"bordrcolor=9"}, "unknown setting \"bordrcolor\"; did you mean borderColor?"},
         {{"borderColor"}, "\"borderColor\" is not NAME=VALUE"},
         {{"borderColor=0"}, "borderColor: \"0\" is not a screen colour; allowed: " + screenColors},
         {{"borderColor=16"}, "borderColor: \"16\" is not a screen colour; allowed: " + screenColors},
