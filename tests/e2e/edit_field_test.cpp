@@ -10,6 +10,8 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "support/skip.h"
 #include "support/tmux_harness.h"
@@ -46,6 +48,20 @@ class EditField : public TerminalRun {
         ASSERT_TRUE(waitForMenu());
         quitWithoutSaving();
         expectTerminalRestored();
+    }
+    // Leaves the grid, saves at the quit prompt, and holds the file to what the editor stored.
+    void saveAndExpect(const std::vector<std::pair<int, std::string>>& lines) {
+        tmux_->send("\x1b");
+        ASSERT_TRUE(waitForMenu());
+        tmux_->send("q");
+        waitForText(34, 13, "Save Changes?");
+        tmux_->send("y");
+        ASSERT_TRUE(waitForStatus());
+        EXPECT_EQ(status(), "0\n");
+        expectTerminalRestored();
+        EXPECT_EQ(slurp(file("VX.CFG")), defaultConfigWith(lines));
+        const std::string check = shell("cd " + dir_.string() + " && '" DODUV_BINARY "' --check VX.CFG 2>&1; echo $?");
+        EXPECT_EQ(check, "0\n") << "what the editor stored is in the editors' domain";
     }
     Capture grid_;
 };
@@ -114,17 +130,7 @@ TEST_F(EditField, CtrlZDoesNothingAndAnArrowAsTheThirdCharacterAlsoMovesThePicke
         << tmux_->capture().raw;
     tmux_->send("\r");
     EXPECT_TRUE(waitUntil([&] { return tmux_->capture().text(24, 8, 3) == "AB "; })) << tmux_->capture().raw;
-    tmux_->send("\x1b");
-    ASSERT_TRUE(waitForMenu());
-    tmux_->send("q");
-    waitForText(34, 13, "Save Changes?");
-    tmux_->send("y");
-    ASSERT_TRUE(waitForStatus());
-    EXPECT_EQ(status(), "0\n");
-    expectTerminalRestored();
-    EXPECT_EQ(slurp(file("VX.CFG")), defaultConfigWith({{27, "<DIR>"}, {29, std::string("AB\0  ", 5)}, {30, "31"}}));
-    const std::string check = shell("cd " + dir_.string() + " && '" DODUV_BINARY "' --check VX.CFG 2>&1; echo $?");
-    EXPECT_EQ(check, "0\n") << "what the editor stored is in the editors' domain";
+    saveAndExpect({{27, "<DIR>"}, {29, std::string("AB\0  ", 5)}, {30, "31"}});
 }
 
 // Alt-Q, which tmux sends as Escape and q in one write, is the PC's 0 and scan code 16: two
@@ -139,17 +145,7 @@ TEST_F(EditField, AltAndALetterEntersTwoCharacters) {
     waitForText(35, 16, "Select Color");
     tmux_->send("\r");
     EXPECT_TRUE(waitUntil([&] { return tmux_->capture().text(24, 8, 3) == " \u25BAX"; })) << tmux_->capture().raw;
-    tmux_->send("\x1b");
-    ASSERT_TRUE(waitForMenu());
-    tmux_->send("q");
-    waitForText(34, 13, "Save Changes?");
-    tmux_->send("y");
-    ASSERT_TRUE(waitForStatus());
-    EXPECT_EQ(status(), "0\n");
-    expectTerminalRestored();
-    EXPECT_EQ(slurp(file("VX.CFG")), defaultConfigWith({{27, "<DIR>"}, {29, std::string("\0\x10X  ", 5)}, {30, "1"}}));
-    const std::string check = shell("cd " + dir_.string() + " && '" DODUV_BINARY "' --check VX.CFG 2>&1; echo $?");
-    EXPECT_EQ(check, "0\n") << "what the editor stored is in the editors' domain";
+    saveAndExpect({{27, "<DIR>"}, {29, std::string("\0\x10X  ", 5)}, {30, "1"}});
 }
 
 // DECSCUSR as xterm-256color's Ss (with 4) and Se give it.
