@@ -19,6 +19,7 @@ namespace doduv {
 namespace {
 
 // Enough to make a name no one guesses; where getrandom is refused, the clock and a count.
+// Async-signal-safe, as mkstemp must be for the rescue copy a signal writes.
 uint64_t randomBits() {
     uint64_t bits = 0;
     if (getrandom(&bits, sizeof bits, GRND_NONBLOCK) == ssize_t(sizeof bits)) return bits;
@@ -45,7 +46,7 @@ int FileLayer::mkstemp(char* pathTemplate, mode_t mode) {
         for (char* x = pathTemplate + length - 6; *x; ++x, bits /= sizeof letters - 1)
             *x = letters[bits % (sizeof letters - 1)];
         const int fd = ::open(pathTemplate, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-        if (fd >= 0 || errno != EEXIST) return fd;
+        if (fd >= 0 || (errno != EEXIST && errno != EINTR)) return fd;
     }
     return -1;
 }

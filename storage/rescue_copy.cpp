@@ -3,10 +3,8 @@
 #include "storage/rescue_copy.h"
 
 #include <errno.h>
-#include <fcntl.h>
 #include <limits.h>
 #include <signal.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,6 +14,8 @@
 #include <vector>
 
 #include "base/report_escaping.h"
+#include "storage/descriptor.h"
+#include "storage/file_layer.h"
 #include "storage/path_search.h"
 #include "storage/pending_file.h"
 
@@ -81,42 +81,16 @@ volatile sig_atomic_t heldVersion = noVersion;  // the buffer in use, or noVersi
 char clause[std::char_traits<char>::length(rescuedIn) + sizeof Place::shown];
 volatile sig_atomic_t copyWritten = 0;  // clause holds the outcome
 
-// Six letters and digits, different for every attempt, process and moment.
-void makeUnique(char* at, unsigned attempt) {
-    static constexpr char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    uint64_t v = uint64_t(now.tv_nsec) ^ (uint64_t(now.tv_sec) << 30) ^ (uint64_t(getpid()) << 40) ^
-                 (uint64_t(attempt) * 0x9e3779b97f4a7c15ull);
-    v = (v ^ (v >> 31)) * 0xbf58476d1ce4e5b9ull;
-    v ^= v >> 29;
-    for (size_t i = 0; i < uniqueLength; ++i, v /= sizeof letters - 1) at[i] = letters[v % (sizeof letters - 1)];
-}
-
-bool writeAll(int fd, const char* bytes, size_t length) {
-    while (length > 0) {
-        const ssize_t n = write(fd, bytes, length);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        bytes += n;
-        length -= size_t(n);
-    }
-    return true;
-}
-
+// Through the system's own file layer, made long before any version is held, so its first
+// use is never in a handler. mkstemp and writeFully make only the calls a handler may.
 bool writeAt(Place& p, const char* bytes, size_t length, bool sync) {
-    constexpr unsigned attempts = 100;
-    for (unsigned attempt = 0; attempt < attempts; ++attempt) {
-        makeUnique(p.path + p.pathLength - uniqueLength, attempt);
-        const int fd = open(p.path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd < 0 && (errno == EEXIST || errno == EINTR)) continue;
-        if (fd < 0) return false;
-        bool written = writeAll(fd, bytes, length) && (!sync || fsync(fd) == 0);
-        if (close(fd) < 0 && errno != EINTR) written = false;
-        if (written) return true;
-        unlink(p.path);
-        return false;
-    }
+    FileLayer& fs = systemFiles();
+    const int fd = fs.mkstemp(p.path, 0600);
+    if (fd < 0) return false;
+    bool written = writeFully(fs, fd, {bytes, length}) && (!sync || fs.fsync(fd) == 0);
+    if (fs.close(fd) < 0 && errno != EINTR) written = false;
+    if (written) return true;
+    fs.unlink(p.path);
     return false;
 }
 
