@@ -96,17 +96,23 @@ void printChanges(const CommandLine& c, std::FILE* out, const Settings& before, 
     std::fputs((c.json ? diffJson(before, after, written) : diffLines(before, after)).c_str(), out);
 }
 
-ValueRange valueRange(const CommandLine& c) { return c.force ? ValueRange::anyFile : ValueRange::editors; }
+// The pairs set in s, all or none: whether they changed it; none when one is refused,
+// which is reported.
+std::optional<bool> applyPairs(const CommandLine& c, Settings& s, std::FILE* err) {
+    const Checked<bool> changed = setSettings(s, c.pairs, c.force ? ValueRange::anyFile : ValueRange::editors);
+    if (!changed) {
+        report(err, changed.reason());
+        return std::nullopt;
+    }
+    return *changed;
+}
 
 int setValues(const CommandLine& c, std::FILE* out, std::FILE* err, FileLayer& files) {
     // Values refused must not leave a new default file behind them.
     std::optional<Settings> fresh;
     if (!c.file && findConfig().empty()) {
         fresh = parseConfig(newFileConfig(), configFileName);
-        if (const Checked<bool> tried = setSettings(*fresh, c.pairs, valueRange(c)); !tried) {
-            report(err, tried.reason());
-            return refusedSetting;
-        }
+        if (!applyPairs(c, *fresh, err)) return refusedSetting;
     }
     // Held from before the read to the end of the save, so that --set runs at the same moment compose.
     WriteLock lock(files);
@@ -117,11 +123,8 @@ int setValues(const CommandLine& c, std::FILE* out, std::FILE* err, FileLayer& f
         report(err, std::string("no ") + configFileName +
                         " in the current directory or along PATH: created one here with the default values");
     const Settings before = loaded.settings;
-    const Checked<bool> changed = setSettings(loaded.settings, c.pairs, valueRange(c));
-    if (!changed) {
-        report(err, changed.reason());
-        return refusedSetting;
-    }
+    const std::optional<bool> changed = applyPairs(c, loaded.settings, err);
+    if (!changed) return refusedSetting;
     // Changed or not, a file the lister does not read as its lines is written whole in CR LF.
     const bool rewrite = *changed || loaded.lineEnd != LineEnd::crLf;
     if (rewrite) {
@@ -147,11 +150,8 @@ int trySetValues(const CommandLine& c, std::FILE* out, std::FILE* err, FileLayer
         loaded = readSayingLineEnds(found, err, files);
     }
     const Settings before = loaded.settings;
-    const Checked<bool> changed = setSettings(loaded.settings, c.pairs, valueRange(c));
-    if (!changed) {
-        report(err, changed.reason());
-        return refusedSetting;
-    }
+    const std::optional<bool> changed = applyPairs(c, loaded.settings, err);
+    if (!changed) return refusedSetting;
     const bool rewrite = loaded.created || *changed || loaded.lineEnd != LineEnd::crLf;
     // What stops a save before it writes a byte stops this the same way; a full disk or
     // another writer's lock shows only when saving.

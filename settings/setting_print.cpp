@@ -97,10 +97,7 @@ std::string printValue(const Settings& s, const SettingField& f) { return printe
 
 std::string printSettings(const Settings& s) {
     std::string out;
-    for (const SettingRow& r : settingRows) out += std::string(r.name) + "=" + printedValue(s, r, 0) + "\n";
-    for (int n = 1; n <= extColorCount; ++n)
-        for (const SettingRow& r : entryRows)
-            out += entryName(n) + "." + std::string(r.name) + "=" + printedValue(s, r, n) + "\n";
+    for (const SettingField& f : settingFields()) out += f.name + "=" + printValue(s, f) + "\n";
     return out;
 }
 
