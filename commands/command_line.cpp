@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "base/report_escaping.h"
+#include "commands/completion.h"
 #include "settings/setting_table.h"
 #include "settings/settings.h"
 
@@ -120,10 +121,6 @@ std::string namesHelp() {
     return filled(words);
 }
 
-bool isShell(std::string_view name) {
-    return std::find(std::begin(completionShells), std::end(completionShells), name) != std::end(completionShells);
-}
-
 }  // namespace
 
 std::span<const Option> commandLineOptions() { return options; }
@@ -193,7 +190,8 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
         } else if (o->argument == OptionArgument::shellName) {
             if (!nextIsWord) return fail(arg + " needs the SHELL to complete in: bash, zsh or fish");
             c.shell = args[++i];
-            if (!isShell(c.shell)) return fail("no completion for " + quotedForReport(c.shell) + "; bash, zsh or fish");
+            if (!hasCompletionScript(c.shell))
+                return fail("no completion for " + quotedForReport(c.shell) + "; bash, zsh or fish");
         }
     }
     for (const Option* q : qualifiers)

@@ -63,9 +63,6 @@ struct Option {
 
 std::span<const Option> commandLineOptions();
 
-// The shells --completion writes a script for.
-inline constexpr const char* completionShells[] = {"bash", "zsh", "fish"};
-
 extern const char* const usageText;  // a line per form of each mode, each ending in '\n'
 // What --help prints after the usage: the options from the table, the setting names
 // from the table of settings, examples.

@@ -17,6 +17,17 @@ namespace doduv {
 
 namespace {
 
+std::string bashScript();
+std::string zshScript();
+std::string fishScript();
+
+// The one list of shells: --completion takes these names, and each script offers them.
+struct ShellScript {
+    std::string_view shell;
+    std::string (*write)();
+};
+constexpr ShellScript shellScripts[] = {{"bash", bashScript}, {"zsh", zshScript}, {"fish", fishScript}};
+
 std::string lowerCased(std::string_view s) {
     std::string out;
     for (const char c : s) out += (c >= 'A' && c <= 'Z') ? char(c + 32) : c;
@@ -113,7 +124,11 @@ std::vector<std::string> settingNames() {
     return out;
 }
 
-std::vector<std::string> shellNames() { return {std::begin(completionShells), std::end(completionShells)}; }
+std::vector<std::string> shellNames() {
+    std::vector<std::string> out;
+    for (const ShellScript& s : shellScripts) out.emplace_back(s.shell);
+    return out;
+}
 
 std::vector<std::string> valuesOf(const SettingRow& r) {
     std::vector<std::string> out;
@@ -425,10 +440,14 @@ std::string fishScript() {
 
 }  // namespace
 
+bool hasCompletionScript(std::string_view shell) {
+    return std::any_of(std::begin(shellScripts), std::end(shellScripts),
+                       [&](const ShellScript& s) { return s.shell == shell; });
+}
+
 std::optional<std::string> completionScript(std::string_view shell) {
-    if (shell == "bash") return bashScript();
-    if (shell == "zsh") return zshScript();
-    if (shell == "fish") return fishScript();
+    for (const ShellScript& s : shellScripts)
+        if (s.shell == shell) return s.write();
     return std::nullopt;
 }
 

@@ -10,6 +10,8 @@
 
 namespace doduv {
 
+// Whether --completion writes a script for that shell: bash, zsh or fish.
+bool hasCompletionScript(std::string_view shell);
 // The script for bash, zsh or fish; none for another shell.
 std::optional<std::string> completionScript(std::string_view shell);
 
