@@ -17,10 +17,10 @@ namespace {
 std::vector<SettingField> buildFields() {
     std::vector<SettingField> fields;
     fields.reserve(std::size(settingRows) + extColorCount * std::size(entryRows));
-    for (const SettingRow& r : settingRows) fields.push_back({std::string(r.name), r.line, r.kind, &r});
+    for (const SettingRow& r : settingRows) fields.push_back({std::string(r.name), r.line, &r});
     for (int n = 1; n <= extColorCount; ++n)
         for (const SettingRow& r : entryRows)
-            fields.push_back({entryName(n) + "." + std::string(r.name), entryLine(r, n), r.kind, &r, n});
+            fields.push_back({entryName(n) + "." + std::string(r.name), entryLine(r, n), &r, n});
     return fields;
 }
 
@@ -50,7 +50,7 @@ Checked<> checkExtColor(const Settings& s, const SettingField& f) {
 // S is Settings or const Settings.
 template <typename S>
 auto& numberIn(S& s, const SettingField& f) {
-    return f.kind == SettingKind::extColor ? s.entry(f.entry).color : numberIn(s, *f.row);
+    return f.kind() == SettingKind::extColor ? s.entry(f.entry).color : numberIn(s, *f.row);
 }
 
 // How many single characters to insert, delete or change, or pairs of neighbours to swap,
@@ -145,7 +145,7 @@ bool& flagOf(Settings& s, const SettingField& f) { return flagIn(s, *f.row); }
 bool flagOf(const Settings& s, const SettingField& f) { return flagIn(s, *f.row); }
 
 std::string allowedValues(const SettingField& f, ValueRange range) {
-    if (range == ValueRange::anyFile) switch (f.kind) {
+    if (range == ValueRange::anyFile) switch (f.kind()) {
             case SettingKind::number:
             case SettingKind::screenColor:
             case SettingKind::extColor: return "-32768 to 32767, or a colour's name";
@@ -157,7 +157,7 @@ std::string allowedValues(const SettingField& f, ValueRange range) {
                 return "the quoted form as printed, up to 5 bytes but CR and Ctrl-Z; as typed in the edit field; or "
                        "nothing, to free the entry";
         }
-    switch (f.kind) {
+    switch (f.kind()) {
         case SettingKind::number: return "-32768 to 32767";
         case SettingKind::screenColor: return "1 to 15, or " + colorNameList(false);
         case SettingKind::character: return std::string(f.row->allowed);
@@ -175,7 +175,7 @@ std::string allowedValues(const SettingField& f, ValueRange range) {
 
 Checked<> checkValue(const Settings& s, const SettingField& f) {
     const std::string allowed = "; allowed: " + allowedValues(f);
-    switch (f.kind) {
+    switch (f.kind()) {
         case SettingKind::number:
         case SettingKind::flag: return {};
         case SettingKind::screenColor:

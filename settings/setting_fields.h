@@ -22,9 +22,9 @@ enum class ValueRange { editors, anyFile };
 struct SettingField {
     std::string name;
     int line;  // of VX.CFG
-    SettingKind kind;
     const SettingRow* row;
     int entry = 0;  // 1-30 for an entry row's
+    SettingKind kind() const { return row->kind; }
 };
 
 // The 77 settings, in file order.

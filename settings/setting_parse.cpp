@@ -93,10 +93,10 @@ Checked<std::string> typedBytes(std::string_view v) {
 Checked<int16_t> numberValue(const SettingField& f, std::string_view v, ValueRange range) {
     // Any number a line can hold, or the name of a colour.
     if (range == ValueRange::anyFile) {
-        if (auto n = colorValue(v, f.kind == SettingKind::extColor)) return *n;
+        if (auto n = colorValue(v, f.kind() == SettingKind::extColor)) return *n;
         return Refusal{"is not a 16-bit number"};
     }
-    switch (f.kind) {
+    switch (f.kind()) {
         case SettingKind::number:
             if (auto n = decimal(v)) return *n;
             return Refusal{"is not a 16-bit number"};
@@ -190,7 +190,7 @@ Checked<> applyPair(Settings& s, std::string_view pair, ValueRange range, std::s
     if (!f) return Refusal{unknownSettingReport(name)};
     if (f->entry != 0) touched.insert(f->entry);
     Checked<> stored;
-    switch (f->kind) {
+    switch (f->kind()) {
         case SettingKind::number:
         case SettingKind::screenColor:
         case SettingKind::extColor: stored = store(numberOf(s, *f), numberValue(*f, v, range)); break;

@@ -115,9 +115,9 @@ TEST_F(SetAndGet, EveryName) {
     int n = 0;
     for (const SettingField& f : settingFields()) {
         const std::string entry = "extColors." + std::to_string(f.entry);
-        const int textLine = f.line - (f.kind == SettingKind::extColor ? 1 : 0);
+        const int textLine = f.line - (f.kind() == SettingKind::extColor ? 1 : 0);
         SetCase c{{}, f.name, "", {}};
-        switch (f.kind) {
+        switch (f.kind()) {
             case SettingKind::number: c = {{f.name + "=-1"}, f.name, "-1", {{f.line, "-1"}}}; break;
             case SettingKind::screenColor: c = {{f.name + "=brown"}, f.name, "6", {{f.line, "6"}}}; break;
             case SettingKind::character: {

@@ -59,8 +59,8 @@ TEST(SettingFields, NamesInFileOrderWithTheLinesTheWriterUses) {
         std::string line = lines.at(size_t(f.line - 1));
         line.pop_back();  // the CR
         std::string value = printValue(s, f);
-        if (f.kind == SettingKind::flag) value = value == "yes" ? "1" : "0";
-        if (f.kind == SettingKind::extText) {
+        if (f.kind() == SettingKind::flag) value = value == "yes" ? "1" : "0";
+        if (f.kind() == SettingKind::extText) {
             value = value.substr(1, value.size() - 2);
             for (size_t at; (at = value.find("\\x20")) != std::string::npos;) value.replace(at, 4, " ");
         }
@@ -163,7 +163,7 @@ TEST(SettingFields, EveryNameCanBeSet) {
         const std::string entry = "extColors." + std::to_string(f.entry);
         std::vector<std::string> pairs;
         std::string want;
-        switch (f.kind) {
+        switch (f.kind()) {
             case SettingKind::number: pairs = {f.name + "=-1"}, want = "-1"; break;
             case SettingKind::screenColor: pairs = {f.name + "=brown"}, want = "6"; break;
             case SettingKind::character: {
@@ -486,9 +486,9 @@ TEST(SettingFields, JsonParsesAndHoldsTheSameValues) {
             const size_t eq = got[i].find('=');
             ASSERT_EQ(got[i].substr(0, eq), f.name);
             const std::string value = got[i].substr(eq + 1);
-            if (f.kind == SettingKind::extText)
+            if (f.kind() == SettingKind::extText)
                 EXPECT_EQ(quoteText(bytesOfCodePoints(value)), quoteText(s.entry(f.entry).ext)) << f.name;
-            else if (f.kind == SettingKind::character)
+            else if (f.kind() == SettingKind::character)
                 EXPECT_EQ(bytesOfCodePoints(value), std::string(1, char(characterOf(s, f)))) << f.name;
             else
                 EXPECT_EQ(value, printValue(s, f)) << f.name;
