@@ -97,7 +97,7 @@ void TerminalSession::Impl::start(bool mouseAllowed) {
     size = terminalSize(dev.out, entry.size);
     escDelay = escapeDelayFrom(std::getenv("ESCDELAY"));
     mouse = !entry.mouseOn.empty() && mouseWanted(mouseAllowed, mouseEnvironment());
-    blink = blinkModeFor(term, entry.blinks, std::getenv("DODUV_BLINK"));
+    blink = blinkModeFor(term, !loaded.writer.blink.empty(), std::getenv("DODUV_BLINK"));
     dev.readModes();
     // The handlers before the modes change, so that no signal finds the terminal changed
     // and nobody to put it back.
