@@ -96,7 +96,7 @@ class ScreenWriter {
     void putCell(size_t at, int row, int col, const TermLook& look, std::string& out);
     void putLastCell(size_t at, int row, int col, const TermLook& look, std::string& out);
     bool eraseWorks(const TermLook& look) const;
-    void placeCursor(const FrameCursor& cursor, bool visible, std::string& out);
+    void placeCursor(int x, int y, bool visible, std::string& out);
     void noteBlinking();
     void shapeCursor(bool visible, std::string& out);
 
