@@ -108,9 +108,9 @@ void ScreenWriter::noteBlinking() {
 
 // Where the entry can shape the cursor: the underline while it is shown with that shape,
 // else the terminal's own.
-void ScreenWriter::shapeCursor(bool visible, std::string& out) {
+void ScreenWriter::shapeCursor(bool underline, std::string& out) {
     if (caps_.underlineCursor.empty()) return;
-    const int want = visible && underlineWanted_ ? 1 : 0;
+    const int want = underline ? 1 : 0;
     if (want == cursorShape_) return;
     out += want ? caps_.underlineCursor : caps_.ownCursor;
     cursorShape_ = want;
@@ -387,7 +387,7 @@ void ScreenWriter::frame(const CellBuffer& cells, const FrameCursor& cursor, std
     if (blink_ == BlinkMode::soft) noteBlinking();
     // The underline is the console's own cursor's shape: one shown at the focus keeps the
     // terminal's own.
-    shapeCursor(cursor.shown && visible, out);
+    shapeCursor(cursor.shown && visible && cursor.underline, out);
     if (placed) placeCursor(x, y, visible, out);
 }
 

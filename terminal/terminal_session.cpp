@@ -195,10 +195,11 @@ void TerminalSession::Impl::show(const Console& screen) {
         repaintAll = false;
     }
     if (place.fits) {
-        writer->underlineCursor(screen.cursorStart() == underlineStart && screen.cursorEnd() == underlineEnd);
-        writer->frame(screen.screenCells,
-                      {screen.cursorVisible(), screen.cursorX(), screen.cursorY(), screen.focusX(), screen.focusY()},
-                      frameBytes);
+        const bool underline = screen.cursorStart() == underlineStart && screen.cursorEnd() == underlineEnd;
+        writer->frame(
+            screen.screenCells,
+            {screen.cursorVisible(), screen.cursorX(), screen.cursorY(), screen.focusX(), screen.focusY(), underline},
+            frameBytes);
     } else {
         showTooSmall();
     }
