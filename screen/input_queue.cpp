@@ -7,9 +7,8 @@ namespace doduv {
 // Clicks at the head, until one stands for keys or a key byte comes up.
 std::optional<uint8_t> InputQueue::takeClick(const Console& screen) {
     while (head_ < events_.size() && events_[head_].isClick) {
-        clickKeys_ = screen.keysForClick(events_[head_++].click);
+        clickKeys_ = screen.keysForClick(pop().click);
         clickKeysAt_ = 0;
-        if (head_ == events_.size()) events_.clear(), head_ = 0;
         if (!clickKeys_.empty()) return uint8_t(clickKeys_[clickKeysAt_++]);
     }
     return takeByte(screen);

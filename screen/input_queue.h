@@ -30,9 +30,7 @@ class InputQueue {
         if (clickKeysAt_ < clickKeys_.size()) return uint8_t(clickKeys_[clickKeysAt_++]);
         if (head_ == events_.size()) return std::nullopt;
         if (events_[head_].isClick) return takeClick(screen);
-        const uint8_t b = events_[head_++].byte;
-        if (head_ == events_.size()) events_.clear(), head_ = 0;
-        return b;
+        return pop().byte;
     }
 
     bool empty() const { return size() == 0; }
@@ -48,6 +46,12 @@ class InputQueue {
         uint8_t byte;
         bool isClick;
     };
+    // The event at the head, taken.
+    Event pop() {
+        const Event e = events_[head_++];
+        if (head_ == events_.size()) events_.clear(), head_ = 0;
+        return e;
+    }
     // Taken from head_ on; emptied whenever all are taken, so a run of keys allocates nothing.
     std::vector<Event> events_;
     size_t head_ = 0;

@@ -108,9 +108,9 @@ void ScreenWriter::noteBlinking() {
 
 // Where the entry can shape the cursor: the underline while it is shown with that shape,
 // else the terminal's own.
-void ScreenWriter::shapeCursor(bool visible, std::string& out) {
+void ScreenWriter::shapeCursor(bool underline, std::string& out) {
     if (caps_.underlineCursor.empty()) return;
-    const int want = visible && underlineWanted_ ? 1 : 0;
+    const int want = underline ? 1 : 0;
     if (want == cursorShape_) return;
     out += want ? caps_.underlineCursor : caps_.ownCursor;
     cursorShape_ = want;
@@ -366,10 +366,13 @@ void ScreenWriter::drawRow(int r, std::string& out) {
 }
 
 void ScreenWriter::frame(const CellBuffer& cells, const FrameCursor& cursor, std::string& out) {
-    const bool focused = !cursor.shown && cursor.focusX > 0 && cursor.focusY > 0;
-    // A cursor on the row left out cannot be shown where it is.
-    const int cursorRow = cursor.shown ? cursor.y : cursor.focusY;
-    const bool visible = (cursor.shown || (focused && showAtFocus_)) && cursorRow - 1 != hiddenRow_;
+    // The terminal's cursor goes on the console's cursor while that is shown, else on the
+    // focus, where screen readers and braille displays look; on the row left out it can be
+    // neither placed nor shown.
+    const int x = cursor.shown ? cursor.x : cursor.focusX, y = cursor.shown ? cursor.y : cursor.focusY;
+    const bool onShownRow = y - 1 != hiddenRow_;
+    const bool placed = x >= 1 && y >= 1 && onShownRow;
+    const bool visible = cursor.shown ? onShownRow : placed && showAtFocus_;
     const bool repaint = !known_;
     findChangedRows(cells);
     if (repaint) repaintFrom(target_, out);
@@ -384,15 +387,13 @@ void ScreenWriter::frame(const CellBuffer& cells, const FrameCursor& cursor, std
     if (blink_ == BlinkMode::soft) noteBlinking();
     // The underline is the console's own cursor's shape: one shown at the focus keeps the
     // terminal's own.
-    shapeCursor(cursor.shown && visible, out);
-    placeCursor(cursor, visible, out);
+    shapeCursor(cursor.shown && visible && cursor.underline, out);
+    if (placed) placeCursor(x, y, visible, out);
 }
 
-// The end of every frame, whatever drew it: the terminal's cursor on the console's cursor
-// while that is shown, else on the focus, where screen readers and braille displays look.
-void ScreenWriter::placeCursor(const FrameCursor& cursor, bool visible, std::string& out) {
-    const int x = cursor.shown ? cursor.x : cursor.focusX, y = cursor.shown ? cursor.y : cursor.focusY;
-    if (x < 1 || y < 1 || y - 1 == hiddenRow_) return;
+// The end of every frame, whatever drew it: the terminal's cursor at (x, y), a 1-based
+// console position on a row the terminal shows.
+void ScreenWriter::placeCursor(int x, int y, bool visible, std::string& out) {
     moves_.moveTo(terminalRow(y - 1), originX_ + x - 1, false, out);
     if (visible && cursorShown_ != 1 && !caps_.showCursor.empty()) {
         out += caps_.showCursor;

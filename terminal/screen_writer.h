@@ -23,6 +23,9 @@ struct FrameCursor {
     bool shown = false;
     int x = 1, y = 1;
     int focusX = 0, focusY = 0;
+    // The console's own cursor has the two-line underline shape; any other the terminal
+    // shows in its own.
+    bool underline = false;
 };
 
 class ScreenWriter {
@@ -50,9 +53,6 @@ class ScreenWriter {
     }
     // The cursor shown at the focus too, for users who follow it by eye (--show-cursor).
     void showAtFocus(bool on) { showAtFocus_ = on; }
-    // The shape the console's cursor has while shown from the next frame on: the two-line
-    // underline, or any other, which the terminal shows in its own shape.
-    void underlineCursor(bool on) { underlineWanted_ = on; }
     // The terminal's cursor may have the underline now: its own shape (Se) puts it back.
     bool cursorShapeChanged() const { return cursorShape_ != 0; }
 
@@ -96,9 +96,9 @@ class ScreenWriter {
     void putCell(size_t at, int row, int col, const TermLook& look, std::string& out);
     void putLastCell(size_t at, int row, int col, const TermLook& look, std::string& out);
     bool eraseWorks(const TermLook& look) const;
-    void placeCursor(const FrameCursor& cursor, bool visible, std::string& out);
+    void placeCursor(int x, int y, bool visible, std::string& out);
     void noteBlinking();
-    void shapeCursor(bool visible, std::string& out);
+    void shapeCursor(bool underline, std::string& out);
 
     TerminalCaps caps_;
     int colors_;
@@ -123,7 +123,6 @@ class ScreenWriter {
     bool showAtFocus_ = false;
     BlinkMode blink_;
     bool blinkOn_ = true, blinkingShown_ = false;
-    bool underlineWanted_ = false;
     int cursorShape_ = 0;  // 1 the underline, 0 the terminal's own, -1 either (the terminal was away)
     std::string trial_;    // a short gap written on trial, kept between frames so it allocates once
 };

@@ -1,17 +1,16 @@
 #include "terminal/session_choices.h"
 
 #include <cstdlib>
-#include <string>
 
 #include "base/pc_text.h"
 
 namespace doduv {
 
 std::optional<bool> switchWord(std::string_view value) {
-    std::string word(value);
-    for (char& c : word) c = char(upperCase(uint8_t(c)));
-    if (word == "1" || word == "YES" || word == "ON" || word == "TRUE") return true;
-    if (word == "0" || word == "NO" || word == "OFF" || word == "FALSE") return false;
+    for (const std::string_view yes : {"1", "yes", "on", "true"})
+        if (equalsIgnoringCase(value, yes)) return true;
+    for (const std::string_view no : {"0", "no", "off", "false"})
+        if (equalsIgnoringCase(value, no)) return false;
     return std::nullopt;
 }
 

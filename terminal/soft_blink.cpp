@@ -1,8 +1,6 @@
 #include "terminal/soft_blink.h"
 
-#include <algorithm>
-#include <cctype>
-#include <string>
+#include "base/pc_text.h"
 
 namespace doduv {
 
@@ -16,11 +14,10 @@ bool namedFor(std::string_view term, std::string_view family) {
 }  // namespace
 
 BlinkMode blinkModeFor(std::string_view term, bool entryBlinks, const char* setting) {
-    std::string asked = setting != nullptr ? setting : "";
-    std::transform(asked.begin(), asked.end(), asked.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    if (asked == "terminal") return BlinkMode::terminal;
-    if (asked == "soft") return BlinkMode::soft;
-    if (asked == "off") return BlinkMode::off;
+    const std::string_view asked = setting != nullptr ? setting : "";
+    if (equalsIgnoringCase(asked, "terminal")) return BlinkMode::terminal;
+    if (equalsIgnoringCase(asked, "soft")) return BlinkMode::soft;
+    if (equalsIgnoringCase(asked, "off")) return BlinkMode::off;
     // Both draw the blink attribute as nothing (rxvt-unicode as a bright background).
     const bool drawsNoBlink = namedFor(term, "alacritty") || namedFor(term, "rxvt-unicode");
     return entryBlinks && !drawsNoBlink ? BlinkMode::terminal : BlinkMode::soft;

@@ -208,7 +208,6 @@ TerminalEntry readEntry() {
     s.keypadOff = fixed("rmkx");
     s.showCursor = w.showCursor;
     s.ownCursor = w.ownCursor;
-    s.blinks = !w.blink.empty();
     s.colorsOff = fixed("op");
     s.attrsOff = w.attrsOff;
     s.clearAll = w.clearScreen;

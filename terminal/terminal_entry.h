@@ -22,7 +22,6 @@ struct SessionCaps {
     std::string keypadOn, keypadOff;       // smkx, rmkx
     std::string showCursor;                // cnorm
     std::string ownCursor;                 // Se, where the entry can also shape the cursor (Ss)
-    bool blinks = false;                   // the entry says how to blink
     std::string colorsOff, attrsOff;       // op, sgr0
     std::string clearAll;                  // clear, or home then ed; empty when it has neither
     std::string mouseOn, mouseOff;         // button tracking, empty without mouse support

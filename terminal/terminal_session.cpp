@@ -97,7 +97,7 @@ void TerminalSession::Impl::start(bool mouseAllowed) {
     size = terminalSize(dev.out, entry.size);
     escDelay = escapeDelayFrom(std::getenv("ESCDELAY"));
     mouse = !entry.mouseOn.empty() && mouseWanted(mouseAllowed, mouseEnvironment());
-    blink = blinkModeFor(term, entry.blinks, std::getenv("DODUV_BLINK"));
+    blink = blinkModeFor(term, !loaded.writer.blink.empty(), std::getenv("DODUV_BLINK"));
     dev.readModes();
     // The handlers before the modes change, so that no signal finds the terminal changed
     // and nobody to put it back.
@@ -195,10 +195,11 @@ void TerminalSession::Impl::show(const Console& screen) {
         repaintAll = false;
     }
     if (place.fits) {
-        writer->underlineCursor(screen.cursorStart() == underlineStart && screen.cursorEnd() == underlineEnd);
-        writer->frame(screen.screenCells,
-                      {screen.cursorVisible(), screen.cursorX(), screen.cursorY(), screen.focusX(), screen.focusY()},
-                      frameBytes);
+        const bool underline = screen.cursorStart() == underlineStart && screen.cursorEnd() == underlineEnd;
+        writer->frame(
+            screen.screenCells,
+            {screen.cursorVisible(), screen.cursorX(), screen.cursorY(), screen.focusX(), screen.focusY(), underline},
+            frameBytes);
     } else {
         showTooSmall();
     }

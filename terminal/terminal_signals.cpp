@@ -116,6 +116,15 @@ extern "C" void resumeOnContinue(int) {
 
 extern "C" void noteResize(int) { resized = 1; }
 
+// The signals that touch the terminal: this file's three, the ending ones (whose end step
+// is the restore here), and SIGTTOU, held so that a program in the background may put the
+// terminal back instead of stopping half-way. None may cut a handler or the modes short.
+sigset_t terminalSignalSet() {
+    sigset_t set = endingSignalSet();
+    for (int sig : {SIGTSTP, SIGCONT, SIGTTOU, SIGWINCH}) sigaddset(&set, sig);
+    return set;
+}
+
 void copyBytes(const std::string& from, char* to, size_t room, size_t& length) {
     length = std::min(from.size(), room);
     std::memcpy(to, from.data(), length);
@@ -139,10 +148,8 @@ void armSignals(const SignalRestore& restore) {
     writeFd = restore.outFd >= 0 ? restore.outFd : restore.fd;
     setRestoreStep(restoreTerminalAtOnce);
 
-    // One handler at a time, none in the middle of an ending signal's; SIGTTOU held so that a
-    // program in the background may still put the terminal back instead of stopping half-way.
-    sigset_t mask = endingSignalSet();
-    for (int sig : {SIGTSTP, SIGCONT, SIGTTOU, SIGWINCH}) sigaddset(&mask, sig);
+    // One handler at a time, none in the middle of an ending signal's.
+    const sigset_t mask = terminalSignalSet();
     // Held while arming, so that a signal ignored before never meets the handler that
     // replaces its old disposition for a moment.
     sigset_t old;
@@ -222,9 +229,9 @@ bool waitForForeground(int fd) {
         const timespec look{0, foregroundLookMs * 1000000};
         ppoll(nullptr, 0, &look, &keyWaitMask);
     }
-    // No handler may meet the modes half set: every signal this file handles waits.
-    sigset_t all = endingSignalSet(), old;
-    for (int sig : {SIGTSTP, SIGCONT, SIGWINCH, SIGTTOU}) sigaddset(&all, sig);
+    // No handler may meet the modes half set.
+    const sigset_t all = terminalSignalSet();
+    sigset_t old;
     sigprocmask(SIG_BLOCK, &all, &old);
     if (!active && inForeground(fd)) resumeSession(fd);
     continued = 1;

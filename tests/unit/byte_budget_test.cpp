@@ -105,8 +105,7 @@ TEST(ByteBudget, EveryScreenAndKeyWithinThreePercentOfTheCheapestExactEncoding) 
             const Screenshot& s = recorder.beforeKey(keyByte);
             std::string bytes;
             // The line field's cursor, the only one the program shows, is the underline.
-            writer.underlineCursor(s.cursorVisible);
-            writer.frame(s.cells, {s.cursorVisible, s.cursorX, s.cursorY, s.focusX, s.focusY}, bytes);
+            writer.frame(s.cells, {s.cursorVisible, s.cursorX, s.cursorY, s.focusX, s.focusY, s.cursorVisible}, bytes);
             return bytes;
         };
         const std::string caseDir = out + "/" + std::to_string(n);

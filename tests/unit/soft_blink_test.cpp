@@ -85,9 +85,10 @@ class WriterBlink : public ::testing::Test {
         w->place(0, 0, screenWidth, screenHeight);
         return w;
     }
-    std::string frame(ScreenWriter& w, const CellBuffer& cells, bool cursor = false) {
+    // The console's cursor at (30, 5), shown or not, the underline or another shape.
+    std::string frame(ScreenWriter& w, const CellBuffer& cells, bool cursor = false, bool underline = false) {
         std::string out;
-        w.frame(cells, cursor, 30, 5, out);
+        w.frame(cells, FrameCursor{.shown = cursor, .x = 30, .y = 5, .underline = underline}, out);
         model_.feed(out);
         EXPECT_EQ(model_.unknown, 0);
         return out;
@@ -192,10 +193,9 @@ TEST_F(WriterBlink, SoftBlinkStartsOnAgainAfterARepaintAndOnceNoCellBlinks) {
 TEST_F(WriterBlink, ABlinkFrameLeavesTheShownCursorWhereItWas) {
     const auto writer = make(BlinkMode::soft);
     ScreenWriter& w = *writer;
-    w.underlineCursor(true);
-    frame(w, pickerLike(), true);
+    frame(w, pickerLike(), true, true);
     w.showBlink(false);
-    const std::string off = frame(w, pickerLike(), true);
+    const std::string off = frame(w, pickerLike(), true, true);
     EXPECT_EQ(swatches(), swatchesOff);
     EXPECT_TRUE(model_.cursorVisible());
     EXPECT_EQ(model_.cursorRow() + 1, 5);
@@ -211,14 +211,12 @@ TEST_F(WriterBlink, TheUnderlineWhileTheCursorIsShownWithItTheTerminalsOwnShapeO
     EXPECT_EQ(model_.cursorStyle(), 0) << "a hidden cursor keeps whatever shape the terminal had";
     EXPECT_FALSE(w.cursorShapeChanged());
 
-    w.underlineCursor(true);
-    frame(w, cells, true);
+    frame(w, cells, true, true);
     EXPECT_EQ(model_.cursorStyle(), 4) << "a steady underline";
     EXPECT_TRUE(w.cursorShapeChanged());
-    EXPECT_EQ(frame(w, cells, true), "") << "nothing again while it stays";
+    EXPECT_EQ(frame(w, cells, true, true), "") << "nothing again while it stays";
 
-    w.underlineCursor(false);  // hidden, the console's cursor has no shape
-    frame(w, cells, false);
+    frame(w, cells, false);  // hidden, the console's cursor has no shape
     EXPECT_EQ(model_.cursorStyle(), 2) << "xterm-256color's Se, the terminal's own";
     EXPECT_FALSE(w.cursorShapeChanged());
     EXPECT_EQ(frame(w, cells, false), "");
@@ -228,12 +226,11 @@ TEST_F(WriterBlink, TheUnderlineWhileTheCursorIsShownWithItTheTerminalsOwnShapeO
     EXPECT_EQ(model_.cursorStyle(), 2);
 
     // After a repaint (the terminal was away: a stop, a resize) the underline is sent again.
-    w.underlineCursor(true);
-    frame(w, cells, true);
+    frame(w, cells, true, true);
     w.place(0, 0, screenWidth, screenHeight);
     model_.feed(entry_->session.ownCursor);  // what a stop's restore sends
     EXPECT_TRUE(w.cursorShapeChanged()) << "the restore of an end must still put the shape back";
-    frame(w, cells, true);
+    frame(w, cells, true, true);
     EXPECT_EQ(model_.cursorStyle(), 4);
 }
 
@@ -244,9 +241,8 @@ TEST(CursorShape, NotSentWhereTheEntryCannotShapeTheCursor) {
         EXPECT_TRUE(entry->writer.underlineCursor.empty() && entry->session.ownCursor.empty()) << term;
         ScreenWriter w(entry->writer, true, entry->session.colors);
         w.place(0, 0, screenWidth, screenHeight);
-        w.underlineCursor(true);
         std::string out;
-        w.frame(pickerLike(), true, 30, 5, out);
+        w.frame(pickerLike(), FrameCursor{.shown = true, .x = 30, .y = 5, .underline = true}, out);
         EXPECT_EQ(out.find(" q"), std::string::npos) << term;
         EXPECT_FALSE(w.cursorShapeChanged()) << term;
     }
