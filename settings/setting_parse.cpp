@@ -11,6 +11,7 @@
 #include "base/code_page_437.h"
 #include "base/pc_text.h"
 #include "base/report_escaping.h"
+#include "base/switch_word.h"
 #include "base/utf8.h"
 #include "settings/config_reader.h"
 #include "settings/config_writer.h"
@@ -123,10 +124,7 @@ Checked<uint8_t> characterValue(const SettingField& f, std::string_view v, Value
 }
 
 Checked<bool> flagValue(std::string_view v) {
-    for (std::string_view yes : {"yes", "1", "on", "true"})
-        if (equalsIgnoringCase(v, yes)) return true;
-    for (std::string_view no : {"no", "0", "off", "false"})
-        if (equalsIgnoringCase(v, no)) return false;
+    if (const std::optional<bool> on = switchWord(v)) return *on;
     return Refusal{"is not yes or no"};
 }
 

@@ -3,14 +3,7 @@
 // One rule each, so the session and its tests read them alike.
 #pragma once
 
-#include <optional>
-#include <string_view>
-
 namespace doduv {
-
-// A variable's value as a yes or a no: 1, yes, on, true and 0, no, off, false, in any
-// case. Anything else (empty included) says neither.
-std::optional<bool> switchWord(std::string_view value);
 
 // The environment values the rule reads; a null pointer is a variable not set.
 struct MouseEnvironment {

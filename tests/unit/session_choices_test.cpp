@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "base/switch_word.h"
+
 namespace doduv {
 namespace {
 
