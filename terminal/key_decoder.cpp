@@ -89,6 +89,9 @@ EscapeResult decodeEscape(std::string_view s) {
         size_t i = 1;
         while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i;
         if (i == s.size()) return {EscapeMatch::incomplete, {}, 0};
+        // No SS3 sequence ends so (an Enter, an Escape): that byte is a key of its own, and
+        // the O before it was typed too.
+        if (s[i] < 0x40 || s[i] > 0x7E) return {EscapeMatch::none, {}, 0};
         if (auto k = letterKey(s[i])) return {EscapeMatch::key, extendedKey(*k), i + 1};
         if (i == 1)
             if (auto k = keypadKey(s[i])) return {EscapeMatch::key, *k, 2};
