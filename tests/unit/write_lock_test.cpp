@@ -29,6 +29,7 @@
 #include "storage/create.h"
 #include "support/config_fixture.h"
 #include "support/harness.h"
+#include "support/held_lock.h"
 #include "support/lock_pauses.h"
 #include "support/storage_files.h"
 
@@ -36,33 +37,6 @@ namespace doduv::test {
 namespace {
 
 class WriteLocks : public StorageScratch {};
-
-// Another process's lock, as it would hold it: a range of a file, on a descriptor of its
-// own (open for writing where the lock is exclusive), or flock(2) on a directory.
-class HeldLock {
-   public:
-    HeldLock(const std::string& path, ByteRange range, short type = F_WRLCK)
-        : fd_(open(path.c_str(), (type == F_WRLCK ? O_RDWR : O_RDONLY) | O_CLOEXEC)) {
-        struct flock l {};
-        l.l_type = type;
-        l.l_whence = SEEK_SET;
-        l.l_start = range.start;
-        l.l_len = range.length;
-        EXPECT_EQ(fcntl(fd_, F_OFD_SETLK, &l), 0) << std::strerror(errno);
-    }
-    explicit HeldLock(const std::string& dir) : fd_(open(dir.c_str(), O_RDONLY | O_CLOEXEC)) {
-        EXPECT_EQ(flock(fd_, LOCK_EX | LOCK_NB), 0) << std::strerror(errno);
-    }
-    ~HeldLock() { release(); }
-    int fd() const { return fd_; }
-    void release() {
-        if (fd_ >= 0) close(fd_);
-        fd_ = -1;
-    }
-
-   private:
-    int fd_;
-};
 
 int countOf(const std::vector<std::string>& calls, const char* op) {
     return int(std::count(calls.begin(), calls.end(), op));
