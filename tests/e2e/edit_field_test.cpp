@@ -183,13 +183,8 @@ TEST_F(EditField, TheFieldsCursorIsASteadyUnderlineAndTheTerminalsOwnShapeComesB
 using FieldFromShell = TerminalRun;
 
 TEST_F(FieldFromShell, TheUnderlineIsTakenBackAtAStopAndAnEndingSignalAndGivenAgainAtFg) {
-    if (shell("command -v bash").empty()) DODUV_SKIP("bash is not installed");
-    term_ = "xterm-256color";
-    tmux_->start("exec env -i PATH=/usr/bin:/bin HOME=" + dir_.string() +
-                 " TERM=xterm-256color LC_ALL=C.UTF-8 PS1='$ ' bash --norc --noprofile -i\n");
-    ASSERT_TRUE(waitUntil([&] { return tmux_->capture().row(1).find('$') != std::string::npos; }));
-    tmux_->send("stty -g > stty.before; sh -c 'echo $$ > pid; exec \"$0\"' " + std::string(DODUV_BINARY) +
-                " 2> stderr.txt; echo $? > status\r");
+    if (!startShell()) return;
+    runFromShell("", "; echo $? > status");
     ASSERT_TRUE(waitForMenu()) << tmux_->capture().raw;
     const std::string output = file("output.bin");
     tmux_->recordOutput(output);

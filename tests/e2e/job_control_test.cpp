@@ -40,17 +40,9 @@ class JobControl : public TerminalRun {
     // screen brought back from the start could not pass for the one left; with a change
     // (the border colour up one) made there when asked.
     bool startFromShell(bool change = false, const std::string& before = "") {
-        if (shell("command -v bash").empty()) {
-            [&] { DODUV_SKIP("bash is not installed"); }();
-            return false;
-        }
-        term_ = "xterm-256color";
-        tmux_->start("exec env -i PATH=/usr/bin:/bin HOME=" + dir_.string() +
-                     " TERM=xterm-256color LC_ALL=C.UTF-8 PS1='$ ' bash --norc --noprofile -i\n");
-        if (!waitUntil([&] { return tmux_->capture().row(1).find('$') != std::string::npos; })) return false;
+        if (!startShell()) return false;
         // No status written here: the shell would write 148 at the first stop.
-        tmux_->send(before + "stty -g > stty.before; sh -c 'echo $$ > pid; exec \"$0\"' " + std::string(DODUV_BINARY) +
-                    " 2> stderr.txt\r");
+        runFromShell(before);
         if (!waitForMenu()) return false;
         tmux_->send("\x1b[B");
         if (!waitUntil([&] { return barRow(tmux_->capture()) == 12; })) return false;

@@ -212,14 +212,9 @@ INSTANTIATE_TEST_SUITE_P(Terminals, IdleScreen, ::testing::Values("xterm-kitty",
 // From an interactive bash: a stop and fg, a resize to a terminal too small and back. The
 // message writes nothing while it stands; after each the picker comes back on and blinks.
 TEST_F(Blink, GoesOnAfterAStopAndAfterTheTooSmallMessage) {
-    if (shell("command -v bash").empty()) DODUV_SKIP("bash is not installed");
     if (!haveTerminfo("xterm-kitty")) DODUV_SKIP("no terminfo entry for xterm-kitty");
-    term_ = "xterm-kitty";
-    tmux_->start("exec env -i PATH=/usr/bin:/bin HOME=" + dir_.string() +
-                 " TERM=xterm-kitty LC_ALL=C.UTF-8 PS1='$ ' bash --norc --noprofile -i\n");
-    ASSERT_TRUE(waitUntil([&] { return tmux_->capture().row(1).find('$') != std::string::npos; }));
-    tmux_->send("stty -g > stty.before; sh -c 'echo $$ > pid; exec \"$0\"' " + std::string(DODUV_BINARY) +
-                " 2> stderr.txt\r");
+    if (!startShell("xterm-kitty")) return;
+    runFromShell();
     ASSERT_TRUE(openPicker()) << tmux_->capture().raw;
     EXPECT_NE(phasesOver(3000ms, "101").find("101"), std::string::npos);
 

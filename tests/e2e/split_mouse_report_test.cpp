@@ -46,14 +46,11 @@ class SplitReport : public TerminalRun {
         if (!haveTerminfo(term)) DODUV_SKIP("no terminfo entry for " << term);
         if (traced_ && shell("strace -o /dev/null -e trace=none true 2>/dev/null && echo yes") != "yes\n")
             DODUV_SKIP("strace cannot trace here (no strace, or no ptrace)");
-        if (how == Start::fromShell && shell("command -v bash").empty()) DODUV_SKIP("bash is not installed");
         term_ = term;
         const std::string env = "TERM=" + term + " LANG=C.UTF-8 LC_ALL=C.UTF-8";
         if (how == Start::fromShell) {
-            tmux_->start("exec env -i PATH=/usr/bin:/bin HOME=" + dir_.string() + " " + env +
-                         " PS1='$ ' bash --norc --noprofile -i\n");
-            ASSERT_TRUE(waitUntil([&] { return tmux_->capture().row(1).find('$') != std::string::npos; }));
-            tmux_->send("sh -c 'echo $$ > pid; exec \"$0\"' " + std::string(DODUV_BINARY) + " 2> stderr.txt\r");
+            if (!startShell(term, "LANG=C.UTF-8")) return;
+            runFromShell();
         } else {
             // LeakSanitizer cannot run under a tracer.
             tmux_->start(paneScript(

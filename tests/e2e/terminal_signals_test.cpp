@@ -146,13 +146,9 @@ int menuBarRow(const Capture& c) {
 class StopFromOutside : public TerminalRun, public ::testing::WithParamInterface<SignalCase> {};
 
 TEST_P(StopFromOutside, FgBringsBackTheWholeScreenAndTheProgramsModes) {
-    if (shell("command -v bash").empty()) DODUV_SKIP("bash is not installed");
     const int sig = GetParam().sig;
-    tmux_->start("exec env -i PATH=/usr/bin:/bin HOME=" + dir_.string() +
-                 " TERM=xterm-256color LC_ALL=C.UTF-8 PS1='$ ' bash --norc --noprofile -i\n");
-    ASSERT_TRUE(waitUntil([&] { return tmux_->capture().row(1).find('$') != std::string::npos; }));
-    tmux_->send("stty -g > stty.before; sh -c 'echo $$ > pid; exec \"$0\"' " + std::string(DODUV_BINARY) +
-                " 2> stderr.txt\r");
+    if (!startShell()) return;
+    runFromShell();
     ASSERT_TRUE(waitForMenu()) << tmux_->capture().raw;
     tmux_->send("\x1b[B");
     ASSERT_TRUE(waitUntil([&] { return menuBarRow(tmux_->capture()) == 12; }));

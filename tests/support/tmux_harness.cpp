@@ -555,6 +555,24 @@ bool TerminalRun::startProgram(const std::string& term, const std::string& env, 
     return true;
 }
 
+bool TerminalRun::startShell(const std::string& term, const std::string& env) {
+    if (shell("command -v bash").empty()) {
+        [&] { DODUV_SKIP("bash is not installed"); }();
+        return false;
+    }
+    term_ = term;
+    tmux_->start("exec env -i PATH=/usr/bin:/bin HOME=" + dir_.string() + " TERM=" + term + " LC_ALL=C.UTF-8 " + env +
+                 " PS1='$ ' bash --norc --noprofile -i\n");
+    if (waitUntil([&] { return tmux_->capture().row(1).find('$') != std::string::npos; })) return true;
+    [&] { FAIL() << "no prompt from bash:\n" << tmux_->capture().raw; }();
+    return false;
+}
+
+void TerminalRun::runFromShell(const std::string& before, const std::string& after) {
+    tmux_->send(before + "stty -g > stty.before; sh -c 'echo $$ > pid; exec \"$0\"' " + std::string(DODUV_BINARY) +
+                " 2> stderr.txt" + after + "\r");
+}
+
 bool TerminalRun::waitForMenu() {
     const bool shown = waitUntil([&] { return menuShown(tmux_->capture()); });
     if (shown) cursorOnMenu_ = tmux_->display("#{cursor_flag}");

@@ -226,6 +226,13 @@ class TerminalRun : public ::testing::Test {
     // False when the test cannot run here (it is then skipped, or failed under DODUV_REQUIRE_ALL).
     bool startProgram(const std::string& term = "xterm-256color", const std::string& env = "",
                       const std::string& redirections = "2> stderr.txt");
+    // An interactive bash in an 80x25 pane under TERM=term in C.UTF-8 (env adds VAR=value
+    // words), its prompt shown, so that a stop stops the job and fg brings it back. False
+    // when bash is missing (skipped, or failed under DODUV_REQUIRE_ALL) or gave no prompt (failed).
+    bool startShell(const std::string& term = "xterm-256color", const std::string& env = "");
+    // Typed into that shell on one line: before, the modes to stty.before, doduv (its pid in
+    // the file pid, its errors in stderr.txt), then after.
+    void runFromShell(const std::string& before = "", const std::string& after = "");
     bool waitForMenu();
     bool waitForStatus();
     // Waits for the text at (x, y), then returns the whole screen once painting has ended.
