@@ -263,8 +263,7 @@ TEST_F(ChangesNotSaved, TerminalClosedLeavesThemInARescueCopy) {
                        hangUpIgnored ? "exit 0" : "stty -g > stty.after; exec sleep 60");
         const pid_t program = pid();
         tmux_->cmd("kill-pane");
-        ASSERT_TRUE(waitUntil([&] { return processState(program) == 0 || processState(program) == 'Z'; }))
-            << "still running after its terminal went";
+        ASSERT_TRUE(waitUntil([&] { return processEnded(program); })) << "still running after its terminal went";
         if (hangUpIgnored) {
             ASSERT_TRUE(waitForStatus());
             EXPECT_EQ(status(), "5\n");

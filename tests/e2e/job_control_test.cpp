@@ -190,12 +190,7 @@ TEST_P(EndingSignalAwayFromTheForeground, EndsItAndLeavesTheTerminalAlone) {
     if (!c.bg) {
         ASSERT_EQ(kill(doduv, SIGCONT), 0);
     }
-    EXPECT_TRUE(waitUntil(
-        [&] {
-            const char state = processState(doduv);
-            return state == 0 || state == 'Z';
-        },
-        2000ms))
+    EXPECT_TRUE(waitUntil([&] { return processEnded(doduv); }, 2000ms))
         << "still running two seconds after the signal, state " << processState(doduv);
     std::this_thread::sleep_for(200ms);
     EXPECT_EQ(hexBytes(slurp(pane)), "") << "written to the terminal from the background";
@@ -232,12 +227,7 @@ TEST_F(JobControl, TerminalClosedWhileInTheBackgroundEndsIt) {
         if (HasFatalFailure()) return;
         const pid_t doduv = pid();
         tmux_->cmd("kill-pane");
-        EXPECT_TRUE(waitUntil(
-            [&] {
-                const char state = processState(doduv);
-                return state == 0 || state == 'Z';
-            },
-            2000ms))
+        EXPECT_TRUE(waitUntil([&] { return processEnded(doduv); }, 2000ms))
             << "still running two seconds after the terminal closed";
         const std::string err = slurp(file("stderr.txt"));
         const bool hungUp = err.rfind("doduv: ended by SIGHUP", 0) == 0;
@@ -306,13 +296,7 @@ TEST_F(JobControl, EndingSignalInTheBackgroundLeavesTheShellsScreenAndModes) {
     const pid_t doduv = pid();
     ASSERT_EQ(kill(doduv, SIGTERM), 0);
     ASSERT_EQ(kill(doduv, SIGCONT), 0);
-    EXPECT_TRUE(waitUntil(
-        [&] {
-            const char state = processState(doduv);
-            return state == 0 || state == 'Z';
-        },
-        1000ms))
-        << "still running a second after SIGTERM";
+    EXPECT_TRUE(waitUntil([&] { return processEnded(doduv); }, 1000ms)) << "still running a second after SIGTERM";
     std::this_thread::sleep_for(200ms);
     EXPECT_EQ(paneModes(), shellModes) << "the dying program set its own idea of the modes";
     EXPECT_EQ(tmux_->settledCapture().raw, shellScreen.raw) << "the shell's screen was written on";

@@ -481,6 +481,11 @@ char processState(pid_t pid) {
     return close == std::string::npos || close + 2 >= stat.size() ? 0 : stat[close + 2];
 }
 
+bool processEnded(pid_t pid) {
+    const char state = processState(pid);
+    return state == 0 || state == 'Z';
+}
+
 long cpuTicks(pid_t pid) {
     const std::string stat = slurp("/proc/" + std::to_string(pid) + "/stat");
     const size_t close = stat.rfind(')');

@@ -200,6 +200,8 @@ void expectScreen(const Capture& c, const TermScreen& want, Palette p, const Leg
 
 // The state letter of /proc/PID/stat (R, S, T for stopped, Z...), or 0 when there is no such process.
 char processState(pid_t pid);
+// Gone, or a zombie: ended, whether or not its parent has reaped it yet.
+bool processEnded(pid_t pid);
 // utime + stime in clock ticks, or -1 once the process has ended (gone, or a zombie).
 long cpuTicks(pid_t pid);
 // The read() and write() calls made and the bytes written so far (syscr, syscw and wchar
