@@ -146,12 +146,6 @@ std::vector<std::string> callsAfter(const std::string& trace, size_t from) {
     return linesOf(trace.substr(from, trace.rfind('\n') + 1 - from));
 }
 
-std::string joined(const std::vector<std::string>& lines) {
-    std::string s;
-    for (const std::string& l : lines) s += l + "\n";
-    return s;
-}
-
 size_t countWith(const std::vector<std::string>& calls, const std::string& part) {
     return size_t(std::count_if(calls.begin(), calls.end(),
                                 [&](const std::string& c) { return c.find(part) != std::string::npos; }));
@@ -184,20 +178,20 @@ TEST_P(IdleScreen, MakesNoSystemCallAndABlinkingOneOnlyItsPhases) {
         // Each phase: the wait ends by its timeout, and one write shows it (the second may
         // cut a pair in two).
         const size_t timeouts = countWith(picker, "(Timeout)"), writes = countWith(picker, "write(");
-        EXPECT_GE(timeouts, 3u) << joined(picker);
-        EXPECT_LE(timeouts, 5u) << joined(picker);
-        EXPECT_LE(writes, timeouts + 1) << joined(picker);
-        EXPECT_GE(writes + 1, timeouts) << joined(picker);
-        EXPECT_EQ(writes + timeouts, picker.size()) << "calls other than the waits and the writes:\n" << joined(picker);
+        EXPECT_GE(timeouts, 3u) << joinRows(picker);
+        EXPECT_LE(timeouts, 5u) << joinRows(picker);
+        EXPECT_LE(writes, timeouts + 1) << joinRows(picker);
+        EXPECT_GE(writes + 1, timeouts) << joinRows(picker);
+        EXPECT_EQ(writes + timeouts, picker.size()) << "calls other than the waits and the writes:\n" << joinRows(picker);
     } else {
-        EXPECT_EQ(picker.size(), 0u) << "the terminal blinks: nothing to do, but\n" << joined(picker);
+        EXPECT_EQ(picker.size(), 0u) << "the terminal blinks: nothing to do, but\n" << joinRows(picker);
     }
     tmux_->send("\x1b");
     EXPECT_EQ(waitForScreen(grid_), "");
     tmux_->send("\x1b");
     ASSERT_TRUE(waitForMenu());
     const std::vector<std::string> menu = callsInASecond();
-    EXPECT_EQ(menu.size(), 0u) << "the menu woke up:\n" << joined(menu);
+    EXPECT_EQ(menu.size(), 0u) << "the menu woke up:\n" << joinRows(menu);
     quitWithoutSaving();
     expectTerminalRestored();
 }
