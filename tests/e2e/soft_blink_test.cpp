@@ -127,13 +127,14 @@ TEST_F(Blink, AGridEntryInABlinkingColourBlinks) {
     tmux_->send("\x1b[B\x1b[B\r");
     waitForText(30, 7, "Extensions And Colors");
     std::string seen;
-    const auto end = Clock::now() + 3000ms;
-    while (Clock::now() < end && seen.find("101") == std::string::npos) {
-        const std::string text = tmux_->capture().text(24, 8, 3);
-        const char phase = text == "EXE" ? '1' : text == "   " ? '0' : '?';
-        if (seen.empty() || seen.back() != phase) seen += phase;
-        std::this_thread::sleep_for(30ms);
-    }
+    waitUntil(
+        [&] {
+            const std::string text = tmux_->capture().text(24, 8, 3);
+            const char phase = text == "EXE" ? '1' : text == "   " ? '0' : '?';
+            if (seen.empty() || seen.back() != phase) seen += phase;
+            return seen.find("101") != std::string::npos;
+        },
+        3000ms);
     EXPECT_NE(seen.find("101"), std::string::npos) << seen;
     tmux_->send("\x1b");
     ASSERT_TRUE(waitForMenu());
@@ -182,7 +183,8 @@ TEST_P(IdleScreen, MakesNoSystemCallAndABlinkingOneOnlyItsPhases) {
         EXPECT_LE(timeouts, 5u) << joinRows(picker);
         EXPECT_LE(writes, timeouts + 1) << joinRows(picker);
         EXPECT_GE(writes + 1, timeouts) << joinRows(picker);
-        EXPECT_EQ(writes + timeouts, picker.size()) << "calls other than the waits and the writes:\n" << joinRows(picker);
+        EXPECT_EQ(writes + timeouts, picker.size()) << "calls other than the waits and the writes:\n"
+                                                    << joinRows(picker);
     } else {
         EXPECT_EQ(picker.size(), 0u) << "the terminal blinks: nothing to do, but\n" << joinRows(picker);
     }
