@@ -132,20 +132,6 @@ class ConcurrentSaves : public StraceRun {
     bool waiting(const std::string& name) const {
         return waitUntil([&] { return waited(name); }, 10000ms);
     }
-    // doduv with these arguments in the run directory, with no terminal and PATH empty,
-    // under the prefix's words.
-    std::unique_ptr<StartedProcess> startDoduv(std::vector<std::string> args, const std::string& prefix = "") const {
-        std::vector<std::string> argv;
-        std::istringstream words(prefix);
-        for (std::string w; words >> w;) argv.push_back(w);
-        argv.push_back(DODUV_BINARY);
-        argv.insert(argv.end(), args.begin(), args.end());
-        const char* asan = std::getenv("ASAN_OPTIONS");
-        // LeakSanitizer cannot run under ptrace.
-        const std::string noLeakCheck =
-            std::string("ASAN_OPTIONS=") + (asan ? asan + std::string(":") : "") + "detect_leaks=0";
-        return std::make_unique<StartedProcess>(argv, ProcessOptions{.dir = runDir(), .env = {"PATH=", noLeakCheck}});
-    }
     // strace's words that answer every pause at once, so that a wait for a lock takes no
     // time, recording the pauses into the case's file name; more: calls to trace too (any
     // call injected must be traced).
@@ -219,7 +205,7 @@ TEST_F(ConcurrentSaves, TwentySetRunsAtOnceAllLandOnTheCopyAndTheInPlacePath) {
             for (int i = 2; i <= 21; ++i) runs.push_back(startSet(entryPairs(i)));
             const auto running = [&] {
                 for (const auto& run : runs)
-                    if (const char state = processState(run->pid()); state != 0 && state != 'Z') return true;
+                    if (!processEnded(run->pid())) return true;
                 return false;
             };
             int reads = 0;

@@ -312,22 +312,29 @@ void FaultRun::expectEnd(const RunEnd& run, const Expected& want) const {
     }
 }
 
+std::unique_ptr<StartedProcess> FaultRun::startDoduv(const std::vector<std::string>& args, const std::string& prefix,
+                                                     const std::vector<std::string>& env) const {
+    std::vector<std::string> argv;
+    std::istringstream words(prefix);
+    for (std::string w; words >> w;) argv.push_back(w);
+    argv.push_back(DODUV_BINARY);
+    argv.insert(argv.end(), args.begin(), args.end());
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    // LeakSanitizer cannot run under ptrace.
+    std::vector<std::string> fullEnv = {
+        "PATH=", std::string("ASAN_OPTIONS=") + (asan ? asan + std::string(":") : "") + "detect_leaks=0"};
+    fullEnv.insert(fullEnv.end(), env.begin(), env.end());
+    return std::make_unique<StartedProcess>(argv, ProcessOptions{.dir = runDir(), .env = fullEnv});
+}
+
 std::unique_ptr<StartedProcess> FaultRun::startSet(const std::vector<std::string>& pairs, const std::string& prefix,
                                                    const std::string& file) const {
     std::filesystem::create_directory(setTemporaryDir());
     chmod(setTemporaryDir().c_str(), 01777);
-    std::vector<std::string> argv;
-    std::istringstream words(prefix);
-    for (std::string w; words >> w;) argv.push_back(w);
-    argv.insert(argv.end(), {DODUV_BINARY, "--set"});
-    argv.insert(argv.end(), pairs.begin(), pairs.end());
-    if (!file.empty()) argv.push_back(file);
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    // LeakSanitizer cannot run under ptrace.
-    const std::string noLeakCheck =
-        std::string("ASAN_OPTIONS=") + (asan ? asan + std::string(":") : "") + "detect_leaks=0";
-    return std::make_unique<StartedProcess>(
-        argv, ProcessOptions{.dir = runDir(), .env = {"PATH=", "TMPDIR=" + setTemporaryDir(), noLeakCheck}});
+    std::vector<std::string> args = {"--set"};
+    args.insert(args.end(), pairs.begin(), pairs.end());
+    if (!file.empty()) args.push_back(file);
+    return startDoduv(args, prefix, {"TMPDIR=" + setTemporaryDir()});
 }
 
 RunEnd FaultRun::ended(StartedProcess& p) const {

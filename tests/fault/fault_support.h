@@ -146,8 +146,11 @@ class FaultRun : public TerminalRun {
     // The rescue copies in dir.
     static std::vector<std::string> rescuesIn(const std::string& dir);
 
-    // doduv --set PAIRS FILE (no FILE when empty) started in the run directory, with no
-    // terminal, PATH empty and TMPDIR the case's own, run by prefix's words (strace, setpriv ...).
+    // doduv with these arguments started in the run directory, with no terminal and PATH
+    // empty, run by prefix's words (strace, setpriv ...); env adds VAR=value words.
+    std::unique_ptr<StartedProcess> startDoduv(const std::vector<std::string>& args, const std::string& prefix = "",
+                                               const std::vector<std::string>& env = {}) const;
+    // doduv --set PAIRS FILE (no FILE when empty) so started, with TMPDIR the case's own.
     std::unique_ptr<StartedProcess> startSet(const std::vector<std::string>& pairs, const std::string& prefix = "",
                                              const std::string& file = "VX.CFG") const;
     RunEnd ended(StartedProcess& p) const;
