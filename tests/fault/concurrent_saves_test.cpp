@@ -561,9 +561,7 @@ TEST_F(ReadOnlyUsersAsRoot, AReadersFlockHoldsUpNoSave) {
                 if (inPlace) {
                     ASSERT_EQ(link(config().c_str(), (runDir() + "/other").c_str()), 0);
                 }
-                std::vector<std::string> argv;
-                std::istringstream words(asNobody());
-                for (std::string w; words >> w;) argv.push_back(w);
+                std::vector<std::string> argv = wordsOf(asNobody());
                 // The lock stays with the descriptor sleep inherits: one process to end.
                 argv.insert(argv.end(),
                             {"/bin/sh", "-c", std::string("exec 3< VX.CFG && flock ") + kind + " 3 && exec sleep 60"});

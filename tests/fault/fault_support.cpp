@@ -314,9 +314,7 @@ void FaultRun::expectEnd(const RunEnd& run, const Expected& want) const {
 
 std::unique_ptr<StartedProcess> FaultRun::startDoduv(const std::vector<std::string>& args, const std::string& prefix,
                                                      const std::vector<std::string>& env) const {
-    std::vector<std::string> argv;
-    std::istringstream words(prefix);
-    for (std::string w; words >> w;) argv.push_back(w);
+    std::vector<std::string> argv = wordsOf(prefix);
     argv.push_back(DODUV_BINARY);
     argv.insert(argv.end(), args.begin(), args.end());
     const char* asan = std::getenv("ASAN_OPTIONS");

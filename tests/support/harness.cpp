@@ -29,6 +29,13 @@ std::vector<std::string> linesOf(const std::string& text) {
     return lines;
 }
 
+std::vector<std::string> wordsOf(const std::string& text) {
+    std::vector<std::string> words;
+    std::istringstream in(text);
+    for (std::string w; in >> w;) words.push_back(w);
+    return words;
+}
+
 std::string temporaryFile(const std::string& prefix) {
     std::string path = temporaryBase() + "/" + prefix + "-XXXXXX";
     const int fd = mkstemp(path.data());

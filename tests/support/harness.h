@@ -55,6 +55,8 @@ constexpr uint8_t attr(int fg, int bg, bool blink = false) { return uint8_t(fg |
 
 // The lines of a text, each without its line feed.
 std::vector<std::string> linesOf(const std::string& text);
+// The words of a text, as a shell splits unquoted words: at every run of blanks.
+std::vector<std::string> wordsOf(const std::string& text);
 // A new empty file under $TMPDIR (else /tmp), its name starting with prefix; the caller removes it.
 std::string temporaryFile(const std::string& prefix);
 // The names in a directory, sorted; none when it cannot be read.
