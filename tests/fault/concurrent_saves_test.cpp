@@ -10,7 +10,6 @@
 // which holds up no save; and a file system that keeps no locks.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,6 +24,7 @@
 
 #include "fault/fault_support.h"
 #include "support/harness.h"
+#include "support/held_lock.h"
 #include "support/lock_pauses.h"
 #include "support/skip.h"
 
@@ -363,8 +363,8 @@ TEST_F(ConcurrentSaves, EditorsSaveAndSetAtOnce) {
 // are in the terminal's input when the lock is let go, and once the program has ended the
 // shell finds none of them.
 TEST_F(ConcurrentSaves, EditorsSaveWaitingForALockSaysSoAndTheKeysTypedMeanwhileDoNotReachTheShell) {
-    const int holder = open(file("VX.CFG").c_str(), O_RDWR | O_CLOEXEC);
-    ASSERT_TRUE(lockRange(holder, F_WRLCK, writersByte, 1)) << std::strerror(errno);
+    HeldLock holder(file("VX.CFG"), {writersByte, 1});
+    ASSERT_TRUE(holder.held());
     // After the program, whatever input the terminal still holds goes to typed.txt.
     tmux_->start(paneScript("export TERM=xterm-256color LANG=C.UTF-8 LC_ALL=C.UTF-8", "2> stderr.txt",
                             "stty -g > stty.after; stty -icanon min 0 time 10; cat > typed.part; "
@@ -388,7 +388,7 @@ TEST_F(ConcurrentSaves, EditorsSaveWaitingForALockSaysSoAndTheKeysTypedMeanwhile
     EXPECT_TRUE(waitUntil([&] { return ioctl(tty, FIONREAD, &queued) == 0 && queued == int(typed.size()); }))
         << queued << " bytes queued";
     close(tty);
-    close(holder);
+    holder.release();
     ASSERT_TRUE(waitForStatus());
     EXPECT_EQ(status(), "0\n") << slurp(file("stderr.txt"));
     EXPECT_EQ(slurp(file("VX.CFG")), defaultConfigWith({{27, "<DIR>"}}));
@@ -403,8 +403,8 @@ TEST_F(ConcurrentSaves, EditorsSaveWaitingForALockSaysSoAndTheKeysTypedMeanwhile
 // wait's pauses, none of them zero, which strace answers at once so the wait takes none.
 TEST_F(ConcurrentSaves, LockHeldLongerThanWritersAndReadersWait) {
     newCase();
-    const int holder = open(config().c_str(), O_RDWR | O_CLOEXEC);
-    ASSERT_TRUE(lockRange(holder, F_WRLCK, writersByte, 1)) << std::strerror(errno);
+    HeldLock holder(config(), {writersByte, 1});
+    ASSERT_TRUE(holder.held());
     const std::string readDir = caseFile("read"), read = readDir + "/VX.CFG";
     std::filesystem::create_directory(readDir);
     TempDir::write(read, oldConfig());
@@ -422,7 +422,7 @@ TEST_F(ConcurrentSaves, LockHeldLongerThanWritersAndReadersWait) {
     const ProcessResult printEnd = print->finish();
     ASSERT_TRUE(editor->waitForEnd());
     ASSERT_TRUE(loader->waitForEnd());
-    close(holder);
+    holder.release();
     rewriter.finish();
 
     EXPECT_EQ(setEnd.status, lockTimedOut);
@@ -460,8 +460,8 @@ TEST_F(ConcurrentSaves, DirectoryLockedLongerThanReadersAndCreatorsWait) {
         SCOPED_TRACE(standIn ? "the stand-in there" : "no file there");
         newCase(false);
         if (standIn) TempDir::write(config(), "");
-        const int holder = open(runDir().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        ASSERT_EQ(flock(holder, LOCK_EX | LOCK_NB), 0) << std::strerror(errno);
+        HeldLock holder(runDir());
+        ASSERT_TRUE(holder.held());
         const std::string report =
             std::string("doduv: VX.CFG: ") + (standIn ? "cannot read it" : "cannot create it") +
             ": its directory is still locked by another run creating the file after 10 seconds (error 11)\n";
@@ -479,7 +479,7 @@ TEST_F(ConcurrentSaves, DirectoryLockedLongerThanReadersAndCreatorsWait) {
             EXPECT_EQ(printEnd.err, report);
             traced.push_back("print");
         }
-        close(holder);
+        holder.release();
         EXPECT_EQ(setEnd.exitCode(), lockTimedOut);
         EXPECT_EQ(editor->status(), lockTimedOut);
         EXPECT_EQ(editor->err(), report);

@@ -25,15 +25,19 @@ class HeldLock {
         l.l_whence = SEEK_SET;
         l.l_start = range.start;
         l.l_len = range.length;
-        EXPECT_EQ(fcntl(fd_, F_OFD_SETLK, &l), 0) << std::strerror(errno);
+        held_ = fcntl(fd_, F_OFD_SETLK, &l) == 0;
+        EXPECT_TRUE(held_) << std::strerror(errno);
     }
     explicit HeldLock(const std::string& dir) : fd_(open(dir.c_str(), O_RDONLY | O_CLOEXEC)) {
-        EXPECT_EQ(flock(fd_, LOCK_EX | LOCK_NB), 0) << std::strerror(errno);
+        held_ = flock(fd_, LOCK_EX | LOCK_NB) == 0;
+        EXPECT_TRUE(held_) << std::strerror(errno);
     }
     ~HeldLock() { release(); }
     HeldLock(const HeldLock&) = delete;
     HeldLock& operator=(const HeldLock&) = delete;
     int fd() const { return fd_; }
+    // Whether the lock was taken: a test whose precondition it is stops at once without it.
+    bool held() const { return held_; }
     void release() {
         if (fd_ >= 0) close(fd_);
         fd_ = -1;
@@ -41,6 +45,7 @@ class HeldLock {
 
    private:
     int fd_;
+    bool held_ = false;
 };
 
 }  // namespace doduv::test

@@ -253,7 +253,7 @@ TEST(QuitPrompt, SaveThatWaitsForAnotherWritersLockSaysSoOnTheBottomRow) {
     TempDir dir;
     TempDir::write(dir.file("VX.CFG"), newFileConfig());
     HeldLock other("VX.CFG", writersRange);
-    ASSERT_FALSE(HasFailure()) << "precondition: the writers' range is held";
+    ASSERT_TRUE(other.held()) << "precondition: the writers' range is held";
     std::vector<CellBuffer> shown;
     t.terminal.onShow = [&](const Console& con) {
         shown.push_back(con.screenCells);
