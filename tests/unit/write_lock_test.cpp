@@ -38,10 +38,6 @@ namespace {
 
 class WriteLocks : public StorageScratch {};
 
-int countOf(const std::vector<std::string>& calls, const char* op) {
-    return int(std::count(calls.begin(), calls.end(), op));
-}
-
 // The edited settings' file as the save writes it, with sortKey E.
 const std::string savedSortKeyE = fileOf(withLine(withLine(withLine(defaultLines(), 4, "1"), 10, "E"), 27, "<DIR>"));
 
@@ -49,7 +45,7 @@ const std::string savedSortKeyE = fileOf(withLine(withLine(withLine(defaultLines
 // VX.CFG, then lets go of the old one's lock.
 void renameInAtTheSecondTry(FailingFiles& files, HeldLock& other, const std::string& bytes) {
     files.before = [&files, &other, bytes](const std::string& op) {
-        if (op != "fcntlLock" || countOf(files.calls, "fcntlLock") != 2) return;
+        if (op != "fcntlLock" || files.count("fcntlLock") != 2) return;
         TempDir::write("theirs", bytes);
         std::filesystem::rename("theirs", "VX.CFG");
         other.release();
@@ -64,13 +60,13 @@ TEST_F(WriteLocks, SaveWaitsForAnotherWritersLockThenLandsSayingSoOnce) {
     FailingFiles files;
     int told = 0;
     files.before = [&](const std::string& op) {
-        if (op == "fcntlLock" && countOf(files.calls, "fcntlLock") == 3) {
+        if (op == "fcntlLock" && files.count("fcntlLock") == 3) {
             EXPECT_EQ(told, 1) << "the wait was not told as it began";
             other.release();
         }
     };
     saveConfig(t.file.configPath, t.file.asRead, t.program.settings, files, nullptr, [&] { ++told; });
-    EXPECT_EQ(countOf(files.calls, "fcntlLock"), 3);
+    EXPECT_EQ(files.count("fcntlLock"), 3);
     EXPECT_EQ(told, 1);
     EXPECT_EQ(TempDir::read("VX.CFG"), savedFile);
     EXPECT_EQ(nameSet(dir.path()), Names({"VX.CFG"}));
@@ -107,12 +103,12 @@ TEST_F(WriteLocks, SetsLockFollowsARenameAndTheSaveWritesThroughIt) {
     LoadedConfig loaded = loadConfigAt("VX.CFG", files, &lock);
     EXPECT_EQ(loaded.settings.sortKey, 'E');
     EXPECT_TRUE(lock.covers(statOf("VX.CFG")));
-    EXPECT_EQ(countOf(files.calls, "open"), 2) << "the file waited on, then the one renamed in";
-    const int opened = countOf(files.calls, "open"), locks = countOf(files.calls, "fcntlLock");
+    EXPECT_EQ(files.count("open"), 2) << "the file waited on, then the one renamed in";
+    const int opened = files.count("open"), locks = files.count("fcntlLock");
     loaded.settings.borderColor = 1;
     saveConfig(loaded.path, loaded.asRead, loaded.settings, files, &lock);
-    EXPECT_EQ(countOf(files.calls, "open"), opened + 1) << "only the directory, for its sync";
-    EXPECT_EQ(countOf(files.calls, "fcntlLock"), locks);
+    EXPECT_EQ(files.count("open"), opened + 1) << "only the directory, for its sync";
+    EXPECT_EQ(files.count("fcntlLock"), locks);
     EXPECT_EQ(TempDir::read("VX.CFG"), savedSortKeyE);
 }
 
@@ -127,14 +123,14 @@ TEST_F(WriteLocks, ReaderWaitsForARewriteInPlaceAndReadsTheFileItLeft) {
     ASSERT_EQ(pwrite(other.fd(), theirs.data(), half, 0), ssize_t(half));
     FailingFiles files;
     files.before = [&](const std::string& op) {
-        if (op != "fcntlLock" || countOf(files.calls, "fcntlLock") != 2) return;
+        if (op != "fcntlLock" || files.count("fcntlLock") != 2) return;
         ASSERT_EQ(pwrite(other.fd(), theirs.data() + half, theirs.size() - half, off_t(half)),
                   ssize_t(theirs.size() - half));
         ASSERT_EQ(ftruncate(other.fd(), off_t(theirs.size())), 0);
         other.release();
     };
     const ConfigRead read = readConfigFile("VX.CFG", files);
-    EXPECT_EQ(countOf(files.calls, "fcntlLock"), 2);
+    EXPECT_EQ(files.count("fcntlLock"), 2);
     EXPECT_EQ(read.settings.sortKey, 'E');
     EXPECT_EQ(read.settings.extColors[1].ext, "THEIR");
     EXPECT_EQ(read.asRead.size, off_t(theirs.size()));
@@ -192,7 +188,7 @@ TEST_F(WriteLocks, WhereTheFileSystemKeepsNoLocksEveryoneGoesOnWithout) {
             EXPECT_EQ(TempDir::read("VX.CFG"), savedSortKeyE);
             // --set's lock, its read's and the read's letting go, then the save's own writers'
             // lock (none was held) and, in place, the rewrite's.
-            EXPECT_EQ(countOf(forSet.calls, "fcntlLock"), inPlace ? 5 : 4);
+            EXPECT_EQ(forSet.count("fcntlLock"), inPlace ? 5 : 4);
         }
     }
 }
@@ -249,11 +245,11 @@ TEST_F(WriteLocks, LastFallbackOfTheCreationWaitsForTheDirectorysLock) {
     HeldLock other(dir.path());
     FailingFiles files({{"link", EPERM}, {"renameNoReplace", EINVAL}});
     files.before = [&](const std::string& op) {
-        if (op == "flock" && countOf(files.calls, "flock") == 2) other.release();
+        if (op == "flock" && files.count("flock") == 2) other.release();
     };
     ASSERT_TRUE(createNewFile("VX.CFG", newFileConfig(), files));
-    EXPECT_EQ(countOf(files.calls, "flock"), 2);
-    EXPECT_EQ(countOf(files.calls, "rename"), 1);
+    EXPECT_EQ(files.count("flock"), 2);
+    EXPECT_EQ(files.count("rename"), 1);
     EXPECT_EQ(TempDir::read("VX.CFG"), newFileConfig());
     EXPECT_EQ(nameSet(dir.path()), Names({"VX.CFG"}));
 }
@@ -265,7 +261,7 @@ TEST_F(WriteLocks, CreationWhoseDirectoryLockFailsCreatesNothing) {
     const ProgramExit e = stopOf([&] { createNewFile("VX.CFG", newFileConfig(), files); });
     EXPECT_EQ(e.code, EIO);
     EXPECT_EQ(e.message, "doduv: VX.CFG: cannot create it: " + errorTail(EIO));
-    EXPECT_EQ(countOf(files.calls, "rename"), 0);
+    EXPECT_EQ(files.count("rename"), 0);
     EXPECT_EQ(nameSet(dir.path()), Names({}));
 }
 
