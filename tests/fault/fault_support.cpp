@@ -277,7 +277,7 @@ void FaultRun::expectEnd(const RunEnd& run, const Expected& want) const {
     const std::string dir = path.parent_path().string();
     std::vector<std::string> allowed = want.alsoThere;
     allowed.insert(allowed.end(), {path.filename().string(), "VX.CFG", "fill"});
-    const std::vector<std::string> beside = rescuesIn(dir), temporary = rescuesIn(run.temporaryDir);
+    const std::vector<std::string> beside = unsavedCopiesIn(dir), temporary = unsavedCopiesIn(run.temporaryDir);
     const bool reportRead = run.reportRead;
     if (want.rescue == Rescue::none || want.rescue == Rescue::nowhere) {
         EXPECT_EQ(beside.size() + temporary.size(), 0u) << "a rescue copy where none was to be";
@@ -357,13 +357,6 @@ void StraceRun::SetUp() {
     if (IsSkipped() || HasFatalFailure()) return;
     strace_ = usableStrace();
     if (strace_.empty()) DODUV_SKIP("strace is not installed or cannot trace here (no ptrace)");
-}
-
-std::vector<std::string> FaultRun::rescuesIn(const std::string& dir) {
-    std::vector<std::string> out;
-    for (const std::string& name : namesIn(dir))
-        if (name.rfind("VX.CFG.unsaved-", 0) == 0) out.push_back(name);
-    return out;
 }
 
 bool FaultRun::tmpfsCase(const std::string& size) {

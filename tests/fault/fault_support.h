@@ -143,8 +143,6 @@ class FaultRun : public TerminalRun {
     void expectRun(const DoduvPane& run, const Expected& expected) const;
     // The file, the exit code, the report and the rescue copies, as for any run.
     void expectEnd(const RunEnd& end, const Expected& expected) const;
-    // The rescue copies in dir.
-    static std::vector<std::string> rescuesIn(const std::string& dir);
 
     // doduv with these arguments started in the run directory, with no terminal and PATH
     // empty, run by prefix's words (strace, setpriv ...); env adds VAR=value words.

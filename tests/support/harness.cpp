@@ -52,6 +52,13 @@ std::vector<std::string> namesIn(const std::string& dir) {
     return names;
 }
 
+std::vector<std::string> unsavedCopiesIn(const std::string& dir) {
+    std::vector<std::string> copies;
+    for (const std::string& name : namesIn(dir))
+        if (name.rfind("VX.CFG.unsaved-", 0) == 0) copies.push_back(name);
+    return copies;
+}
+
 ino_t inodeOf(const std::string& path) {
     struct stat st {};
     return stat(path.c_str(), &st) == 0 ? st.st_ino : 0;

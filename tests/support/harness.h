@@ -61,6 +61,8 @@ std::vector<std::string> wordsOf(const std::string& text);
 std::string temporaryFile(const std::string& prefix);
 // The names in a directory, sorted; none when it cannot be read.
 std::vector<std::string> namesIn(const std::string& dir);
+// The rescue copies among them (VX.CFG.unsaved-XXXXXX), sorted.
+std::vector<std::string> unsavedCopiesIn(const std::string& dir);
 // 0 when there is no such file.
 ino_t inodeOf(const std::string& path);
 // Writes a file of size bytes: head, then a hole that reads as zeros. False when it cannot.

@@ -232,8 +232,7 @@ TEST_F(WriteLocks, AnyOtherErrorOfALockIsAFailureOfTheFile) {
                 << e.message;
             expectRescue(e.message, "", savedFile);
             EXPECT_EQ(TempDir::read("VX.CFG"), oldFile);
-            for (const std::string& name : nameSet(dir.path()))
-                if (name.rfind("VX.CFG.unsaved-", 0) == 0) std::filesystem::remove(name);
+            for (const std::string& name : unsavedCopiesIn(dir.path())) std::filesystem::remove(name);
         }
     }
 }
