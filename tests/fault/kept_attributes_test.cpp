@@ -113,10 +113,7 @@ TEST_F(KeptAttributesAsRoot, DefaultFileTakesTheDirectorysDefaultAcl) {
     EXPECT_EQ(shell("cd " + shellQuoted(runDir()) + " && getfacl --omit-header VX.CFG"), touched);
     expectEnd(runSet({"sortKey=E"}, nobody_), {0, {Content::other}});
     // The default file as a save writes it (line 27 <DIR>), line 10 changed.
-    std::string saved = freshConfig();
-    saved.replace(saved.find("\r\nN\r\n"), 5, "\r\nE\r\n");
-    saved.replace(saved.find("99999\r\n\r\n"), 9, "99999\r\n<DIR>\r\n");
-    EXPECT_EQ(slurp(config()), saved);
+    EXPECT_EQ(slurp(config()), defaultConfigWith({{10, "E"}, {27, "<DIR>"}}));
 }
 
 // A write by a user without CAP_FSETID clears the set-user-ID bit, and any write the file
