@@ -32,6 +32,11 @@ const char* nameOf(Content c);
 
 // Runs a command through sh; true when it exits 0.
 bool succeeds(const std::string& command);
+// A command run when it goes out of scope, after a failed assertion too.
+struct Undo {
+    std::string command;
+    ~Undo() { succeeds(command); }
+};
 bool isRoot();
 // The tool's path as command -v gives it, or empty.
 std::string toolPath(const std::string& name);

@@ -109,10 +109,7 @@ TEST_F(UnwritableFileAsRoot, AnImmutableOrAppendOnlyFileIsSaidToBeSo) {
         newCase();
         if (!succeeds("chattr +" + std::string(flag) + " " + shellQuoted(config()) + " 2>/dev/null"))
             DODUV_SKIP("the file system of " << dir_ << " has no such flag");
-        struct Cleared {
-            std::string path;
-            ~Cleared() { succeeds("chattr -i -a " + shellQuoted(path)); }
-        } cleared{config()};
+        const Undo cleared{"chattr -i -a " + shellQuoted(config())};
         const auto run = start(runDir());
         expectNotice(*run, 3, "It Is Immutable Or Append-Only.", 4);
         expectKeyGoesOn(*run);
