@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -96,6 +97,14 @@ std::string ownerOf(const std::string& path) {
     struct stat st {};
     if (stat(path.c_str(), &st) != 0) return "(none)";
     return std::to_string(st.st_uid) + ":" + std::to_string(st.st_gid);
+}
+
+std::string capabilityOf(const std::string& path) {
+    unsigned char value[64];
+    const ssize_t n = getxattr(path.c_str(), "security.capability", value, sizeof value);
+    std::string hex;
+    for (ssize_t i = 0; i < n; ++i) hex += "0123456789abcdef"[value[i] >> 4], hex += "0123456789abcdef"[value[i] & 15];
+    return n > 0 ? "0x" + hex : "";
 }
 
 std::string savedWith(int n, const std::string& text) {

@@ -44,6 +44,10 @@ std::string toolPath(const std::string& name);
 std::string usableStrace();
 std::string modeOf(const std::string& path);   // the permission bits in octal, as stat -c %a
 std::string ownerOf(const std::string& path);  // "uid:gid"
+// cap_net_bind_service+ep, as setcap writes it (revision 2), in setfattr's hex.
+inline const std::string netBindCapability = "0x0100000200040000000000000000000000000000";
+// The file's security.capability in the same hex, or empty when it has none.
+std::string capabilityOf(const std::string& path);
 // savedConfig() with line n (1-based) replaced.
 std::string savedWith(int n, const std::string& text);
 
