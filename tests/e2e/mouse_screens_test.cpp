@@ -73,10 +73,8 @@ class ClicksAsKeys : public TerminalRun {
         else
             TempDir::write((keysDir_ / "VX.CFG").string(), defaultConfig());
         const std::string env = "export TERM=xterm-256color LANG=C.UTF-8 LC_ALL=C.UTF-8";
-        // LeakSanitizer cannot run under a tracer.
-        tmux_->start(paneScript(env + " ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0", "2> stderr.txt",
-                                "exec sleep 60", "strace -o trace.txt -xx -s 4096 -e trace=openat,read"),
-                     cols, rows);
+        tmux_->start(paneScript(env + " " + noLeakCheck, "2> stderr.txt", "exec sleep 60", terminalReadsTraced), cols,
+                     rows);
         keysPane_ = std::make_unique<Tmux>(keysDir_.string());
         keysPane_->start(paneScript(env, "2> stderr.txt", "exec sleep 60"), cols, rows);
         const auto started = [&](const Tmux& pane) {

@@ -52,11 +52,8 @@ class SplitReport : public TerminalRun {
             if (!startShell(term, "LANG=C.UTF-8")) return;
             runFromShell();
         } else {
-            // LeakSanitizer cannot run under a tracer.
-            tmux_->start(paneScript(
-                "export " + env + (traced_ ? " ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" : ""),
-                "2> stderr.txt", "stty -g > stty.after; exec sleep 60",
-                traced_ ? "strace -o trace.txt -xx -s 4096 -e trace=openat,read" : ""));
+            tmux_->start(paneScript("export " + env + (traced_ ? " " + noLeakCheck : ""), "2> stderr.txt",
+                                    "stty -g > stty.after; exec sleep 60", traced_ ? terminalReadsTraced : ""));
         }
         ASSERT_TRUE(waitForMenu()) << tmux_->capture().raw;
         ASSERT_EQ(tmux_->display("#{mouse_any_flag}"), "1") << "precondition: the terminal was asked for reports";

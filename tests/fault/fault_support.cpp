@@ -115,9 +115,7 @@ std::string savedWith(int n, const std::string& text) {
 }
 
 DoduvPane::Options DoduvPane::underStrace(const std::string& strace, const std::string& arguments) {
-    return Options()
-        .withPrefix(strace + " -f " + arguments)
-        .withEnv("ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0");
+    return Options().withPrefix(strace + " -f " + arguments).withEnv(noLeakCheck);
 }
 
 DoduvPane::DoduvPane(const std::string& recordDir, const std::string& runDir, const Options& o)

@@ -136,6 +136,11 @@ std::string x10(int code, int x, int y);
 // What a program read from its terminal, one string a read() call, from a trace strace
 // wrote with -xx -e trace=openat,read: the reads of the descriptor /dev/tty was opened on.
 std::vector<std::string> terminalReads(const std::string& trace);
+// The prefix that runs doduv under such a trace, written to trace.txt in the pane's directory.
+inline const std::string terminalReadsTraced = "strace -o trace.txt -xx -s 4096 -e trace=openat,read";
+// For a pane's shell: LeakSanitizer, which cannot run under a tracer, told not to check, the
+// rest of ASAN_OPTIONS kept.
+inline const std::string noLeakCheck = "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0";
 
 bool quitPromptShown(const Capture& c);
 
