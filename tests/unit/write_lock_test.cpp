@@ -158,11 +158,10 @@ TEST_F(WriteLocks, ALockThatOutlastsTheWaitIsToldByItsHoldersKind) {
     EXPECT_EQ(lockTimedOutReport(), "cannot lock it: still locked by another writer after 10 seconds");
 }
 
-// Every lock refused: the writers' range of the save and of --set, the content range of the
-// reads and of a rewrite in place.
-std::vector<FailingFiles::Fault> everyLockFailing(int err) {
+// Every try refused with err, for as many tries as any wait makes.
+std::vector<FailingFiles::Fault> everyTry(const std::string& op, int err) {
     std::vector<FailingFiles::Fault> faults;
-    for (int nth = 1; nth <= 8; ++nth) faults.push_back({"fcntlLock", err, nth});
+    for (int nth = 1; nth <= 1000; ++nth) faults.push_back({op, err, nth});
     return faults;
 }
 
@@ -172,7 +171,7 @@ TEST_F(WriteLocks, WhereTheFileSystemKeepsNoLocksEveryoneGoesOnWithout) {
             SCOPED_TRACE(std::string(std::strerror(err)) + (inPlace ? ", in place" : ", by copy"));
             TempDir dir;
             TestProgram t;
-            FailingFiles files(everyLockFailing(err));
+            FailingFiles files(everyTry("fcntlLock", err));
             TempDir::write("VX.CFG", oldFile);
             if (inPlace) std::filesystem::create_hard_link("VX.CFG", "other");
             load(t, files);
@@ -180,7 +179,7 @@ TEST_F(WriteLocks, WhereTheFileSystemKeepsNoLocksEveryoneGoesOnWithout) {
             save(t, files);
             EXPECT_EQ(TempDir::read("VX.CFG"), savedFile);
 
-            FailingFiles forSet(everyLockFailing(err));
+            FailingFiles forSet(everyTry("fcntlLock", err));
             WriteLock lock(forSet);
             LoadedConfig loaded = loadConfigAt("VX.CFG", forSet, &lock);
             loaded.settings.sortKey = 'E';
@@ -281,13 +280,6 @@ class InstantPauses : public FailingFiles {
         return -1;
     }
 };
-
-// Every try refused with err, for as many tries as any wait makes.
-std::vector<FailingFiles::Fault> everyTry(const std::string& op, int err) {
-    std::vector<FailingFiles::Fault> faults;
-    for (int nth = 1; nth <= 1000; ++nth) faults.push_back({op, err, nth});
-    return faults;
-}
 
 // A writer's lock on the writers' range or the content, a creator's on the directory, tries
 // a signal cuts short (EINTR, as a lock on FUSE may answer) and pauses a signal cuts short:
