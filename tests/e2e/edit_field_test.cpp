@@ -196,9 +196,7 @@ TEST_F(FieldFromShell, TheUnderlineIsTakenBackAtAStopAndAnEndingSignalAndGivenAg
     ASSERT_TRUE(waitUntil(fieldCursor)) << tmux_->capture().raw;
     ASSERT_TRUE(waitUntil([&] { return shapesIn(slurp(output)) == "U"; })) << hexBytes(slurp(output));
 
-    ASSERT_EQ(kill(pid(), SIGTSTP), 0);
-    ASSERT_TRUE(waitUntil([&] { return processState(pid()) == 'T'; })) << "not stopped";
-    ASSERT_TRUE(waitUntil([&] { return tmux_->capture().raw.find("Stopped") != std::string::npos; }));
+    ASSERT_NO_FATAL_FAILURE(stopFromOutside(SIGTSTP));
     EXPECT_EQ(shapesIn(slurp(output)), "UO") << "the shell's prompt with the underline left on";
     ASSERT_TRUE(waitForStatus());  // the shell's 148 for the stop
     std::filesystem::remove(file("status"));

@@ -61,11 +61,8 @@ class JobControl : public TerminalRun {
     // Stopped from outside and back at the shell's prompt, with the shell's modes; after
     // SIGTSTP with the shell's screen too, after SIGSTOP (no handler runs) on the program's.
     void stop(int sig = SIGTSTP) {
-        const size_t stopsBefore = countOf(tmux_->capture().raw, "Stopped");
-        ASSERT_EQ(kill(pid(), sig), 0);
-        ASSERT_TRUE(waitUntil([&] { return processState(pid()) == 'T'; })) << "not stopped";
-        ASSERT_TRUE(waitUntil([&] { return countOf(tmux_->capture().raw, "Stopped") > stopsBefore; }))
-            << tmux_->capture().raw;
+        stopFromOutside(sig);
+        if (HasFatalFailure()) return;
         EXPECT_EQ(tmux_->display("#{alternate_on} #{cursor_flag} #{keypad_flag}"), sig == SIGSTOP ? "1 0 1" : "0 1 0")
             << "precondition: the stop's own handler runs for SIGTSTP, none for SIGSTOP";
     }
@@ -131,11 +128,6 @@ class JobControl : public TerminalRun {
         ASSERT_TRUE(waitUntil([&] { return !slurp(file("stty.after")).empty(); }));
         EXPECT_EQ(slurp(file("stty.after")), slurp(file("stty.before")));
         EXPECT_EQ(slurp(file("stderr.txt")), "");
-    }
-    static size_t countOf(const std::string& s, const std::string& part) {
-        size_t n = 0;
-        for (size_t at = s.find(part); at != std::string::npos; at = s.find(part, at + 1)) ++n;
-        return n;
     }
     Capture menu_;
 };

@@ -214,9 +214,7 @@ TEST_F(Blink, GoesOnAfterAStopAndAfterTheTooSmallMessage) {
     ASSERT_TRUE(openPicker()) << tmux_->capture().raw;
     EXPECT_NE(phasesOver(3000ms, "101").find("101"), std::string::npos);
 
-    ASSERT_EQ(kill(pid(), SIGTSTP), 0);
-    ASSERT_TRUE(waitUntil([&] { return processState(pid()) == 'T'; })) << "not stopped";
-    ASSERT_TRUE(waitUntil([&] { return tmux_->capture().raw.find("Stopped") != std::string::npos; }));
+    ASSERT_NO_FATAL_FAILURE(stopFromOutside(SIGTSTP));
     tmux_->send("fg\r");
     ASSERT_TRUE(waitUntil([&] { return firstDifferenceIn(tmux_->capture(), picker_, 80, 25, blinkingCell).empty(); }))
         << tmux_->capture().raw;

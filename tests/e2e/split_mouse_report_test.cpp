@@ -203,10 +203,7 @@ TEST_F(SplitReport, SigtstpAndFgInsideAReport) {
     const std::string y = x10(0, 57, 22);
     tmux_->send(y.substr(0, 3));
     std::this_thread::sleep_for(pause);
-    ASSERT_EQ(kill(pid(), SIGTSTP), 0);
-    ASSERT_TRUE(waitUntil([&] { return processState(pid()) == 'T'; })) << "not stopped";
-    ASSERT_TRUE(waitUntil([&] { return tmux_->capture().raw.find("Stopped") != std::string::npos; }))
-        << tmux_->capture().raw;
+    ASSERT_NO_FATAL_FAILURE(stopFromOutside(SIGTSTP));
     EXPECT_EQ(tmux_->display("#{alternate_on} #{mouse_any_flag}"), "0 0");
     tmux_->send("fg; echo $? > status\r");
     expectScreen(menuWithBarOn(10), menuScreen(10), Palette::colors16, screenLegend);

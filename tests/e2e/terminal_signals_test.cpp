@@ -131,12 +131,6 @@ INSTANTIATE_TEST_SUITE_P(Signals, ReaderStops,
 
 // ---- stop and continue from an interactive shell ----
 
-char stateOf(pid_t pid) {
-    const std::string stat = slurp("/proc/" + std::to_string(pid) + "/stat");
-    const size_t close = stat.rfind(')');
-    return close == std::string::npos || close + 2 >= stat.size() ? '?' : stat[close + 2];
-}
-
 int menuBarRow(const Capture& c) {
     for (int row : {10, 12, 14, 16})
         if (c.at(30, row).bg == 7) return row;
@@ -154,10 +148,7 @@ TEST_P(StopFromOutside, FgBringsBackTheWholeScreenAndTheProgramsModes) {
     ASSERT_TRUE(waitUntil([&] { return menuBarRow(tmux_->capture()) == 12; }));
     const Capture before = tmux_->settledCapture();
 
-    ASSERT_EQ(kill(pid(), sig), 0);
-    ASSERT_TRUE(waitUntil([&] { return stateOf(pid()) == 'T'; })) << "not stopped";
-    ASSERT_TRUE(waitUntil([&] { return tmux_->capture().raw.find("Stopped") != std::string::npos; }))
-        << tmux_->capture().raw;
+    ASSERT_NO_FATAL_FAILURE(stopFromOutside(sig));
     if (sig == SIGTSTP) {
         // Stopped cleanly: the shell's screen, cursor and modes, as after an ordinary end.
         EXPECT_EQ(tmux_->display("#{alternate_on} #{cursor_flag} #{keypad_flag}"), "0 1 0");
@@ -177,7 +168,7 @@ TEST_P(StopFromOutside, FgBringsBackTheWholeScreenAndTheProgramsModes) {
     const Capture moved = tmux_->settledCapture();
     tmux_->send("\x03\x1a");  // Ctrl-C and Ctrl-Z typed: keys, no signals
     std::this_thread::sleep_for(300ms);
-    EXPECT_NE(stateOf(pid()), 'T');
+    EXPECT_NE(processState(pid()), 'T');
     EXPECT_FALSE(exists("status")) << "Ctrl-C or Ctrl-Z ended the program";
     EXPECT_EQ(tmux_->capture().raw, moved.raw);
 

@@ -4,6 +4,7 @@
 #include "support/tmux_harness.h"
 
 #include <locale.h>
+#include <signal.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -576,6 +577,19 @@ bool TerminalRun::startShell(const std::string& term, const std::string& env) {
 void TerminalRun::runFromShell(const std::string& before, const std::string& after) {
     tmux_->send(before + "stty -g > stty.before; sh -c 'echo $$ > pid; exec \"$0\"' " + std::string(DODUV_BINARY) +
                 " 2> stderr.txt" + after + "\r");
+}
+
+void TerminalRun::stopFromOutside(int sig) {
+    const auto stops = [&] {
+        const std::string raw = tmux_->capture().raw;
+        size_t n = 0;
+        for (size_t at = raw.find("Stopped"); at != std::string::npos; at = raw.find("Stopped", at + 1)) ++n;
+        return n;
+    };
+    const size_t stopsBefore = stops();
+    ASSERT_EQ(kill(pid(), sig), 0);
+    ASSERT_TRUE(waitUntil([&] { return processState(pid()) == 'T'; })) << "not stopped";
+    ASSERT_TRUE(waitUntil([&] { return stops() > stopsBefore; })) << tmux_->capture().raw;
 }
 
 bool TerminalRun::waitForMenu() {

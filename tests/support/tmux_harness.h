@@ -240,6 +240,9 @@ class TerminalRun : public ::testing::Test {
     // Typed into that shell on one line: before, the modes to stty.before, doduv (its pid in
     // the file pid, its errors in stderr.txt), then after.
     void runFromShell(const std::string& before = "", const std::string& after = "");
+    // The program so run stopped by sig from outside, and that shell back at its prompt: the
+    // process stopped, and one "Stopped" more on the pane than before.
+    void stopFromOutside(int sig);
     bool waitForMenu();
     bool waitForStatus();
     // Waits for the text at (x, y), then returns the whole screen once painting has ended.
