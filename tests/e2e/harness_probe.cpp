@@ -42,8 +42,7 @@ void noteTree(pid_t root) {
 class Probe : public TerminalRun {
    protected:
     void startAll() {
-        if (shell("strace -o /dev/null -e trace=none true 2>/dev/null && echo yes") != "yes\n")
-            DODUV_SKIP("strace cannot trace here (no strace, or no ptrace)");
+        if (!straceCanTrace()) DODUV_SKIP("strace cannot trace here (no strace, or no ptrace)");
         tmux_->start(paneScript("export TERM=xterm-256color LANG=C.UTF-8 LC_ALL=C.UTF-8", "2> stderr.txt",
                                 "exec sleep 120", "strace -f -o trace.txt -e trace=read"));
         ASSERT_TRUE(waitForMenu()) << tmux_->capture().raw;

@@ -62,8 +62,7 @@ class ClicksAsKeys : public TerminalRun {
     };
 
     void startBoth(int cols = 80, int rows = 25, bool newFile = false) {
-        if (shell("strace -o /dev/null -e trace=none true 2>/dev/null && echo yes") != "yes\n")
-            DODUV_SKIP("strace cannot trace here (no strace, or no ptrace)");
+        if (!straceCanTrace()) DODUV_SKIP("strace cannot trace here (no strace, or no ptrace)");
         cols_ = cols, rows_ = rows;
         originX_ = (cols - 80) / 2, originY_ = rows >= 25 ? (rows - 25) / 2 : 0;
         keysDir_ = dir_ / "keys";

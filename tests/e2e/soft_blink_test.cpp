@@ -167,8 +167,7 @@ class IdleScreen : public Blink, public ::testing::WithParamInterface<const char
 TEST_P(IdleScreen, MakesNoSystemCallAndABlinkingOneOnlyItsPhases) {
     const std::string term = GetParam();
     if (!haveTerminfo(term)) DODUV_SKIP("no terminfo entry for " << term);
-    if (shell("strace -o /dev/null -e trace=none true 2>/dev/null && echo yes") != "yes\n")
-        DODUV_SKIP("strace cannot trace here (no strace, or no ptrace)");
+    if (!straceCanTrace()) DODUV_SKIP("strace cannot trace here (no strace, or no ptrace)");
     term_ = term;
     // LeakSanitizer cannot run under ptrace.
     tmux_->start(paneScript("export TERM=" + term + " LANG=C.UTF-8 LC_ALL=C.UTF-8 ASAN_OPTIONS=detect_leaks=0",

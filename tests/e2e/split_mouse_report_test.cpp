@@ -44,8 +44,7 @@ class SplitReport : public TerminalRun {
     void startWithAChange(Start how, const std::string& term = "xterm-256color") {
         traced_ = how == Start::traced;
         if (!haveTerminfo(term)) DODUV_SKIP("no terminfo entry for " << term);
-        if (traced_ && shell("strace -o /dev/null -e trace=none true 2>/dev/null && echo yes") != "yes\n")
-            DODUV_SKIP("strace cannot trace here (no strace, or no ptrace)");
+        if (traced_ && !straceCanTrace()) DODUV_SKIP("strace cannot trace here (no strace, or no ptrace)");
         term_ = term;
         const std::string env = "TERM=" + term + " LANG=C.UTF-8 LC_ALL=C.UTF-8";
         if (how == Start::fromShell) {

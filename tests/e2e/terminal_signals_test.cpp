@@ -45,8 +45,7 @@ std::vector<std::string> dirEntries(const std::filesystem::path& dir) {
 class EndingSignalDuringSave : public TerminalRun, public ::testing::WithParamInterface<SignalCase> {};
 
 TEST_P(EndingSignalDuringSave, RestoresTheTerminalKeepsTheChangesAsideAndDiesOfIt) {
-    if (shell("strace -o /dev/null -e trace=none true 2>/dev/null && echo yes") != "yes\n")
-        DODUV_SKIP("strace cannot trace here (no strace, or no ptrace)");
+    if (!straceCanTrace()) DODUV_SKIP("strace cannot trace here (no strace, or no ptrace)");
     const int sig = GetParam().sig;
     const std::string config = defaultConfig();
     // Core dumps off, so the only new files are the ones the script writes.

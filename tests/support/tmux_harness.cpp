@@ -158,6 +158,8 @@ Capture parseCapture(const std::string& raw) {
 
 bool haveTmux() { return !shell("command -v tmux").empty(); }
 
+bool straceCanTrace() { return shell("strace -o /dev/null -e trace=none true 2>/dev/null && echo yes") == "yes\n"; }
+
 // The system's tools are found even while a TempDir has emptied PATH (so that the program
 // finds no VX.CFG along it): a check that cannot run must not answer no.
 const std::string withSystemPath = "PATH=\"${PATH:+$PATH:}/usr/bin:/bin\"; ";

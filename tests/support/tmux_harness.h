@@ -70,6 +70,8 @@ std::string firstDifferenceIn(const Capture& a, const Capture& b, int cols, int 
 // ---- a tmux server of the test's own ----
 
 bool haveTmux();
+// strace is here and may trace (ptrace allowed).
+bool straceCanTrace();
 bool haveTerminfo(const std::string& term);
 bool haveCapability(const std::string& term, const std::string& cap);
 
