@@ -11,10 +11,10 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <thread>
 
+#include "e2e/probe_state.h"
 #include "support/harness.h"
 #include "support/process_run.h"
 #include "support/pty_driver.h"
@@ -86,18 +86,10 @@ TEST(ProbeLeaks, LeavesAProcessRunning) {
 // Run after one of the above in the same process: nothing it wrote down is there any more,
 // its teardown (or the check after it) having ended it before the process ends.
 TEST(ProbeAfter, FindsNothingLeftOfTheTestBefore) {
-    std::istringstream lines(slurp(stateFile()));
-    for (std::string kind, what; lines >> kind && std::getline(lines, what);) {
-        std::istringstream words(what);
-        if (kind == "dir" || kind == "socket") {
-            EXPECT_FALSE(std::filesystem::exists(what.substr(1))) << what;
-        } else if (kind == "process") {
-            ProcessId id;
-            std::string name;
-            words >> id.pid >> id.started >> name;
-            EXPECT_FALSE(running(id)) << name << " " << id.pid;
-        }
-    }
+    const ProbeState s = probeStateOf(slurp(stateFile()));
+    for (const std::vector<std::string>& paths : {s.dirs, s.sockets})
+        for (const std::string& path : paths) EXPECT_FALSE(std::filesystem::exists(path)) << path;
+    for (const auto& [id, name] : s.processes) EXPECT_FALSE(running(id)) << name << " " << id.pid;
 }
 
 }  // namespace
