@@ -38,11 +38,20 @@ class JobControl : public TerminalRun {
    protected:
     // doduv started from an interactive shell, its bar moved to VX Colors so that a
     // screen brought back from the start could not pass for the one left; with a change
-    // (the border colour up one) made there when asked.
+    // (the border colour up one) made there when asked. False when the test cannot go on:
+    // skipped (no bash), or failed with the pane's screen.
     bool startFromShell(bool change = false, const std::string& before = "") {
         if (!startShell()) return false;
         // No status written here: the shell would write 148 at the first stop.
         runFromShell(before);
+        if (!barOnVxColors(change)) {
+            [&] { FAIL() << "the menu's bar never stood on VX Colors:\n" << tmux_->capture().raw; }();
+            return false;
+        }
+        menu_ = tmux_->settledCapture();
+        return true;
+    }
+    bool barOnVxColors(bool change) {
         if (!waitForMenu()) return false;
         tmux_->send("\x1b[B");
         if (!waitUntil([&] { return barRow(tmux_->capture()) == 12; })) return false;
@@ -53,7 +62,6 @@ class JobControl : public TerminalRun {
             tmux_->send("\x1b[C\x1b");
             if (!waitForMenu()) return false;
         }
-        menu_ = tmux_->settledCapture();
         return true;
     }
     // The pane's modes read from outside, so that nothing typed into the shell changes them.
@@ -135,7 +143,7 @@ class JobControl : public TerminalRun {
 // Continued in the background, the program writes nothing there and takes no modes, even
 // when a resize waits to be drawn; fg brings its screen back whole.
 TEST_F(JobControl, AContinueInTheBackgroundAfterSigstopTakesNothingBack) {
-    ASSERT_TRUE(startFromShell()) << tmux_->capture().raw;
+    if (!startFromShell()) return;
     stop(SIGSTOP);
     bg();
     const ShellSide before = shellSide();
@@ -170,7 +178,7 @@ class EndingSignalAwayFromTheForeground : public JobControl,
 // reaches the terminal: the shell's screen, cursor and modes stay as they are.
 TEST_P(EndingSignalAwayFromTheForeground, EndsItAndLeavesTheTerminalAlone) {
     const EndInTheBackground& c = GetParam();
-    ASSERT_TRUE(startFromShell(true)) << tmux_->capture().raw;
+    if (!startFromShell(true)) return;
     stop(c.stop);
     if (c.bg) bg();
     if (HasFatalFailure()) return;
@@ -213,7 +221,7 @@ TEST_F(JobControl, TerminalClosedWhileInTheBackgroundEndsIt) {
         SCOPED_TRACE(hangUpIgnored ? "SIGHUP ignored" : "SIGHUP");
         for (const std::string& name : unsavedCopiesIn(dir_.string())) std::filesystem::remove(dir_ / name);
         tmux_ = std::make_unique<Tmux>(dir_.string());
-        ASSERT_TRUE(startFromShell(true, hangUpIgnored ? "trap '' HUP; " : "")) << tmux_->capture().raw;
+        if (!startFromShell(true, hangUpIgnored ? "trap '' HUP; " : "")) return;
         stop(SIGSTOP);
         bg();
         if (HasFatalFailure()) return;
@@ -232,7 +240,7 @@ TEST_F(JobControl, TerminalClosedWhileInTheBackgroundEndsIt) {
 }
 
 TEST_F(JobControl, BgAfterAStopLeavesTheTerminalToTheShellUntilFg) {
-    ASSERT_TRUE(startFromShell()) << tmux_->capture().raw;
+    if (!startFromShell()) return;
     stop();
     const std::string shellModes = paneModes();
     tmux_->send("bg\r");
@@ -253,7 +261,7 @@ TEST_F(JobControl, BgAfterAStopLeavesTheTerminalToTheShellUntilFg) {
 // Both kinds of stop in turn, each sent on with bg before fg: the screen and the modes come
 // back every time, and the shell's modes are there at the end.
 TEST_F(JobControl, StopsAndBackgroundRunsInTurnEachComeBackWhole) {
-    ASSERT_TRUE(startFromShell()) << tmux_->capture().raw;
+    if (!startFromShell()) return;
     int bar = 12;
     for (int round = 0; round < 6; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
@@ -267,7 +275,7 @@ TEST_F(JobControl, StopsAndBackgroundRunsInTurnEachComeBackWhole) {
 }
 
 TEST_F(JobControl, ASecondStopComesBackAsWholeAsTheFirst) {
-    ASSERT_TRUE(startFromShell()) << tmux_->capture().raw;
+    if (!startFromShell()) return;
     stop();
     fgAndExpectTheMenu(12);
     stop();
@@ -276,7 +284,7 @@ TEST_F(JobControl, ASecondStopComesBackAsWholeAsTheFirst) {
 }
 
 TEST_F(JobControl, EndingSignalInTheBackgroundLeavesTheShellsScreenAndModes) {
-    ASSERT_TRUE(startFromShell()) << tmux_->capture().raw;
+    if (!startFromShell()) return;
     stop();
     tmux_->send("bg\r");
     ASSERT_TRUE(waitUntil([&] { return tmux_->capture().raw.find("&") != std::string::npos; })) << tmux_->capture().raw;
