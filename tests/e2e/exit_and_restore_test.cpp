@@ -125,8 +125,8 @@ TEST_F(TerminalEnd, TerminalItCannotDriveIsRefusedCleanly) {
         EXPECT_NE(err.find(c.message), std::string::npos) << c.setup << ": " << err;
         EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
         EXPECT_EQ(err.find('\x1b'), std::string::npos) << err;
-        ASSERT_TRUE(waitUntil([&] { return !slurp(file("stty.after")).empty(); }));
-        EXPECT_EQ(slurp(file("stty.after")), slurp(file("stty.before"))) << c.setup;
+        SCOPED_TRACE(c.setup);
+        expectModesAsBefore();
     }
 }
 

@@ -133,8 +133,7 @@ class JobControl : public TerminalRun {
     void quitAndExpectTheShellsModes() {
         quitWithoutSaving();
         tmux_->send("stty -g > stty.after\r");
-        ASSERT_TRUE(waitUntil([&] { return !slurp(file("stty.after")).empty(); }));
-        EXPECT_EQ(slurp(file("stty.after")), slurp(file("stty.before")));
+        expectModesAsBefore();
         EXPECT_EQ(slurp(file("stderr.txt")), "");
     }
     Capture menu_;

@@ -125,8 +125,7 @@ class SizeFromEnvironment : public TerminalRun {
         ASSERT_TRUE(waitForStatus());
         EXPECT_EQ(status(), "1\n");
         EXPECT_EQ(slurp(file("stderr.txt")), message);
-        ASSERT_TRUE(waitUntil([&] { return !slurp(file("stty.after")).empty(); }));
-        EXPECT_EQ(slurp(file("stty.after")), slurp(file("stty.before")));
+        expectModesAsBefore();
     }
 };
 

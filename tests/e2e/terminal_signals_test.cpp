@@ -177,8 +177,7 @@ TEST_P(StopFromOutside, FgBringsBackTheWholeScreenAndTheProgramsModes) {
     ASSERT_TRUE(waitForStatus());
     EXPECT_EQ(status(), "0\n") << slurp(file("stderr.txt"));
     tmux_->send("stty -g > stty.after\r");
-    ASSERT_TRUE(waitUntil([&] { return !slurp(file("stty.after")).empty(); }));
-    EXPECT_EQ(slurp(file("stty.after")), slurp(file("stty.before")));
+    expectModesAsBefore();
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, StopFromOutside,

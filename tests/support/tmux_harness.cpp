@@ -631,13 +631,17 @@ void TerminalRun::quitWithoutSaving() {
     EXPECT_EQ(status(), "0\n") << slurp(file("stderr.txt"));
 }
 
+void TerminalRun::expectModesAsBefore() {
+    ASSERT_TRUE(waitUntil([&] { return exists("stty.after") && !slurp(file("stty.after")).empty(); }));
+    EXPECT_EQ(slurp(file("stty.after")), slurp(file("stty.before")));
+}
+
 void TerminalRun::expectTerminalRestored() {
     // A cursor that was never hidden would pass the check below for the wrong reason.
     if (!term_.empty() && !cursorOnMenu_.empty() && haveCapability(term_, "civis")) {
         EXPECT_EQ(cursorOnMenu_, "0") << "the cursor was not hidden on the menu";
     }
-    ASSERT_TRUE(waitUntil([&] { return exists("stty.after") && !slurp(file("stty.after")).empty(); }));
-    EXPECT_EQ(slurp(file("stty.after")), slurp(file("stty.before")));
+    expectModesAsBefore();
     EXPECT_EQ(tmux_->display("#{alternate_on} #{cursor_flag} #{keypad_flag} #{keypad_cursor_flag} #{mouse_any_flag}"),
               "0 1 0 0 0");
 }

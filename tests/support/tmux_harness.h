@@ -255,6 +255,9 @@ class TerminalRun : public ::testing::Test {
     Capture menuWithBarOn(int row, Palette p = Palette::colors16);
     // Escape, then N: the ordinary end.
     void quitWithoutSaving();
+    // The terminal's modes, as the pane's shell writes them to stty.after once the program has
+    // ended, as they were in stty.before.
+    void expectModesAsBefore();
     // The terminal as it was: modes, normal screen, cursor shown, keypad back in normal mode,
     // no mouse reporting.
     // After startProgram on a terminal that can hide the cursor, the menu must have hidden it.
