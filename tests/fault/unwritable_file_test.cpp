@@ -23,12 +23,6 @@ const std::string firstLine = "The Configuration File Cannot Be Written: ",
                   secondLine = "You May Still Edit It, But Changes You Save Will Go To A Rescue Copy",
                   thirdLine = "Named When You Exit DODUV; The File Itself Will Stay As It Is.";
 
-// A row of 80 with the text starting in the column given.
-std::string rowWith(int column, const std::string& text) {
-    const std::string row = std::string(size_t(column - 1), ' ') + text;
-    return row + std::string(80 - row.size(), ' ');
-}
-
 class UnwritableFileAsRoot : public FaultRun {
    protected:
     void SetUp() override {
