@@ -31,8 +31,7 @@ struct OrderCase {
 
 TEST(ClickBehindKeys, IsAskedOfTheScreenTheKeysBeforeItLeave) {
     const std::string strace = shell("command -v strace");
-    if (strace.empty() || shell("strace -o /dev/null -e trace=none true 2>/dev/null && echo yes") != "yes\n")
-        DODUV_SKIP("strace cannot trace here (no strace, or no ptrace)");
+    if (strace.empty() || !straceCanTrace()) DODUV_SKIP("strace cannot trace here (no strace, or no ptrace)");
     const auto shows = [](int x, int y, const std::string& text) {
         return [=](const TerminalModel& m) { return m.text(y - 1, x - 1, int(text.size())) == text; };
     };

@@ -183,13 +183,8 @@ TEST_F(EditField, TheFieldsCursorIsASteadyUnderlineAndTheTerminalsOwnShapeComesB
 using FieldFromShell = TerminalRun;
 
 TEST_F(FieldFromShell, TheUnderlineIsTakenBackAtAStopAndAnEndingSignalAndGivenAgainAtFg) {
-    if (shell("command -v bash").empty()) DODUV_SKIP("bash is not installed");
-    term_ = "xterm-256color";
-    tmux_->start("exec env -i PATH=/usr/bin:/bin HOME=" + dir_.string() +
-                 " TERM=xterm-256color LC_ALL=C.UTF-8 PS1='$ ' bash --norc --noprofile -i\n");
-    ASSERT_TRUE(waitUntil([&] { return tmux_->capture().row(1).find('$') != std::string::npos; }));
-    tmux_->send("stty -g > stty.before; sh -c 'echo $$ > pid; exec \"$0\"' " + std::string(DODUV_BINARY) +
-                " 2> stderr.txt; echo $? > status\r");
+    if (!startShell()) return;
+    runFromShell("", "; echo $? > status");
     ASSERT_TRUE(waitForMenu()) << tmux_->capture().raw;
     const std::string output = file("output.bin");
     tmux_->recordOutput(output);
@@ -201,9 +196,7 @@ TEST_F(FieldFromShell, TheUnderlineIsTakenBackAtAStopAndAnEndingSignalAndGivenAg
     ASSERT_TRUE(waitUntil(fieldCursor)) << tmux_->capture().raw;
     ASSERT_TRUE(waitUntil([&] { return shapesIn(slurp(output)) == "U"; })) << hexBytes(slurp(output));
 
-    ASSERT_EQ(kill(pid(), SIGTSTP), 0);
-    ASSERT_TRUE(waitUntil([&] { return processState(pid()) == 'T'; })) << "not stopped";
-    ASSERT_TRUE(waitUntil([&] { return tmux_->capture().raw.find("Stopped") != std::string::npos; }));
+    ASSERT_NO_FATAL_FAILURE(stopFromOutside(SIGTSTP));
     EXPECT_EQ(shapesIn(slurp(output)), "UO") << "the shell's prompt with the underline left on";
     ASSERT_TRUE(waitForStatus());  // the shell's 148 for the stop
     std::filesystem::remove(file("status"));

@@ -125,8 +125,8 @@ TEST_F(TerminalEnd, TerminalItCannotDriveIsRefusedCleanly) {
         EXPECT_NE(err.find(c.message), std::string::npos) << c.setup << ": " << err;
         EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
         EXPECT_EQ(err.find('\x1b'), std::string::npos) << err;
-        ASSERT_TRUE(waitUntil([&] { return !slurp(file("stty.after")).empty(); }));
-        EXPECT_EQ(slurp(file("stty.after")), slurp(file("stty.before"))) << c.setup;
+        SCOPED_TRACE(c.setup);
+        expectModesAsBefore();
     }
 }
 
@@ -263,8 +263,7 @@ TEST_F(ChangesNotSaved, TerminalClosedLeavesThemInARescueCopy) {
                        hangUpIgnored ? "exit 0" : "stty -g > stty.after; exec sleep 60");
         const pid_t program = pid();
         tmux_->cmd("kill-pane");
-        ASSERT_TRUE(waitUntil([&] { return processState(program) == 0 || processState(program) == 'Z'; }))
-            << "still running after its terminal went";
+        ASSERT_TRUE(waitUntil([&] { return processEnded(program); })) << "still running after its terminal went";
         if (hangUpIgnored) {
             ASSERT_TRUE(waitForStatus());
             EXPECT_EQ(status(), "5\n");

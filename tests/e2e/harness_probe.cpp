@@ -11,10 +11,10 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <thread>
 
+#include "e2e/probe_state.h"
 #include "support/harness.h"
 #include "support/process_run.h"
 #include "support/pty_driver.h"
@@ -42,8 +42,7 @@ void noteTree(pid_t root) {
 class Probe : public TerminalRun {
    protected:
     void startAll() {
-        if (shell("strace -o /dev/null -e trace=none true 2>/dev/null && echo yes") != "yes\n")
-            DODUV_SKIP("strace cannot trace here (no strace, or no ptrace)");
+        if (!straceCanTrace()) DODUV_SKIP("strace cannot trace here (no strace, or no ptrace)");
         tmux_->start(paneScript("export TERM=xterm-256color LANG=C.UTF-8 LC_ALL=C.UTF-8", "2> stderr.txt",
                                 "exec sleep 120", "strace -f -o trace.txt -e trace=read"));
         ASSERT_TRUE(waitForMenu()) << tmux_->capture().raw;
@@ -87,18 +86,10 @@ TEST(ProbeLeaks, LeavesAProcessRunning) {
 // Run after one of the above in the same process: nothing it wrote down is there any more,
 // its teardown (or the check after it) having ended it before the process ends.
 TEST(ProbeAfter, FindsNothingLeftOfTheTestBefore) {
-    std::istringstream lines(slurp(stateFile()));
-    for (std::string kind, what; lines >> kind && std::getline(lines, what);) {
-        std::istringstream words(what);
-        if (kind == "dir" || kind == "socket") {
-            EXPECT_FALSE(std::filesystem::exists(what.substr(1))) << what;
-        } else if (kind == "process") {
-            ProcessId id;
-            std::string name;
-            words >> id.pid >> id.started >> name;
-            EXPECT_FALSE(running(id)) << name << " " << id.pid;
-        }
-    }
+    const ProbeState s = probeStateOf(slurp(stateFile()));
+    for (const std::vector<std::string>& paths : {s.dirs, s.sockets})
+        for (const std::string& path : paths) EXPECT_FALSE(std::filesystem::exists(path)) << path;
+    for (const auto& [id, name] : s.processes) EXPECT_FALSE(running(id)) << name << " " << id.pid;
 }
 
 }  // namespace

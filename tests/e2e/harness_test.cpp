@@ -8,12 +8,11 @@
 #include <signal.h>
 #include <sys/wait.h>
 
-#include <algorithm>
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "e2e/probe_state.h"
 #include "support/process_run.h"
 #include "support/reaper.h"
 #include "support/skip.h"
@@ -21,16 +20,6 @@
 
 namespace doduv::test {
 namespace {
-
-struct ProbeState {
-    std::vector<std::string> dirs, sockets;
-    std::vector<std::pair<ProcessId, std::string>> processes;
-    bool ready = false;
-
-    int named(const std::string& name) const {
-        return int(std::count_if(processes.begin(), processes.end(), [&](const auto& p) { return p.second == name; }));
-    }
-};
 
 class HarnessProbe : public ::testing::Test {
    protected:
@@ -53,24 +42,7 @@ class HarnessProbe : public ::testing::Test {
                 .env = {"TMPDIR=" + tmp_.path(), "DODUV_PROBE_STATE=" + stateFile(), "DODUV_REQUIRE_ALL=1"}});
     }
 
-    ProbeState state() const {
-        ProbeState s;
-        std::istringstream lines(slurp(stateFile()));
-        for (std::string kind, what; lines >> kind && std::getline(lines, what);) {
-            if (!what.empty()) what.erase(0, 1);
-            if (kind == "dir") s.dirs.push_back(what);
-            if (kind == "socket") s.sockets.push_back(what);
-            if (kind == "ready") s.ready = true;
-            if (kind == "process") {
-                std::istringstream words(what);
-                ProcessId id;
-                std::string name;
-                words >> id.pid >> id.started >> name;
-                s.processes.push_back({id, name});
-            }
-        }
-        return s;
-    }
+    ProbeState state() const { return probeStateOf(slurp(stateFile())); }
 
     static bool serverAnswers(const std::string& socket) {
         return shell("tmux -S " + shellQuoted(socket) + " has-session 2>/dev/null && echo yes") == "yes\n";

@@ -38,19 +38,20 @@ class JobControl : public TerminalRun {
    protected:
     // doduv started from an interactive shell, its bar moved to VX Colors so that a
     // screen brought back from the start could not pass for the one left; with a change
-    // (the border colour up one) made there when asked.
+    // (the border colour up one) made there when asked. False when the test cannot go on:
+    // skipped (no bash), or failed with the pane's screen.
     bool startFromShell(bool change = false, const std::string& before = "") {
-        if (shell("command -v bash").empty()) {
-            [&] { DODUV_SKIP("bash is not installed"); }();
+        if (!startShell()) return false;
+        // No status written here: the shell would write 148 at the first stop.
+        runFromShell(before);
+        if (!barOnVxColors(change)) {
+            [&] { FAIL() << "the menu's bar never stood on VX Colors:\n" << tmux_->capture().raw; }();
             return false;
         }
-        term_ = "xterm-256color";
-        tmux_->start("exec env -i PATH=/usr/bin:/bin HOME=" + dir_.string() +
-                     " TERM=xterm-256color LC_ALL=C.UTF-8 PS1='$ ' bash --norc --noprofile -i\n");
-        if (!waitUntil([&] { return tmux_->capture().row(1).find('$') != std::string::npos; })) return false;
-        // No status written here: the shell would write 148 at the first stop.
-        tmux_->send(before + "stty -g > stty.before; sh -c 'echo $$ > pid; exec \"$0\"' " + std::string(DODUV_BINARY) +
-                    " 2> stderr.txt\r");
+        menu_ = tmux_->settledCapture();
+        return true;
+    }
+    bool barOnVxColors(bool change) {
         if (!waitForMenu()) return false;
         tmux_->send("\x1b[B");
         if (!waitUntil([&] { return barRow(tmux_->capture()) == 12; })) return false;
@@ -61,7 +62,6 @@ class JobControl : public TerminalRun {
             tmux_->send("\x1b[C\x1b");
             if (!waitForMenu()) return false;
         }
-        menu_ = tmux_->settledCapture();
         return true;
     }
     // The pane's modes read from outside, so that nothing typed into the shell changes them.
@@ -69,11 +69,8 @@ class JobControl : public TerminalRun {
     // Stopped from outside and back at the shell's prompt, with the shell's modes; after
     // SIGTSTP with the shell's screen too, after SIGSTOP (no handler runs) on the program's.
     void stop(int sig = SIGTSTP) {
-        const size_t stopsBefore = countOf(tmux_->capture().raw, "Stopped");
-        ASSERT_EQ(kill(pid(), sig), 0);
-        ASSERT_TRUE(waitUntil([&] { return processState(pid()) == 'T'; })) << "not stopped";
-        ASSERT_TRUE(waitUntil([&] { return countOf(tmux_->capture().raw, "Stopped") > stopsBefore; }))
-            << tmux_->capture().raw;
+        stopFromOutside(sig);
+        if (HasFatalFailure()) return;
         EXPECT_EQ(tmux_->display("#{alternate_on} #{cursor_flag} #{keypad_flag}"), sig == SIGSTOP ? "1 0 1" : "0 1 0")
             << "precondition: the stop's own handler runs for SIGTSTP, none for SIGSTOP";
     }
@@ -136,14 +133,8 @@ class JobControl : public TerminalRun {
     void quitAndExpectTheShellsModes() {
         quitWithoutSaving();
         tmux_->send("stty -g > stty.after\r");
-        ASSERT_TRUE(waitUntil([&] { return !slurp(file("stty.after")).empty(); }));
-        EXPECT_EQ(slurp(file("stty.after")), slurp(file("stty.before")));
+        expectModesAsBefore();
         EXPECT_EQ(slurp(file("stderr.txt")), "");
-    }
-    static size_t countOf(const std::string& s, const std::string& part) {
-        size_t n = 0;
-        for (size_t at = s.find(part); at != std::string::npos; at = s.find(part, at + 1)) ++n;
-        return n;
     }
     Capture menu_;
 };
@@ -151,7 +142,7 @@ class JobControl : public TerminalRun {
 // Continued in the background, the program writes nothing there and takes no modes, even
 // when a resize waits to be drawn; fg brings its screen back whole.
 TEST_F(JobControl, AContinueInTheBackgroundAfterSigstopTakesNothingBack) {
-    ASSERT_TRUE(startFromShell()) << tmux_->capture().raw;
+    if (!startFromShell()) return;
     stop(SIGSTOP);
     bg();
     const ShellSide before = shellSide();
@@ -186,7 +177,7 @@ class EndingSignalAwayFromTheForeground : public JobControl,
 // reaches the terminal: the shell's screen, cursor and modes stay as they are.
 TEST_P(EndingSignalAwayFromTheForeground, EndsItAndLeavesTheTerminalAlone) {
     const EndInTheBackground& c = GetParam();
-    ASSERT_TRUE(startFromShell(true)) << tmux_->capture().raw;
+    if (!startFromShell(true)) return;
     stop(c.stop);
     if (c.bg) bg();
     if (HasFatalFailure()) return;
@@ -198,12 +189,7 @@ TEST_P(EndingSignalAwayFromTheForeground, EndsItAndLeavesTheTerminalAlone) {
     if (!c.bg) {
         ASSERT_EQ(kill(doduv, SIGCONT), 0);
     }
-    EXPECT_TRUE(waitUntil(
-        [&] {
-            const char state = processState(doduv);
-            return state == 0 || state == 'Z';
-        },
-        2000ms))
+    EXPECT_TRUE(waitUntil([&] { return processEnded(doduv); }, 2000ms))
         << "still running two seconds after the signal, state " << processState(doduv);
     std::this_thread::sleep_for(200ms);
     EXPECT_EQ(hexBytes(slurp(pane)), "") << "written to the terminal from the background";
@@ -234,18 +220,13 @@ TEST_F(JobControl, TerminalClosedWhileInTheBackgroundEndsIt) {
         SCOPED_TRACE(hangUpIgnored ? "SIGHUP ignored" : "SIGHUP");
         for (const std::string& name : unsavedCopiesIn(dir_.string())) std::filesystem::remove(dir_ / name);
         tmux_ = std::make_unique<Tmux>(dir_.string());
-        ASSERT_TRUE(startFromShell(true, hangUpIgnored ? "trap '' HUP; " : "")) << tmux_->capture().raw;
+        if (!startFromShell(true, hangUpIgnored ? "trap '' HUP; " : "")) return;
         stop(SIGSTOP);
         bg();
         if (HasFatalFailure()) return;
         const pid_t doduv = pid();
         tmux_->cmd("kill-pane");
-        EXPECT_TRUE(waitUntil(
-            [&] {
-                const char state = processState(doduv);
-                return state == 0 || state == 'Z';
-            },
-            2000ms))
+        EXPECT_TRUE(waitUntil([&] { return processEnded(doduv); }, 2000ms))
             << "still running two seconds after the terminal closed";
         const std::string err = slurp(file("stderr.txt"));
         const bool hungUp = err.rfind("doduv: ended by SIGHUP", 0) == 0;
@@ -258,7 +239,7 @@ TEST_F(JobControl, TerminalClosedWhileInTheBackgroundEndsIt) {
 }
 
 TEST_F(JobControl, BgAfterAStopLeavesTheTerminalToTheShellUntilFg) {
-    ASSERT_TRUE(startFromShell()) << tmux_->capture().raw;
+    if (!startFromShell()) return;
     stop();
     const std::string shellModes = paneModes();
     tmux_->send("bg\r");
@@ -279,7 +260,7 @@ TEST_F(JobControl, BgAfterAStopLeavesTheTerminalToTheShellUntilFg) {
 // Both kinds of stop in turn, each sent on with bg before fg: the screen and the modes come
 // back every time, and the shell's modes are there at the end.
 TEST_F(JobControl, StopsAndBackgroundRunsInTurnEachComeBackWhole) {
-    ASSERT_TRUE(startFromShell()) << tmux_->capture().raw;
+    if (!startFromShell()) return;
     int bar = 12;
     for (int round = 0; round < 6; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
@@ -293,7 +274,7 @@ TEST_F(JobControl, StopsAndBackgroundRunsInTurnEachComeBackWhole) {
 }
 
 TEST_F(JobControl, ASecondStopComesBackAsWholeAsTheFirst) {
-    ASSERT_TRUE(startFromShell()) << tmux_->capture().raw;
+    if (!startFromShell()) return;
     stop();
     fgAndExpectTheMenu(12);
     stop();
@@ -302,7 +283,7 @@ TEST_F(JobControl, ASecondStopComesBackAsWholeAsTheFirst) {
 }
 
 TEST_F(JobControl, EndingSignalInTheBackgroundLeavesTheShellsScreenAndModes) {
-    ASSERT_TRUE(startFromShell()) << tmux_->capture().raw;
+    if (!startFromShell()) return;
     stop();
     tmux_->send("bg\r");
     ASSERT_TRUE(waitUntil([&] { return tmux_->capture().raw.find("&") != std::string::npos; })) << tmux_->capture().raw;
@@ -314,13 +295,7 @@ TEST_F(JobControl, EndingSignalInTheBackgroundLeavesTheShellsScreenAndModes) {
     const pid_t doduv = pid();
     ASSERT_EQ(kill(doduv, SIGTERM), 0);
     ASSERT_EQ(kill(doduv, SIGCONT), 0);
-    EXPECT_TRUE(waitUntil(
-        [&] {
-            const char state = processState(doduv);
-            return state == 0 || state == 'Z';
-        },
-        1000ms))
-        << "still running a second after SIGTERM";
+    EXPECT_TRUE(waitUntil([&] { return processEnded(doduv); }, 1000ms)) << "still running a second after SIGTERM";
     std::this_thread::sleep_for(200ms);
     EXPECT_EQ(paneModes(), shellModes) << "the dying program set its own idea of the modes";
     EXPECT_EQ(tmux_->settledCapture().raw, shellScreen.raw) << "the shell's screen was written on";

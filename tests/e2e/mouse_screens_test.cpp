@@ -62,8 +62,7 @@ class ClicksAsKeys : public TerminalRun {
     };
 
     void startBoth(int cols = 80, int rows = 25, bool newFile = false) {
-        if (shell("strace -o /dev/null -e trace=none true 2>/dev/null && echo yes") != "yes\n")
-            DODUV_SKIP("strace cannot trace here (no strace, or no ptrace)");
+        if (!straceCanTrace()) DODUV_SKIP("strace cannot trace here (no strace, or no ptrace)");
         cols_ = cols, rows_ = rows;
         originX_ = (cols - 80) / 2, originY_ = rows >= 25 ? (rows - 25) / 2 : 0;
         keysDir_ = dir_ / "keys";
@@ -73,10 +72,8 @@ class ClicksAsKeys : public TerminalRun {
         else
             TempDir::write((keysDir_ / "VX.CFG").string(), defaultConfig());
         const std::string env = "export TERM=xterm-256color LANG=C.UTF-8 LC_ALL=C.UTF-8";
-        // LeakSanitizer cannot run under a tracer.
-        tmux_->start(paneScript(env + " ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0", "2> stderr.txt",
-                                "exec sleep 60", "strace -o trace.txt -xx -s 4096 -e trace=openat,read"),
-                     cols, rows);
+        tmux_->start(paneScript(env + " " + noLeakCheck, "2> stderr.txt", "exec sleep 60", terminalReadsTraced), cols,
+                     rows);
         keysPane_ = std::make_unique<Tmux>(keysDir_.string());
         keysPane_->start(paneScript(env, "2> stderr.txt", "exec sleep 60"), cols, rows);
         const auto started = [&](const Tmux& pane) {

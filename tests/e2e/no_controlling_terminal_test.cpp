@@ -41,8 +41,7 @@ class NoControllingTerminal : public TerminalRun {
         EXPECT_EQ(status(), "1\n");
         EXPECT_EQ(slurp(file("stderr.txt")), line + "\n");
         EXPECT_EQ(slurp(file("out.txt")), "");
-        ASSERT_TRUE(waitUntil([&] { return !slurp(file("stty.after")).empty(); }));
-        EXPECT_EQ(slurp(file("stty.after")), slurp(file("stty.before")));
+        expectModesAsBefore();
         EXPECT_EQ(tmux.display("#{alternate_on} #{cursor_flag} #{keypad_flag} #{mouse_any_flag}"), "0 1 0 0");
         EXPECT_EQ(slurp(file("VX.CFG")), defaultConfig());
     }

@@ -21,6 +21,7 @@
 #include "settings/setting_fields.h"
 #include "settings/setting_print.h"
 #include "storage/path_search.h"
+#include "support/config_fixture.h"
 #include "support/harness.h"
 #include "support/process_run.h"
 #include "support/setting_records.h"
@@ -102,20 +103,13 @@ class SetAndGet : public SettingsCommand {
     }
 };
 
-// Line n of the new file, as the layout gives it.
-std::string defaultLine(int n) {
-    const std::string fresh = defaultConfig();
-    size_t from = 0;
-    for (int i = 1; i < n; ++i) from = fresh.find("\r\n", from) + 2;
-    return fresh.substr(from, fresh.find("\r\n", from) - from);
-}
-
 // Each name to a value unlike its default, or for extColors.1.ext the only one it takes.
 TEST_F(SetAndGet, EveryName) {
     int n = 0;
     for (const SettingField& f : settingFields()) {
         const std::string entry = "extColors." + std::to_string(f.entry);
         const int textLine = f.line - (f.kind() == SettingKind::extColor ? 1 : 0);
+        const std::string fresh = defaultLines().at(size_t(f.line - 1));  // the new file's value
         SetCase c{{}, f.name, "", {}};
         switch (f.kind()) {
             case SettingKind::number: c = {{f.name + "=-1"}, f.name, "-1", {{f.line, "-1"}}}; break;
@@ -123,13 +117,13 @@ TEST_F(SetAndGet, EveryName) {
             case SettingKind::character: {
                 // The last choice unless it is the new file's, typed in lower case.
                 const std::string_view choices = f.row->choices;
-                const char to = choices.back() == defaultLine(f.line)[0] ? choices.front() : choices.back();
+                const char to = choices.back() == fresh[0] ? choices.front() : choices.back();
                 const std::string typed(1, char(std::tolower(uint8_t(to)))), shown(1, to);
                 c = {{f.name + "=" + typed}, f.name, shown, {{f.line, shown}}};
                 break;
             }
             case SettingKind::flag: {
-                const bool wasYes = defaultLine(f.line) == "1";
+                const bool wasYes = fresh == "1";
                 c = {{f.name + (wasYes ? "=no" : "=yes")},
                      f.name,
                      wasYes ? "no" : "yes",

@@ -127,13 +127,14 @@ TEST_F(Blink, AGridEntryInABlinkingColourBlinks) {
     tmux_->send("\x1b[B\x1b[B\r");
     waitForText(30, 7, "Extensions And Colors");
     std::string seen;
-    const auto end = Clock::now() + 3000ms;
-    while (Clock::now() < end && seen.find("101") == std::string::npos) {
-        const std::string text = tmux_->capture().text(24, 8, 3);
-        const char phase = text == "EXE" ? '1' : text == "   " ? '0' : '?';
-        if (seen.empty() || seen.back() != phase) seen += phase;
-        std::this_thread::sleep_for(30ms);
-    }
+    waitUntil(
+        [&] {
+            const std::string text = tmux_->capture().text(24, 8, 3);
+            const char phase = text == "EXE" ? '1' : text == "   " ? '0' : '?';
+            if (seen.empty() || seen.back() != phase) seen += phase;
+            return seen.find("101") != std::string::npos;
+        },
+        3000ms);
     EXPECT_NE(seen.find("101"), std::string::npos) << seen;
     tmux_->send("\x1b");
     ASSERT_TRUE(waitForMenu());
@@ -144,12 +145,6 @@ TEST_F(Blink, AGridEntryInABlinkingColourBlinks) {
 // returned (a line still being written is left out).
 std::vector<std::string> callsAfter(const std::string& trace, size_t from) {
     return linesOf(trace.substr(from, trace.rfind('\n') + 1 - from));
-}
-
-std::string joined(const std::vector<std::string>& lines) {
-    std::string s;
-    for (const std::string& l : lines) s += l + "\n";
-    return s;
 }
 
 size_t countWith(const std::vector<std::string>& calls, const std::string& part) {
@@ -172,8 +167,7 @@ class IdleScreen : public Blink, public ::testing::WithParamInterface<const char
 TEST_P(IdleScreen, MakesNoSystemCallAndABlinkingOneOnlyItsPhases) {
     const std::string term = GetParam();
     if (!haveTerminfo(term)) DODUV_SKIP("no terminfo entry for " << term);
-    if (shell("strace -o /dev/null -e trace=none true 2>/dev/null && echo yes") != "yes\n")
-        DODUV_SKIP("strace cannot trace here (no strace, or no ptrace)");
+    if (!straceCanTrace()) DODUV_SKIP("strace cannot trace here (no strace, or no ptrace)");
     term_ = term;
     // LeakSanitizer cannot run under ptrace.
     tmux_->start(paneScript("export TERM=" + term + " LANG=C.UTF-8 LC_ALL=C.UTF-8 ASAN_OPTIONS=detect_leaks=0",
@@ -184,20 +178,21 @@ TEST_P(IdleScreen, MakesNoSystemCallAndABlinkingOneOnlyItsPhases) {
         // Each phase: the wait ends by its timeout, and one write shows it (the second may
         // cut a pair in two).
         const size_t timeouts = countWith(picker, "(Timeout)"), writes = countWith(picker, "write(");
-        EXPECT_GE(timeouts, 3u) << joined(picker);
-        EXPECT_LE(timeouts, 5u) << joined(picker);
-        EXPECT_LE(writes, timeouts + 1) << joined(picker);
-        EXPECT_GE(writes + 1, timeouts) << joined(picker);
-        EXPECT_EQ(writes + timeouts, picker.size()) << "calls other than the waits and the writes:\n" << joined(picker);
+        EXPECT_GE(timeouts, 3u) << joinRows(picker);
+        EXPECT_LE(timeouts, 5u) << joinRows(picker);
+        EXPECT_LE(writes, timeouts + 1) << joinRows(picker);
+        EXPECT_GE(writes + 1, timeouts) << joinRows(picker);
+        EXPECT_EQ(writes + timeouts, picker.size()) << "calls other than the waits and the writes:\n"
+                                                    << joinRows(picker);
     } else {
-        EXPECT_EQ(picker.size(), 0u) << "the terminal blinks: nothing to do, but\n" << joined(picker);
+        EXPECT_EQ(picker.size(), 0u) << "the terminal blinks: nothing to do, but\n" << joinRows(picker);
     }
     tmux_->send("\x1b");
     EXPECT_EQ(waitForScreen(grid_), "");
     tmux_->send("\x1b");
     ASSERT_TRUE(waitForMenu());
     const std::vector<std::string> menu = callsInASecond();
-    EXPECT_EQ(menu.size(), 0u) << "the menu woke up:\n" << joined(menu);
+    EXPECT_EQ(menu.size(), 0u) << "the menu woke up:\n" << joinRows(menu);
     quitWithoutSaving();
     expectTerminalRestored();
 }
@@ -212,20 +207,13 @@ INSTANTIATE_TEST_SUITE_P(Terminals, IdleScreen, ::testing::Values("xterm-kitty",
 // From an interactive bash: a stop and fg, a resize to a terminal too small and back. The
 // message writes nothing while it stands; after each the picker comes back on and blinks.
 TEST_F(Blink, GoesOnAfterAStopAndAfterTheTooSmallMessage) {
-    if (shell("command -v bash").empty()) DODUV_SKIP("bash is not installed");
     if (!haveTerminfo("xterm-kitty")) DODUV_SKIP("no terminfo entry for xterm-kitty");
-    term_ = "xterm-kitty";
-    tmux_->start("exec env -i PATH=/usr/bin:/bin HOME=" + dir_.string() +
-                 " TERM=xterm-kitty LC_ALL=C.UTF-8 PS1='$ ' bash --norc --noprofile -i\n");
-    ASSERT_TRUE(waitUntil([&] { return tmux_->capture().row(1).find('$') != std::string::npos; }));
-    tmux_->send("stty -g > stty.before; sh -c 'echo $$ > pid; exec \"$0\"' " + std::string(DODUV_BINARY) +
-                " 2> stderr.txt\r");
+    if (!startShell("xterm-kitty")) return;
+    runFromShell();
     ASSERT_TRUE(openPicker()) << tmux_->capture().raw;
     EXPECT_NE(phasesOver(3000ms, "101").find("101"), std::string::npos);
 
-    ASSERT_EQ(kill(pid(), SIGTSTP), 0);
-    ASSERT_TRUE(waitUntil([&] { return processState(pid()) == 'T'; })) << "not stopped";
-    ASSERT_TRUE(waitUntil([&] { return tmux_->capture().raw.find("Stopped") != std::string::npos; }));
+    ASSERT_NO_FATAL_FAILURE(stopFromOutside(SIGTSTP));
     tmux_->send("fg\r");
     ASSERT_TRUE(waitUntil([&] { return firstDifferenceIn(tmux_->capture(), picker_, 80, 25, blinkingCell).empty(); }))
         << tmux_->capture().raw;

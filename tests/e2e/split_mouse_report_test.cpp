@@ -44,22 +44,15 @@ class SplitReport : public TerminalRun {
     void startWithAChange(Start how, const std::string& term = "xterm-256color") {
         traced_ = how == Start::traced;
         if (!haveTerminfo(term)) DODUV_SKIP("no terminfo entry for " << term);
-        if (traced_ && shell("strace -o /dev/null -e trace=none true 2>/dev/null && echo yes") != "yes\n")
-            DODUV_SKIP("strace cannot trace here (no strace, or no ptrace)");
-        if (how == Start::fromShell && shell("command -v bash").empty()) DODUV_SKIP("bash is not installed");
+        if (traced_ && !straceCanTrace()) DODUV_SKIP("strace cannot trace here (no strace, or no ptrace)");
         term_ = term;
         const std::string env = "TERM=" + term + " LANG=C.UTF-8 LC_ALL=C.UTF-8";
         if (how == Start::fromShell) {
-            tmux_->start("exec env -i PATH=/usr/bin:/bin HOME=" + dir_.string() + " " + env +
-                         " PS1='$ ' bash --norc --noprofile -i\n");
-            ASSERT_TRUE(waitUntil([&] { return tmux_->capture().row(1).find('$') != std::string::npos; }));
-            tmux_->send("sh -c 'echo $$ > pid; exec \"$0\"' " + std::string(DODUV_BINARY) + " 2> stderr.txt\r");
+            if (!startShell(term, "LANG=C.UTF-8")) return;
+            runFromShell();
         } else {
-            // LeakSanitizer cannot run under a tracer.
-            tmux_->start(paneScript(
-                "export " + env + (traced_ ? " ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" : ""),
-                "2> stderr.txt", "stty -g > stty.after; exec sleep 60",
-                traced_ ? "strace -o trace.txt -xx -s 4096 -e trace=openat,read" : ""));
+            tmux_->start(paneScript("export " + env + (traced_ ? " " + noLeakCheck : ""), "2> stderr.txt",
+                                    "stty -g > stty.after; exec sleep 60", traced_ ? terminalReadsTraced : ""));
         }
         ASSERT_TRUE(waitForMenu()) << tmux_->capture().raw;
         ASSERT_EQ(tmux_->display("#{mouse_any_flag}"), "1") << "precondition: the terminal was asked for reports";
@@ -209,10 +202,7 @@ TEST_F(SplitReport, SigtstpAndFgInsideAReport) {
     const std::string y = x10(0, 57, 22);
     tmux_->send(y.substr(0, 3));
     std::this_thread::sleep_for(pause);
-    ASSERT_EQ(kill(pid(), SIGTSTP), 0);
-    ASSERT_TRUE(waitUntil([&] { return processState(pid()) == 'T'; })) << "not stopped";
-    ASSERT_TRUE(waitUntil([&] { return tmux_->capture().raw.find("Stopped") != std::string::npos; }))
-        << tmux_->capture().raw;
+    ASSERT_NO_FATAL_FAILURE(stopFromOutside(SIGTSTP));
     EXPECT_EQ(tmux_->display("#{alternate_on} #{mouse_any_flag}"), "0 0");
     tmux_->send("fg; echo $? > status\r");
     expectScreen(menuWithBarOn(10), menuScreen(10), Palette::colors16, screenLegend);

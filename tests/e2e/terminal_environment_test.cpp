@@ -114,7 +114,20 @@ INSTANTIATE_TEST_SUITE_P(Values, UnusableEscDelay, ::testing::Values("abc", "-1"
                              return n;
                          });
 
-using SizeFromEnvironment = TerminalRun;
+class SizeFromEnvironment : public TerminalRun {
+   protected:
+    // doduv started in a pane of its own after setup, refusing the size with status 1, the
+    // message and the modes it found.
+    void expectRefused(const std::string& setup, const std::string& message) {
+        for (const char* name : {"status", "stty.after"}) std::filesystem::remove(file(name));
+        Tmux tmux(dir_.string());
+        tmux.start(paneScript("export TERM=xterm-256color LC_ALL=C.UTF-8; " + setup));
+        ASSERT_TRUE(waitForStatus());
+        EXPECT_EQ(status(), "1\n");
+        EXPECT_EQ(slurp(file("stderr.txt")), message);
+        expectModesAsBefore();
+    }
+};
 
 TEST_F(SizeFromEnvironment, BeyondAnyTerminalIsRefusedByName) {
     const struct {
@@ -128,15 +141,9 @@ TEST_F(SizeFromEnvironment, BeyondAnyTerminalIsRefusedByName) {
          "1000)\n"},
     };
     for (const auto& c : cases) {
-        std::filesystem::remove(file("status"));
-        std::filesystem::remove(file("stty.after"));
-        Tmux tmux(dir_.string());
-        tmux.start(paneScript(std::string("export TERM=xterm-256color LC_ALL=C.UTF-8; ") + c.setup));
-        ASSERT_TRUE(waitForStatus()) << c.setup;
-        EXPECT_EQ(status(), "1\n") << c.setup;
-        EXPECT_EQ(slurp(file("stderr.txt")), c.message) << c.setup;
-        ASSERT_TRUE(waitUntil([&] { return !slurp(file("stty.after")).empty(); }));
-        EXPECT_EQ(slurp(file("stty.after")), slurp(file("stty.before"))) << c.setup;
+        SCOPED_TRACE(c.setup);
+        expectRefused(c.setup, c.message);
+        if (HasFatalFailure()) return;
     }
 }
 
@@ -162,15 +169,9 @@ TEST_F(SizeFromEnvironment, ALineFeedInTheValueReachesTheReportEscaped) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.setup);
-        for (const char* name : {"status", "stty.after"}) std::filesystem::remove(file(name));
-        Tmux tmux(dir_.string());
-        tmux.start(paneScript(std::string("export TERM=xterm-256color LC_ALL=C.UTF-8; ") + c.setup));
-        ASSERT_TRUE(waitForStatus());
-        EXPECT_EQ(status(), "1\n");
-        EXPECT_EQ(slurp(file("stderr.txt")), c.message);
+        expectRefused(c.setup, c.message);
+        if (HasFatalFailure()) return;
         expectOneEscapedLine(slurp(file("stderr.txt")), "doduv: ");
-        ASSERT_TRUE(waitUntil([&] { return !slurp(file("stty.after")).empty(); }));
-        EXPECT_EQ(slurp(file("stty.after")), slurp(file("stty.before")));
     }
 }
 

@@ -97,10 +97,8 @@ class AltKeys : public TerminalRun {
             return false;
         }
         term_ = "xterm-256color";
-        tmux_->start(paneScript("export TERM=xterm-256color LANG=C.UTF-8 LC_ALL=C.UTF-8 " + env +
-                                    " ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0",
-                                "2> stderr.txt", "stty -g > stty.after; exec sleep 60",
-                                "strace -o trace.txt -xx -s 4096 -e trace=openat,read"));
+        tmux_->start(paneScript("export TERM=xterm-256color LANG=C.UTF-8 LC_ALL=C.UTF-8 " + env + " " + noLeakCheck,
+                                "2> stderr.txt", "stty -g > stty.after; exec sleep 60", terminalReadsTraced));
         return true;
     }
     std::vector<std::string> reads() const { return terminalReads(slurp(file("trace.txt"))); }

@@ -45,8 +45,7 @@ std::vector<std::string> dirEntries(const std::filesystem::path& dir) {
 class EndingSignalDuringSave : public TerminalRun, public ::testing::WithParamInterface<SignalCase> {};
 
 TEST_P(EndingSignalDuringSave, RestoresTheTerminalKeepsTheChangesAsideAndDiesOfIt) {
-    if (shell("strace -o /dev/null -e trace=none true 2>/dev/null && echo yes") != "yes\n")
-        DODUV_SKIP("strace cannot trace here (no strace, or no ptrace)");
+    if (!straceCanTrace()) DODUV_SKIP("strace cannot trace here (no strace, or no ptrace)");
     const int sig = GetParam().sig;
     const std::string config = defaultConfig();
     // Core dumps off, so the only new files are the ones the script writes.
@@ -131,12 +130,6 @@ INSTANTIATE_TEST_SUITE_P(Signals, ReaderStops,
 
 // ---- stop and continue from an interactive shell ----
 
-char stateOf(pid_t pid) {
-    const std::string stat = slurp("/proc/" + std::to_string(pid) + "/stat");
-    const size_t close = stat.rfind(')');
-    return close == std::string::npos || close + 2 >= stat.size() ? '?' : stat[close + 2];
-}
-
 int menuBarRow(const Capture& c) {
     for (int row : {10, 12, 14, 16})
         if (c.at(30, row).bg == 7) return row;
@@ -146,22 +139,15 @@ int menuBarRow(const Capture& c) {
 class StopFromOutside : public TerminalRun, public ::testing::WithParamInterface<SignalCase> {};
 
 TEST_P(StopFromOutside, FgBringsBackTheWholeScreenAndTheProgramsModes) {
-    if (shell("command -v bash").empty()) DODUV_SKIP("bash is not installed");
     const int sig = GetParam().sig;
-    tmux_->start("exec env -i PATH=/usr/bin:/bin HOME=" + dir_.string() +
-                 " TERM=xterm-256color LC_ALL=C.UTF-8 PS1='$ ' bash --norc --noprofile -i\n");
-    ASSERT_TRUE(waitUntil([&] { return tmux_->capture().row(1).find('$') != std::string::npos; }));
-    tmux_->send("stty -g > stty.before; sh -c 'echo $$ > pid; exec \"$0\"' " + std::string(DODUV_BINARY) +
-                " 2> stderr.txt\r");
+    if (!startShell()) return;
+    runFromShell();
     ASSERT_TRUE(waitForMenu()) << tmux_->capture().raw;
     tmux_->send("\x1b[B");
     ASSERT_TRUE(waitUntil([&] { return menuBarRow(tmux_->capture()) == 12; }));
     const Capture before = tmux_->settledCapture();
 
-    ASSERT_EQ(kill(pid(), sig), 0);
-    ASSERT_TRUE(waitUntil([&] { return stateOf(pid()) == 'T'; })) << "not stopped";
-    ASSERT_TRUE(waitUntil([&] { return tmux_->capture().raw.find("Stopped") != std::string::npos; }))
-        << tmux_->capture().raw;
+    ASSERT_NO_FATAL_FAILURE(stopFromOutside(sig));
     if (sig == SIGTSTP) {
         // Stopped cleanly: the shell's screen, cursor and modes, as after an ordinary end.
         EXPECT_EQ(tmux_->display("#{alternate_on} #{cursor_flag} #{keypad_flag}"), "0 1 0");
@@ -181,7 +167,7 @@ TEST_P(StopFromOutside, FgBringsBackTheWholeScreenAndTheProgramsModes) {
     const Capture moved = tmux_->settledCapture();
     tmux_->send("\x03\x1a");  // Ctrl-C and Ctrl-Z typed: keys, no signals
     std::this_thread::sleep_for(300ms);
-    EXPECT_NE(stateOf(pid()), 'T');
+    EXPECT_NE(processState(pid()), 'T');
     EXPECT_FALSE(exists("status")) << "Ctrl-C or Ctrl-Z ended the program";
     EXPECT_EQ(tmux_->capture().raw, moved.raw);
 
@@ -191,8 +177,7 @@ TEST_P(StopFromOutside, FgBringsBackTheWholeScreenAndTheProgramsModes) {
     ASSERT_TRUE(waitForStatus());
     EXPECT_EQ(status(), "0\n") << slurp(file("stderr.txt"));
     tmux_->send("stty -g > stty.after\r");
-    ASSERT_TRUE(waitUntil([&] { return !slurp(file("stty.after")).empty(); }));
-    EXPECT_EQ(slurp(file("stty.after")), slurp(file("stty.before")));
+    expectModesAsBefore();
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, StopFromOutside,

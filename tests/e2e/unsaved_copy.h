@@ -6,24 +6,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <algorithm>
-#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "support/harness.h"
 #include "support/tmux_harness.h"
 
 namespace doduv::test {
-
-inline std::vector<std::string> unsavedCopiesIn(const std::string& dir) {
-    std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(dir)) {
-        const std::string name = e.path().filename().string();
-        if (name.rfind("VX.CFG.unsaved-", 0) == 0) names.push_back(name);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 // err must be before, the copy's name as the report gives it, then after and a line end.
 inline void expectOneUnsavedCopy(const std::string& dir, const std::string& bytes, const std::string& err,

@@ -101,7 +101,7 @@ TEST_F(ChangedFile, FifoSwappedInBeforeTheSaveEndsAtOnceWithAReport) {
     std::vector<std::string> names = namesIn(runDir());
     ASSERT_EQ(names.size(), 2u);
     EXPECT_TRUE(std::filesystem::is_fifo(config()));
-    const std::string rescue = FaultRun::rescuesIn(runDir()).at(0);
+    const std::string rescue = unsavedCopiesIn(runDir()).at(0);
     EXPECT_EQ(slurp(runDir() + "/" + rescue), savedConfig());
     EXPECT_EQ(run->status(), changedSinceRead);
     EXPECT_EQ(run->err(),

@@ -10,7 +10,6 @@
 // which holds up no save; and a file system that keeps no locks.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,6 +24,7 @@
 
 #include "fault/fault_support.h"
 #include "support/harness.h"
+#include "support/held_lock.h"
 #include "support/lock_pauses.h"
 #include "support/skip.h"
 
@@ -132,20 +132,6 @@ class ConcurrentSaves : public StraceRun {
     bool waiting(const std::string& name) const {
         return waitUntil([&] { return waited(name); }, 10000ms);
     }
-    // doduv with these arguments in the run directory, with no terminal and PATH empty,
-    // under the prefix's words.
-    std::unique_ptr<StartedProcess> startDoduv(std::vector<std::string> args, const std::string& prefix = "") const {
-        std::vector<std::string> argv;
-        std::istringstream words(prefix);
-        for (std::string w; words >> w;) argv.push_back(w);
-        argv.push_back(DODUV_BINARY);
-        argv.insert(argv.end(), args.begin(), args.end());
-        const char* asan = std::getenv("ASAN_OPTIONS");
-        // LeakSanitizer cannot run under ptrace.
-        const std::string noLeakCheck =
-            std::string("ASAN_OPTIONS=") + (asan ? asan + std::string(":") : "") + "detect_leaks=0";
-        return std::make_unique<StartedProcess>(argv, ProcessOptions{.dir = runDir(), .env = {"PATH=", noLeakCheck}});
-    }
     // strace's words that answer every pause at once, so that a wait for a lock takes no
     // time, recording the pauses into the case's file name; more: calls to trace too (any
     // call injected must be traced).
@@ -219,7 +205,7 @@ TEST_F(ConcurrentSaves, TwentySetRunsAtOnceAllLandOnTheCopyAndTheInPlacePath) {
             for (int i = 2; i <= 21; ++i) runs.push_back(startSet(entryPairs(i)));
             const auto running = [&] {
                 for (const auto& run : runs)
-                    if (const char state = processState(run->pid()); state != 0 && state != 'Z') return true;
+                    if (!processEnded(run->pid())) return true;
                 return false;
             };
             int reads = 0;
@@ -377,8 +363,8 @@ TEST_F(ConcurrentSaves, EditorsSaveAndSetAtOnce) {
 // are in the terminal's input when the lock is let go, and once the program has ended the
 // shell finds none of them.
 TEST_F(ConcurrentSaves, EditorsSaveWaitingForALockSaysSoAndTheKeysTypedMeanwhileDoNotReachTheShell) {
-    const int holder = open(file("VX.CFG").c_str(), O_RDWR | O_CLOEXEC);
-    ASSERT_TRUE(lockRange(holder, F_WRLCK, writersByte, 1)) << std::strerror(errno);
+    HeldLock holder(file("VX.CFG"), {writersByte, 1});
+    ASSERT_TRUE(holder.held());
     // After the program, whatever input the terminal still holds goes to typed.txt.
     tmux_->start(paneScript("export TERM=xterm-256color LANG=C.UTF-8 LC_ALL=C.UTF-8", "2> stderr.txt",
                             "stty -g > stty.after; stty -icanon min 0 time 10; cat > typed.part; "
@@ -402,7 +388,7 @@ TEST_F(ConcurrentSaves, EditorsSaveWaitingForALockSaysSoAndTheKeysTypedMeanwhile
     EXPECT_TRUE(waitUntil([&] { return ioctl(tty, FIONREAD, &queued) == 0 && queued == int(typed.size()); }))
         << queued << " bytes queued";
     close(tty);
-    close(holder);
+    holder.release();
     ASSERT_TRUE(waitForStatus());
     EXPECT_EQ(status(), "0\n") << slurp(file("stderr.txt"));
     EXPECT_EQ(slurp(file("VX.CFG")), defaultConfigWith({{27, "<DIR>"}}));
@@ -417,8 +403,8 @@ TEST_F(ConcurrentSaves, EditorsSaveWaitingForALockSaysSoAndTheKeysTypedMeanwhile
 // wait's pauses, none of them zero, which strace answers at once so the wait takes none.
 TEST_F(ConcurrentSaves, LockHeldLongerThanWritersAndReadersWait) {
     newCase();
-    const int holder = open(config().c_str(), O_RDWR | O_CLOEXEC);
-    ASSERT_TRUE(lockRange(holder, F_WRLCK, writersByte, 1)) << std::strerror(errno);
+    HeldLock holder(config(), {writersByte, 1});
+    ASSERT_TRUE(holder.held());
     const std::string readDir = caseFile("read"), read = readDir + "/VX.CFG";
     std::filesystem::create_directory(readDir);
     TempDir::write(read, oldConfig());
@@ -436,7 +422,7 @@ TEST_F(ConcurrentSaves, LockHeldLongerThanWritersAndReadersWait) {
     const ProcessResult printEnd = print->finish();
     ASSERT_TRUE(editor->waitForEnd());
     ASSERT_TRUE(loader->waitForEnd());
-    close(holder);
+    holder.release();
     rewriter.finish();
 
     EXPECT_EQ(setEnd.status, lockTimedOut);
@@ -474,8 +460,8 @@ TEST_F(ConcurrentSaves, DirectoryLockedLongerThanReadersAndCreatorsWait) {
         SCOPED_TRACE(standIn ? "the stand-in there" : "no file there");
         newCase(false);
         if (standIn) TempDir::write(config(), "");
-        const int holder = open(runDir().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        ASSERT_EQ(flock(holder, LOCK_EX | LOCK_NB), 0) << std::strerror(errno);
+        HeldLock holder(runDir());
+        ASSERT_TRUE(holder.held());
         const std::string report =
             std::string("doduv: VX.CFG: ") + (standIn ? "cannot read it" : "cannot create it") +
             ": its directory is still locked by another run creating the file after 10 seconds (error 11)\n";
@@ -493,7 +479,7 @@ TEST_F(ConcurrentSaves, DirectoryLockedLongerThanReadersAndCreatorsWait) {
             EXPECT_EQ(printEnd.err, report);
             traced.push_back("print");
         }
-        close(holder);
+        holder.release();
         EXPECT_EQ(setEnd.exitCode(), lockTimedOut);
         EXPECT_EQ(editor->status(), lockTimedOut);
         EXPECT_EQ(editor->err(), report);
@@ -575,9 +561,7 @@ TEST_F(ReadOnlyUsersAsRoot, AReadersFlockHoldsUpNoSave) {
                 if (inPlace) {
                     ASSERT_EQ(link(config().c_str(), (runDir() + "/other").c_str()), 0);
                 }
-                std::vector<std::string> argv;
-                std::istringstream words(asNobody());
-                for (std::string w; words >> w;) argv.push_back(w);
+                std::vector<std::string> argv = wordsOf(asNobody());
                 // The lock stays with the descriptor sleep inherits: one process to end.
                 argv.insert(argv.end(),
                             {"/bin/sh", "-c", std::string("exec 3< VX.CFG && flock ") + kind + " 3 && exec sleep 60"});

@@ -17,12 +17,6 @@
 namespace doduv::test {
 namespace {
 
-// A command run when it goes out of scope, after a failed assertion too.
-struct Undo {
-    std::string command;
-    ~Undo() { succeeds(command); }
-};
-
 class EnvironmentFaultAsRoot : public FaultRun {
    protected:
     void SetUp() override {

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -98,6 +99,14 @@ std::string ownerOf(const std::string& path) {
     return std::to_string(st.st_uid) + ":" + std::to_string(st.st_gid);
 }
 
+std::string capabilityOf(const std::string& path) {
+    unsigned char value[64];
+    const ssize_t n = getxattr(path.c_str(), "security.capability", value, sizeof value);
+    std::string hex;
+    for (ssize_t i = 0; i < n; ++i) hex += "0123456789abcdef"[value[i] >> 4], hex += "0123456789abcdef"[value[i] & 15];
+    return n > 0 ? "0x" + hex : "";
+}
+
 std::string savedWith(int n, const std::string& text) {
     std::string s = savedConfig();
     size_t start = 0;
@@ -106,9 +115,7 @@ std::string savedWith(int n, const std::string& text) {
 }
 
 DoduvPane::Options DoduvPane::underStrace(const std::string& strace, const std::string& arguments) {
-    return Options()
-        .withPrefix(strace + " -f " + arguments)
-        .withEnv("ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0");
+    return Options().withPrefix(strace + " -f " + arguments).withEnv(noLeakCheck);
 }
 
 DoduvPane::DoduvPane(const std::string& recordDir, const std::string& runDir, const Options& o)
@@ -277,7 +284,7 @@ void FaultRun::expectEnd(const RunEnd& run, const Expected& want) const {
     const std::string dir = path.parent_path().string();
     std::vector<std::string> allowed = want.alsoThere;
     allowed.insert(allowed.end(), {path.filename().string(), "VX.CFG", "fill"});
-    const std::vector<std::string> beside = rescuesIn(dir), temporary = rescuesIn(run.temporaryDir);
+    const std::vector<std::string> beside = unsavedCopiesIn(dir), temporary = unsavedCopiesIn(run.temporaryDir);
     const bool reportRead = run.reportRead;
     if (want.rescue == Rescue::none || want.rescue == Rescue::nowhere) {
         EXPECT_EQ(beside.size() + temporary.size(), 0u) << "a rescue copy where none was to be";
@@ -312,22 +319,27 @@ void FaultRun::expectEnd(const RunEnd& run, const Expected& want) const {
     }
 }
 
+std::unique_ptr<StartedProcess> FaultRun::startDoduv(const std::vector<std::string>& args, const std::string& prefix,
+                                                     const std::vector<std::string>& env) const {
+    std::vector<std::string> argv = wordsOf(prefix);
+    argv.push_back(DODUV_BINARY);
+    argv.insert(argv.end(), args.begin(), args.end());
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    // LeakSanitizer cannot run under ptrace.
+    std::vector<std::string> fullEnv = {
+        "PATH=", std::string("ASAN_OPTIONS=") + (asan ? asan + std::string(":") : "") + "detect_leaks=0"};
+    fullEnv.insert(fullEnv.end(), env.begin(), env.end());
+    return std::make_unique<StartedProcess>(argv, ProcessOptions{.dir = runDir(), .env = fullEnv});
+}
+
 std::unique_ptr<StartedProcess> FaultRun::startSet(const std::vector<std::string>& pairs, const std::string& prefix,
                                                    const std::string& file) const {
     std::filesystem::create_directory(setTemporaryDir());
     chmod(setTemporaryDir().c_str(), 01777);
-    std::vector<std::string> argv;
-    std::istringstream words(prefix);
-    for (std::string w; words >> w;) argv.push_back(w);
-    argv.insert(argv.end(), {DODUV_BINARY, "--set"});
-    argv.insert(argv.end(), pairs.begin(), pairs.end());
-    if (!file.empty()) argv.push_back(file);
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    // LeakSanitizer cannot run under ptrace.
-    const std::string noLeakCheck =
-        std::string("ASAN_OPTIONS=") + (asan ? asan + std::string(":") : "") + "detect_leaks=0";
-    return std::make_unique<StartedProcess>(
-        argv, ProcessOptions{.dir = runDir(), .env = {"PATH=", "TMPDIR=" + setTemporaryDir(), noLeakCheck}});
+    std::vector<std::string> args = {"--set"};
+    args.insert(args.end(), pairs.begin(), pairs.end());
+    if (!file.empty()) args.push_back(file);
+    return startDoduv(args, prefix, {"TMPDIR=" + setTemporaryDir()});
 }
 
 RunEnd FaultRun::ended(StartedProcess& p) const {
@@ -352,13 +364,6 @@ void StraceRun::SetUp() {
     if (IsSkipped() || HasFatalFailure()) return;
     strace_ = usableStrace();
     if (strace_.empty()) DODUV_SKIP("strace is not installed or cannot trace here (no ptrace)");
-}
-
-std::vector<std::string> FaultRun::rescuesIn(const std::string& dir) {
-    std::vector<std::string> out;
-    for (const std::string& name : namesIn(dir))
-        if (name.rfind("VX.CFG.unsaved-", 0) == 0) out.push_back(name);
-    return out;
 }
 
 bool FaultRun::tmpfsCase(const std::string& size) {

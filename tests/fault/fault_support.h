@@ -32,6 +32,11 @@ const char* nameOf(Content c);
 
 // Runs a command through sh; true when it exits 0.
 bool succeeds(const std::string& command);
+// A command run when it goes out of scope, after a failed assertion too.
+struct Undo {
+    std::string command;
+    ~Undo() { succeeds(command); }
+};
 bool isRoot();
 // The tool's path as command -v gives it, or empty.
 std::string toolPath(const std::string& name);
@@ -39,6 +44,10 @@ std::string toolPath(const std::string& name);
 std::string usableStrace();
 std::string modeOf(const std::string& path);   // the permission bits in octal, as stat -c %a
 std::string ownerOf(const std::string& path);  // "uid:gid"
+// cap_net_bind_service+ep, as setcap writes it (revision 2), in setfattr's hex.
+inline const std::string netBindCapability = "0x0100000200040000000000000000000000000000";
+// The file's security.capability in the same hex, or empty when it has none.
+std::string capabilityOf(const std::string& path);
 // savedConfig() with line n (1-based) replaced.
 std::string savedWith(int n, const std::string& text);
 
@@ -143,11 +152,12 @@ class FaultRun : public TerminalRun {
     void expectRun(const DoduvPane& run, const Expected& expected) const;
     // The file, the exit code, the report and the rescue copies, as for any run.
     void expectEnd(const RunEnd& end, const Expected& expected) const;
-    // The rescue copies in dir.
-    static std::vector<std::string> rescuesIn(const std::string& dir);
 
-    // doduv --set PAIRS FILE (no FILE when empty) started in the run directory, with no
-    // terminal, PATH empty and TMPDIR the case's own, run by prefix's words (strace, setpriv ...).
+    // doduv with these arguments started in the run directory, with no terminal and PATH
+    // empty, run by prefix's words (strace, setpriv ...); env adds VAR=value words.
+    std::unique_ptr<StartedProcess> startDoduv(const std::vector<std::string>& args, const std::string& prefix = "",
+                                               const std::vector<std::string>& env = {}) const;
+    // doduv --set PAIRS FILE (no FILE when empty) so started, with TMPDIR the case's own.
     std::unique_ptr<StartedProcess> startSet(const std::vector<std::string>& pairs, const std::string& prefix = "",
                                              const std::string& file = "VX.CFG") const;
     RunEnd ended(StartedProcess& p) const;

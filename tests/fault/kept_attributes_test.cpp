@@ -113,10 +113,7 @@ TEST_F(KeptAttributesAsRoot, DefaultFileTakesTheDirectorysDefaultAcl) {
     EXPECT_EQ(shell("cd " + shellQuoted(runDir()) + " && getfacl --omit-header VX.CFG"), touched);
     expectEnd(runSet({"sortKey=E"}, nobody_), {0, {Content::other}});
     // The default file as a save writes it (line 27 <DIR>), line 10 changed.
-    std::string saved = freshConfig();
-    saved.replace(saved.find("\r\nN\r\n"), 5, "\r\nE\r\n");
-    saved.replace(saved.find("99999\r\n\r\n"), 9, "99999\r\n<DIR>\r\n");
-    EXPECT_EQ(slurp(config()), saved);
+    EXPECT_EQ(slurp(config()), defaultConfigWith({{10, "E"}, {27, "<DIR>"}}));
 }
 
 // A write by a user without CAP_FSETID clears the set-user-ID bit, and any write the file
@@ -129,8 +126,7 @@ TEST_F(KeptAttributesAsRoot, SetIdBitsAndCapabilitiesAfterARewriteInPlace) {
         std::string mode, note;
         bool capabilityKept;
     };
-    const std::string capability =
-        "setfattr -n security.capability -v 0x0100000200040000000000000000000000000000 VX.CFG";
+    const std::string capability = "setfattr -n security.capability -v " + netBindCapability + " VX.CFG";
     const Case cases[] = {
         {"the owner", "chown 65534:65534 . VX.CFG && chmod 6664 VX.CFG", nobody_, "6664", "", true},
         {"root, with file capabilities", "chmod 6755 VX.CFG && " + capability, "", "6755", "", true},
@@ -145,16 +141,13 @@ TEST_F(KeptAttributesAsRoot, SetIdBitsAndCapabilitiesAfterARewriteInPlace) {
         SCOPED_TRACE(c.who);
         newCase();
         inDir("ln VX.CFG other && " + c.setup);
-        const auto capabilities = [&] {
-            return shell("cd " + shellQuoted(runDir()) + " && getfattr -n security.capability VX.CFG 2>/dev/null");
-        };
-        const std::string before = capabilities();
+        const std::string before = capabilityOf(config());
         const RunEnd end = runSet({"sortKey=E"}, c.prefix);
         expectEnd(end, {0, {Content::other}, "", c.mode, {"other"}});
         EXPECT_EQ(end.err, c.note);
         EXPECT_EQ(slurp(config()), savedWith(10, "E"));
-        EXPECT_EQ(capabilities() == before, c.capabilityKept) << capabilities();
-        EXPECT_EQ(capabilities().empty(),
+        EXPECT_EQ(capabilityOf(config()) == before, c.capabilityKept) << capabilityOf(config());
+        EXPECT_EQ(capabilityOf(config()).empty(),
                   c.setup.find("security.capability") == std::string::npos || !c.capabilityKept);
     }
 }

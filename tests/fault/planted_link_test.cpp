@@ -15,7 +15,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <sstream>
 
 #include "fault/fault_support.h"
 #include "support/harness.h"
@@ -75,9 +74,7 @@ class PlantedLinkAsRoot : public FaultRun {
         const std::string temporary = case_ + "/tmp";
         std::filesystem::create_directory(temporary);
         chmod(temporary.c_str(), 01777);
-        std::vector<std::string> argv;
-        std::istringstream words(prefix);
-        for (std::string w; words >> w;) argv.push_back(w);
+        std::vector<std::string> argv = wordsOf(prefix);
         argv.push_back(DODUV_BINARY);
         argv.insert(argv.end(), args.begin(), args.end());
         const ProcessResult r = runProcess(argv, {.dir = dir, .env = {"PATH=" + path, "TMPDIR=" + temporary}});

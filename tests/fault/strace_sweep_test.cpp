@@ -323,7 +323,8 @@ class StraceSweepInPlace : public StraceSweep {
             }
             EXPECT_EQ(chmod(config().c_str(), mode_t(std::stoi(mode, nullptr, 8))), 0);
             if (withCapability) {
-                EXPECT_TRUE(succeeds("setfattr -n security.capability -v " + capability + " " + shellQuoted(config())));
+                EXPECT_TRUE(
+                    succeeds("setfattr -n security.capability -v " + netBindCapability + " " + shellQuoted(config())));
             }
             DoduvPane::Options options = traced(injections);
             options.prefix += " " + asUser;
@@ -335,7 +336,7 @@ class StraceSweepInPlace : public StraceSweep {
         ASSERT_EQ(contentOf(runDir() + "/other"), Content::saved);
         ASSERT_EQ(modeOf(config()), mode);
         if (withCapability) {
-            ASSERT_EQ(capabilityOf(config()), capability);
+            ASSERT_EQ(capabilityOf(config()), netBindCapability);
         }
         const std::vector<std::string> lines = linesOf(trace());
         const std::vector<Call> path = callsOf(
@@ -382,17 +383,6 @@ class StraceSweepInPlace : public StraceSweep {
                 EXPECT_EQ(capabilityOf(config()), "");
             }
         }
-    }
-
-    // cap_net_bind_service+ep, as setcap writes it (revision 2).
-    const std::string capability = "0x0100000200040000000000000000000000000000";
-    static std::string capabilityOf(const std::string& path) {
-        unsigned char value[64];
-        const ssize_t n = getxattr(path.c_str(), "security.capability", value, sizeof value);
-        std::string hex;
-        for (ssize_t i = 0; i < n; ++i)
-            hex += "0123456789abcdef"[value[i] >> 4], hex += "0123456789abcdef"[value[i] & 15];
-        return n > 0 ? "0x" + hex : "";
     }
 };
 

@@ -23,12 +23,6 @@ const std::string firstLine = "The Configuration File Cannot Be Written: ",
                   secondLine = "You May Still Edit It, But Changes You Save Will Go To A Rescue Copy",
                   thirdLine = "Named When You Exit DODUV; The File Itself Will Stay As It Is.";
 
-// A row of 80 with the text starting in the column given.
-std::string rowWith(int column, const std::string& text) {
-    const std::string row = std::string(size_t(column - 1), ' ') + text;
-    return row + std::string(80 - row.size(), ' ');
-}
-
 class UnwritableFileAsRoot : public FaultRun {
    protected:
     void SetUp() override {
@@ -109,10 +103,7 @@ TEST_F(UnwritableFileAsRoot, AnImmutableOrAppendOnlyFileIsSaidToBeSo) {
         newCase();
         if (!succeeds("chattr +" + std::string(flag) + " " + shellQuoted(config()) + " 2>/dev/null"))
             DODUV_SKIP("the file system of " << dir_ << " has no such flag");
-        struct Cleared {
-            std::string path;
-            ~Cleared() { succeeds("chattr -i -a " + shellQuoted(path)); }
-        } cleared{config()};
+        const Undo cleared{"chattr -i -a " + shellQuoted(config())};
         const auto run = start(runDir());
         expectNotice(*run, 3, "It Is Immutable Or Append-Only.", 4);
         expectKeyGoesOn(*run);

@@ -83,4 +83,9 @@ testing::AssertionResult showsFrame(const CellBuffer& cells, Region r, const Leg
     return failure;
 }
 
+std::string rowWith(int column, const std::string& text) {
+    const std::string row = std::string(size_t(column - 1), ' ') + text;
+    return row + std::string(80 - row.size(), ' ');
+}
+
 }  // namespace doduv::test

@@ -30,6 +30,9 @@ std::string attributeRows(const CellBuffer& cells, Region r, const Legend& legen
 testing::AssertionResult showsFrame(const CellBuffer& cells, Region r, const Legend& legend, std::string_view glyphs,
                                     std::string_view attributes);
 
+// A whole row of the screen's 80 columns: the text from the column given (1-based), blanks around it.
+std::string rowWith(int column, const std::string& text);
+
 }  // namespace doduv::test
 
 // EXPECT_TRUE(showsFrame(...)) without echoing the literal frame above the comparison.

@@ -29,6 +29,13 @@ std::vector<std::string> linesOf(const std::string& text) {
     return lines;
 }
 
+std::vector<std::string> wordsOf(const std::string& text) {
+    std::vector<std::string> words;
+    std::istringstream in(text);
+    for (std::string w; in >> w;) words.push_back(w);
+    return words;
+}
+
 std::string temporaryFile(const std::string& prefix) {
     std::string path = temporaryBase() + "/" + prefix + "-XXXXXX";
     const int fd = mkstemp(path.data());
@@ -43,6 +50,13 @@ std::vector<std::string> namesIn(const std::string& dir) {
     for (const auto& e : std::filesystem::directory_iterator(dir, ec)) names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
+}
+
+std::vector<std::string> unsavedCopiesIn(const std::string& dir) {
+    std::vector<std::string> copies;
+    for (const std::string& name : namesIn(dir))
+        if (name.rfind("VX.CFG.unsaved-", 0) == 0) copies.push_back(name);
+    return copies;
 }
 
 ino_t inodeOf(const std::string& path) {

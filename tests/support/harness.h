@@ -55,10 +55,14 @@ constexpr uint8_t attr(int fg, int bg, bool blink = false) { return uint8_t(fg |
 
 // The lines of a text, each without its line feed.
 std::vector<std::string> linesOf(const std::string& text);
+// The words of a text, as a shell splits unquoted words: at every run of blanks.
+std::vector<std::string> wordsOf(const std::string& text);
 // A new empty file under $TMPDIR (else /tmp), its name starting with prefix; the caller removes it.
 std::string temporaryFile(const std::string& prefix);
 // The names in a directory, sorted; none when it cannot be read.
 std::vector<std::string> namesIn(const std::string& dir);
+// The rescue copies among them (VX.CFG.unsaved-XXXXXX), sorted.
+std::vector<std::string> unsavedCopiesIn(const std::string& dir);
 // 0 when there is no such file.
 ino_t inodeOf(const std::string& path);
 // Writes a file of size bytes: head, then a hole that reads as zeros. False when it cannot.

@@ -47,6 +47,12 @@ class FailingFiles : public FileLayer {
     std::vector<std::string> calls;
     std::function<void(const std::string& op)> before;  // runs before each call, real or failed
 
+    // How many calls of op were made so far, and where the first stands (calls.size() if none).
+    int count(const std::string& op) const { return int(std::count(calls.begin(), calls.end(), op)); }
+    size_t firstCall(const std::string& op) const {
+        return size_t(std::find(calls.begin(), calls.end(), op) - calls.begin());
+    }
+
     int open(const char* path, int flags, mode_t mode) override {
         return fails("open") ? -1 : FileLayer::open(path, flags, mode);
     }
@@ -96,7 +102,7 @@ class FailingFiles : public FileLayer {
     bool fails(const std::string& op) {
         calls.push_back(op);
         if (before) before(op);
-        const int seen = int(std::count(calls.begin(), calls.end(), op));
+        const int seen = count(op);
         for (const Fault& f : faults_)
             if (f.op == op && f.nth == seen) {
                 errno = faultErr_ = f.err;

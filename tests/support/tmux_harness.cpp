@@ -4,6 +4,7 @@
 #include "support/tmux_harness.h"
 
 #include <locale.h>
+#include <signal.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -156,6 +157,8 @@ Capture parseCapture(const std::string& raw) {
 }
 
 bool haveTmux() { return !shell("command -v tmux").empty(); }
+
+bool straceCanTrace() { return shell("strace -o /dev/null -e trace=none true 2>/dev/null && echo yes") == "yes\n"; }
 
 // The system's tools are found even while a TempDir has emptied PATH (so that the program
 // finds no VX.CFG along it): a check that cannot run must not answer no.
@@ -481,6 +484,11 @@ char processState(pid_t pid) {
     return close == std::string::npos || close + 2 >= stat.size() ? 0 : stat[close + 2];
 }
 
+bool processEnded(pid_t pid) {
+    const char state = processState(pid);
+    return state == 0 || state == 'Z';
+}
+
 long cpuTicks(pid_t pid) {
     const std::string stat = slurp("/proc/" + std::to_string(pid) + "/stat");
     const size_t close = stat.rfind(')');
@@ -555,6 +563,37 @@ bool TerminalRun::startProgram(const std::string& term, const std::string& env, 
     return true;
 }
 
+bool TerminalRun::startShell(const std::string& term, const std::string& env) {
+    if (shell("command -v bash").empty()) {
+        [&] { DODUV_SKIP("bash is not installed"); }();
+        return false;
+    }
+    term_ = term;
+    tmux_->start("exec env -i PATH=/usr/bin:/bin HOME=" + dir_.string() + " TERM=" + term + " LC_ALL=C.UTF-8 " + env +
+                 " PS1='$ ' bash --norc --noprofile -i\n");
+    if (waitUntil([&] { return tmux_->capture().row(1).find('$') != std::string::npos; })) return true;
+    [&] { FAIL() << "no prompt from bash:\n" << tmux_->capture().raw; }();
+    return false;
+}
+
+void TerminalRun::runFromShell(const std::string& before, const std::string& after) {
+    tmux_->send(before + "stty -g > stty.before; sh -c 'echo $$ > pid; exec \"$0\"' " + std::string(DODUV_BINARY) +
+                " 2> stderr.txt" + after + "\r");
+}
+
+void TerminalRun::stopFromOutside(int sig) {
+    const auto stops = [&] {
+        const std::string raw = tmux_->capture().raw;
+        size_t n = 0;
+        for (size_t at = raw.find("Stopped"); at != std::string::npos; at = raw.find("Stopped", at + 1)) ++n;
+        return n;
+    };
+    const size_t stopsBefore = stops();
+    ASSERT_EQ(kill(pid(), sig), 0);
+    ASSERT_TRUE(waitUntil([&] { return processState(pid()) == 'T'; })) << "not stopped";
+    ASSERT_TRUE(waitUntil([&] { return stops() > stopsBefore; })) << tmux_->capture().raw;
+}
+
 bool TerminalRun::waitForMenu() {
     const bool shown = waitUntil([&] { return menuShown(tmux_->capture()); });
     if (shown) cursorOnMenu_ = tmux_->display("#{cursor_flag}");
@@ -592,13 +631,17 @@ void TerminalRun::quitWithoutSaving() {
     EXPECT_EQ(status(), "0\n") << slurp(file("stderr.txt"));
 }
 
+void TerminalRun::expectModesAsBefore() {
+    ASSERT_TRUE(waitUntil([&] { return exists("stty.after") && !slurp(file("stty.after")).empty(); }));
+    EXPECT_EQ(slurp(file("stty.after")), slurp(file("stty.before")));
+}
+
 void TerminalRun::expectTerminalRestored() {
     // A cursor that was never hidden would pass the check below for the wrong reason.
     if (!term_.empty() && !cursorOnMenu_.empty() && haveCapability(term_, "civis")) {
         EXPECT_EQ(cursorOnMenu_, "0") << "the cursor was not hidden on the menu";
     }
-    ASSERT_TRUE(waitUntil([&] { return exists("stty.after") && !slurp(file("stty.after")).empty(); }));
-    EXPECT_EQ(slurp(file("stty.after")), slurp(file("stty.before")));
+    expectModesAsBefore();
     EXPECT_EQ(tmux_->display("#{alternate_on} #{cursor_flag} #{keypad_flag} #{keypad_cursor_flag} #{mouse_any_flag}"),
               "0 1 0 0 0");
 }

@@ -70,6 +70,8 @@ std::string firstDifferenceIn(const Capture& a, const Capture& b, int cols, int 
 // ---- a tmux server of the test's own ----
 
 bool haveTmux();
+// strace is here and may trace (ptrace allowed).
+bool straceCanTrace();
 bool haveTerminfo(const std::string& term);
 bool haveCapability(const std::string& term, const std::string& cap);
 
@@ -136,6 +138,11 @@ std::string x10(int code, int x, int y);
 // What a program read from its terminal, one string a read() call, from a trace strace
 // wrote with -xx -e trace=openat,read: the reads of the descriptor /dev/tty was opened on.
 std::vector<std::string> terminalReads(const std::string& trace);
+// The prefix that runs doduv under such a trace, written to trace.txt in the pane's directory.
+inline const std::string terminalReadsTraced = "strace -o trace.txt -xx -s 4096 -e trace=openat,read";
+// For a pane's shell: LeakSanitizer, which cannot run under a tracer, told not to check, the
+// rest of ASAN_OPTIONS kept.
+inline const std::string noLeakCheck = "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0";
 
 bool quitPromptShown(const Capture& c);
 
@@ -200,6 +207,8 @@ void expectScreen(const Capture& c, const TermScreen& want, Palette p, const Leg
 
 // The state letter of /proc/PID/stat (R, S, T for stopped, Z...), or 0 when there is no such process.
 char processState(pid_t pid);
+// Gone, or a zombie: ended, whether or not its parent has reaped it yet.
+bool processEnded(pid_t pid);
 // utime + stime in clock ticks, or -1 once the process has ended (gone, or a zombie).
 long cpuTicks(pid_t pid);
 // The read() and write() calls made and the bytes written so far (syscr, syscw and wchar
@@ -226,6 +235,16 @@ class TerminalRun : public ::testing::Test {
     // False when the test cannot run here (it is then skipped, or failed under DODUV_REQUIRE_ALL).
     bool startProgram(const std::string& term = "xterm-256color", const std::string& env = "",
                       const std::string& redirections = "2> stderr.txt");
+    // An interactive bash in an 80x25 pane under TERM=term in C.UTF-8 (env adds VAR=value
+    // words), its prompt shown, so that a stop stops the job and fg brings it back. False
+    // when bash is missing (skipped, or failed under DODUV_REQUIRE_ALL) or gave no prompt (failed).
+    bool startShell(const std::string& term = "xterm-256color", const std::string& env = "");
+    // Typed into that shell on one line: before, the modes to stty.before, doduv (its pid in
+    // the file pid, its errors in stderr.txt), then after.
+    void runFromShell(const std::string& before = "", const std::string& after = "");
+    // The program so run stopped by sig from outside, and that shell back at its prompt: the
+    // process stopped, and one "Stopped" more on the pane than before.
+    void stopFromOutside(int sig);
     bool waitForMenu();
     bool waitForStatus();
     // Waits for the text at (x, y), then returns the whole screen once painting has ended.
@@ -236,6 +255,9 @@ class TerminalRun : public ::testing::Test {
     Capture menuWithBarOn(int row, Palette p = Palette::colors16);
     // Escape, then N: the ordinary end.
     void quitWithoutSaving();
+    // The terminal's modes, as the pane's shell writes them to stty.after once the program has
+    // ended, as they were in stty.before.
+    void expectModesAsBefore();
     // The terminal as it was: modes, normal screen, cursor shown, keypad back in normal mode,
     // no mouse reporting.
     // After startProgram on a terminal that can hide the cursor, the menu must have hidden it.

@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <map>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -37,13 +36,6 @@ std::string consoleBytes(const std::string& name) {
     if (it != named.end()) return it->second;
     if (name.size() != 1) throw std::invalid_argument("no console bytes for the key " + name);
     return name;
-}
-
-std::vector<std::string> wordsOf(const std::string& text) {
-    std::vector<std::string> words;
-    std::istringstream in(text);
-    for (std::string w; in >> w;) words.push_back(w);
-    return words;
 }
 
 struct BudgetCase {

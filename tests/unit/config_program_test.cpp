@@ -20,11 +20,6 @@ const std::string noticeLines[] = {
 };
 const int noticeColumns[] = {6, 6, 21};
 
-std::string rowWith(int column, const std::string& text) {
-    std::string row = std::string(size_t(column - 1), ' ') + text;
-    return row + std::string(80 - row.size(), ' ');
-}
-
 TEST(ConfigProgram, FirstStartCreatesTheDefaultFileShowsTheNoticeAndWaitsForOneKey) {
     TempDir dir;
     TestProgram t("x" + key::escape + "n");

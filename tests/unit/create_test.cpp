@@ -68,8 +68,7 @@ TEST_F(Creation, WithoutLinksOrANoReplaceRenameAFileMadeMeanwhileIsNeverReplaced
         FailingFiles files({{"link", EPERM}, {"renameNoReplace", EINVAL}});
         std::optional<bool> made;  // whether the other creator made its file
         files.before = [&](const std::string& op) {
-            if (made || op != moment || std::count(files.calls.begin(), files.calls.end(), "renameNoReplace") == 0)
-                return;
+            if (made || op != moment || files.count("renameNoReplace") == 0) return;
             const int fd = ::open(dir.file("VX.CFG").c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
             made = fd >= 0;
             if (fd >= 0) {
@@ -147,13 +146,10 @@ TEST_F(Creation, NewFileAppearsWholeWithTheUsualModeWithOrWithoutHardLinks) {
         EXPECT_EQ(statOf("VX.CFG").st_nlink, 1u);
         EXPECT_EQ(statOf("VX.CFG").st_mode & 0777, 0666 & ~currentMask());
         // Made with that mode, not widened afterwards: a default ACL's mask comes from it.
-        EXPECT_EQ(std::count(files.calls.begin(), files.calls.end(), "fchmod"), 0);
+        EXPECT_EQ(files.count("fchmod"), 0);
         EXPECT_EQ(nameSet(dir.path()), Names({"VX.CFG"}));
         // The file is written and synced under another name before it appears.
-        const auto at = [&](const char* op) {
-            return std::find(files.calls.begin(), files.calls.end(), op) - files.calls.begin();
-        };
-        EXPECT_LT(at("fsync"), at("link"));
+        EXPECT_LT(files.firstCall("fsync"), files.firstCall("link"));
     }
 }
 

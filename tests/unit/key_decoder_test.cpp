@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "base/utf8.h"
+#include "support/tmux_harness.h"
 #include "terminal/glyphs.h"
 
 namespace doduv {
@@ -402,10 +403,9 @@ TEST(KeyDecoder, ReportsSplitAnywhereByTheDelayAreNeverKeys) {
             }
             const MouseReport r{int(rng() % 224), int(1 + rng() % 223), int(1 + rng() % 223),
                                 kind == 3 && rng() % 2 == 0};
-            std::string bytes = kind == 2
-                                    ? std::string{'\x1b', '[', 'M', char(32 + r.code), char(32 + r.x), char(32 + r.y)}
-                                    : "\x1b[<" + std::to_string(r.code) + ";" + std::to_string(r.x) + ";" +
-                                          std::to_string(r.y) + (r.release ? "m" : "M");
+            std::string bytes = kind == 2   ? test::x10(r.code, r.x, r.y)
+                                : r.release ? test::sgrRelease(r.code, r.x, r.y)
+                                            : test::sgrPress(r.code, r.x, r.y);
             // X10 says a release with button 3.
             const MouseReport got = kind == 2 ? *x10Report(bytes.substr(3)) : r;
             // Whole up to ESC [ M or ESC [ <, then the delay anywhere after.

@@ -90,10 +90,7 @@ std::string clauseNaming(const std::string& copy) { return "; your changes are i
 
 // The one copy in dir, or empty: its name must be the file's with ".unsaved-" and six more.
 std::string onlyCopyIn(const std::string& dir) {
-    const std::vector<std::string> names = namesIn(dir);
-    std::vector<std::string> copies;
-    for (const std::string& n : names)
-        if (n.rfind("VX.CFG.unsaved-", 0) == 0) copies.push_back(n);
+    const std::vector<std::string> copies = unsavedCopiesIn(dir);
     EXPECT_LE(copies.size(), 1u);
     if (copies.empty()) return {};
     EXPECT_EQ(copies[0].size(), std::strlen("VX.CFG.unsaved-XXXXXX")) << copies[0];

@@ -69,15 +69,12 @@ TEST_F(Saving, SaveCopiesAreWrittenSyncedAndPermittedBeforeTheRename) {
     load(t);
     FailingFiles files;
     save(t, files);
-    const auto at = [&](const char* op) {
-        return std::find(files.calls.begin(), files.calls.end(), op) - files.calls.begin();
-    };
-    EXPECT_LT(at("open"), at("mkstemp"));  // the file itself opened for writing first
-    EXPECT_LT(at("mkstemp"), at("write"));
-    EXPECT_LT(at("write"), at("fsync"));
-    EXPECT_LT(at("fchmod"), at("rename"));
-    EXPECT_LT(at("fsync"), at("close"));
-    EXPECT_LT(at("close"), at("rename"));
+    EXPECT_LT(files.firstCall("open"), files.firstCall("mkstemp"));  // the file itself opened for writing first
+    EXPECT_LT(files.firstCall("mkstemp"), files.firstCall("write"));
+    EXPECT_LT(files.firstCall("write"), files.firstCall("fsync"));
+    EXPECT_LT(files.firstCall("fchmod"), files.firstCall("rename"));
+    EXPECT_LT(files.firstCall("fsync"), files.firstCall("close"));
+    EXPECT_LT(files.firstCall("close"), files.firstCall("rename"));
     EXPECT_EQ(statOf("VX.CFG").st_mode & 07777, 0644u);
 }
 
@@ -166,7 +163,7 @@ TEST_F(Saving, HardLinkedFileIsRewrittenInPlaceSoEveryNameSeesTheSave) {
     t.program.settings.borderColor = 1;
     FailingFiles files;
     save(t, files);
-    EXPECT_EQ(std::count(files.calls.begin(), files.calls.end(), "mkstemp"), 0);
+    EXPECT_EQ(files.count("mkstemp"), 0);
     EXPECT_EQ(TempDir::read("VX.CFG"), savedFile);
     EXPECT_EQ(TempDir::read("other-name"), savedFile);
     EXPECT_EQ(statOf("VX.CFG").st_ino, inode);
@@ -260,10 +257,7 @@ TEST_F(Saving, InPlaceRewritePutsBackTheSetIdBitsAWriteCleared) {
         EXPECT_EQ(TempDir::read("VX.CFG"), savedFile);
         EXPECT_EQ(statOf("VX.CFG").st_mode & 07777, c.mode);
         // Put back before the sync that makes the new bytes durable, so that it is durable too.
-        const auto at = [&](const char* op) {
-            return std::find(files.calls.begin(), files.calls.end(), op) - files.calls.begin();
-        };
-        EXPECT_LT(at("fchmod"), at("fsync"));
+        EXPECT_LT(files.firstCall("fchmod"), files.firstCall("fsync"));
     }
 }
 

@@ -1,11 +1,7 @@
 // The whole run in-process: the title screen, the main menu and its bar, the quit
 // prompt and the end state, against a scripted keyboard.
-#include <errno.h>
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -15,6 +11,7 @@
 #include "storage/write_lock.h"
 #include "support/frame_text.h"
 #include "support/harness.h"
+#include "support/held_lock.h"
 #include "support/screen_recorder.h"
 
 namespace doduv::test {
@@ -255,21 +252,15 @@ TEST(QuitPrompt, SaveThatWaitsForAnotherWritersLockSaysSoOnTheBottomRow) {
     TestProgram t(key::escape + "y");
     TempDir dir;
     TempDir::write(dir.file("VX.CFG"), newFileConfig());
-    int other = open("VX.CFG", O_RDWR | O_CLOEXEC);
-    struct flock held {};
-    held.l_type = F_WRLCK;
-    held.l_whence = SEEK_SET;
-    held.l_start = writersRange.start;
-    held.l_len = writersRange.length;
-    ASSERT_EQ(fcntl(other, F_OFD_SETLK, &held), 0) << std::strerror(errno);
+    HeldLock other("VX.CFG", writersRange);
+    ASSERT_TRUE(other.held()) << "precondition: the writers' range is held";
     std::vector<CellBuffer> shown;
     t.terminal.onShow = [&](const Console& con) {
         shown.push_back(con.screenCells);
-        close(std::exchange(other, -1));
+        other.release();
     };
     std::string message;
     EXPECT_EQ(runProgram(t.program, t.file, message), 0) << message;
-    if (other >= 0) close(other);
     ASSERT_EQ(shown.size(), 1u);
     std::string shade;
     for (int x = 1; x <= 80; ++x) shade += "▒";

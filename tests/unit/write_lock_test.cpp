@@ -29,6 +29,7 @@
 #include "storage/create.h"
 #include "support/config_fixture.h"
 #include "support/harness.h"
+#include "support/held_lock.h"
 #include "support/lock_pauses.h"
 #include "support/storage_files.h"
 
@@ -37,37 +38,6 @@ namespace {
 
 class WriteLocks : public StorageScratch {};
 
-// Another process's lock, as it would hold it: a range of a file, on a descriptor of its
-// own (open for writing where the lock is exclusive), or flock(2) on a directory.
-class HeldLock {
-   public:
-    HeldLock(const std::string& path, ByteRange range, short type = F_WRLCK)
-        : fd_(open(path.c_str(), (type == F_WRLCK ? O_RDWR : O_RDONLY) | O_CLOEXEC)) {
-        struct flock l {};
-        l.l_type = type;
-        l.l_whence = SEEK_SET;
-        l.l_start = range.start;
-        l.l_len = range.length;
-        EXPECT_EQ(fcntl(fd_, F_OFD_SETLK, &l), 0) << std::strerror(errno);
-    }
-    explicit HeldLock(const std::string& dir) : fd_(open(dir.c_str(), O_RDONLY | O_CLOEXEC)) {
-        EXPECT_EQ(flock(fd_, LOCK_EX | LOCK_NB), 0) << std::strerror(errno);
-    }
-    ~HeldLock() { release(); }
-    int fd() const { return fd_; }
-    void release() {
-        if (fd_ >= 0) close(fd_);
-        fd_ = -1;
-    }
-
-   private:
-    int fd_;
-};
-
-int countOf(const std::vector<std::string>& calls, const char* op) {
-    return int(std::count(calls.begin(), calls.end(), op));
-}
-
 // The edited settings' file as the save writes it, with sortKey E.
 const std::string savedSortKeyE = fileOf(withLine(withLine(withLine(defaultLines(), 4, "1"), 10, "E"), 27, "<DIR>"));
 
@@ -75,7 +45,7 @@ const std::string savedSortKeyE = fileOf(withLine(withLine(withLine(defaultLines
 // VX.CFG, then lets go of the old one's lock.
 void renameInAtTheSecondTry(FailingFiles& files, HeldLock& other, const std::string& bytes) {
     files.before = [&files, &other, bytes](const std::string& op) {
-        if (op != "fcntlLock" || countOf(files.calls, "fcntlLock") != 2) return;
+        if (op != "fcntlLock" || files.count("fcntlLock") != 2) return;
         TempDir::write("theirs", bytes);
         std::filesystem::rename("theirs", "VX.CFG");
         other.release();
@@ -90,13 +60,13 @@ TEST_F(WriteLocks, SaveWaitsForAnotherWritersLockThenLandsSayingSoOnce) {
     FailingFiles files;
     int told = 0;
     files.before = [&](const std::string& op) {
-        if (op == "fcntlLock" && countOf(files.calls, "fcntlLock") == 3) {
+        if (op == "fcntlLock" && files.count("fcntlLock") == 3) {
             EXPECT_EQ(told, 1) << "the wait was not told as it began";
             other.release();
         }
     };
     saveConfig(t.file.configPath, t.file.asRead, t.program.settings, files, nullptr, [&] { ++told; });
-    EXPECT_EQ(countOf(files.calls, "fcntlLock"), 3);
+    EXPECT_EQ(files.count("fcntlLock"), 3);
     EXPECT_EQ(told, 1);
     EXPECT_EQ(TempDir::read("VX.CFG"), savedFile);
     EXPECT_EQ(nameSet(dir.path()), Names({"VX.CFG"}));
@@ -133,12 +103,12 @@ TEST_F(WriteLocks, SetsLockFollowsARenameAndTheSaveWritesThroughIt) {
     LoadedConfig loaded = loadConfigAt("VX.CFG", files, &lock);
     EXPECT_EQ(loaded.settings.sortKey, 'E');
     EXPECT_TRUE(lock.covers(statOf("VX.CFG")));
-    EXPECT_EQ(countOf(files.calls, "open"), 2) << "the file waited on, then the one renamed in";
-    const int opened = countOf(files.calls, "open"), locks = countOf(files.calls, "fcntlLock");
+    EXPECT_EQ(files.count("open"), 2) << "the file waited on, then the one renamed in";
+    const int opened = files.count("open"), locks = files.count("fcntlLock");
     loaded.settings.borderColor = 1;
     saveConfig(loaded.path, loaded.asRead, loaded.settings, files, &lock);
-    EXPECT_EQ(countOf(files.calls, "open"), opened + 1) << "only the directory, for its sync";
-    EXPECT_EQ(countOf(files.calls, "fcntlLock"), locks);
+    EXPECT_EQ(files.count("open"), opened + 1) << "only the directory, for its sync";
+    EXPECT_EQ(files.count("fcntlLock"), locks);
     EXPECT_EQ(TempDir::read("VX.CFG"), savedSortKeyE);
 }
 
@@ -153,14 +123,14 @@ TEST_F(WriteLocks, ReaderWaitsForARewriteInPlaceAndReadsTheFileItLeft) {
     ASSERT_EQ(pwrite(other.fd(), theirs.data(), half, 0), ssize_t(half));
     FailingFiles files;
     files.before = [&](const std::string& op) {
-        if (op != "fcntlLock" || countOf(files.calls, "fcntlLock") != 2) return;
+        if (op != "fcntlLock" || files.count("fcntlLock") != 2) return;
         ASSERT_EQ(pwrite(other.fd(), theirs.data() + half, theirs.size() - half, off_t(half)),
                   ssize_t(theirs.size() - half));
         ASSERT_EQ(ftruncate(other.fd(), off_t(theirs.size())), 0);
         other.release();
     };
     const ConfigRead read = readConfigFile("VX.CFG", files);
-    EXPECT_EQ(countOf(files.calls, "fcntlLock"), 2);
+    EXPECT_EQ(files.count("fcntlLock"), 2);
     EXPECT_EQ(read.settings.sortKey, 'E');
     EXPECT_EQ(read.settings.extColors[1].ext, "THEIR");
     EXPECT_EQ(read.asRead.size, off_t(theirs.size()));
@@ -188,11 +158,10 @@ TEST_F(WriteLocks, ALockThatOutlastsTheWaitIsToldByItsHoldersKind) {
     EXPECT_EQ(lockTimedOutReport(), "cannot lock it: still locked by another writer after 10 seconds");
 }
 
-// Every lock refused: the writers' range of the save and of --set, the content range of the
-// reads and of a rewrite in place.
-std::vector<FailingFiles::Fault> everyLockFailing(int err) {
+// Every try refused with err, for as many tries as any wait makes.
+std::vector<FailingFiles::Fault> everyTry(const std::string& op, int err) {
     std::vector<FailingFiles::Fault> faults;
-    for (int nth = 1; nth <= 8; ++nth) faults.push_back({"fcntlLock", err, nth});
+    for (int nth = 1; nth <= 1000; ++nth) faults.push_back({op, err, nth});
     return faults;
 }
 
@@ -202,7 +171,7 @@ TEST_F(WriteLocks, WhereTheFileSystemKeepsNoLocksEveryoneGoesOnWithout) {
             SCOPED_TRACE(std::string(std::strerror(err)) + (inPlace ? ", in place" : ", by copy"));
             TempDir dir;
             TestProgram t;
-            FailingFiles files(everyLockFailing(err));
+            FailingFiles files(everyTry("fcntlLock", err));
             TempDir::write("VX.CFG", oldFile);
             if (inPlace) std::filesystem::create_hard_link("VX.CFG", "other");
             load(t, files);
@@ -210,7 +179,7 @@ TEST_F(WriteLocks, WhereTheFileSystemKeepsNoLocksEveryoneGoesOnWithout) {
             save(t, files);
             EXPECT_EQ(TempDir::read("VX.CFG"), savedFile);
 
-            FailingFiles forSet(everyLockFailing(err));
+            FailingFiles forSet(everyTry("fcntlLock", err));
             WriteLock lock(forSet);
             LoadedConfig loaded = loadConfigAt("VX.CFG", forSet, &lock);
             loaded.settings.sortKey = 'E';
@@ -218,7 +187,7 @@ TEST_F(WriteLocks, WhereTheFileSystemKeepsNoLocksEveryoneGoesOnWithout) {
             EXPECT_EQ(TempDir::read("VX.CFG"), savedSortKeyE);
             // --set's lock, its read's and the read's letting go, then the save's own writers'
             // lock (none was held) and, in place, the rewrite's.
-            EXPECT_EQ(countOf(forSet.calls, "fcntlLock"), inPlace ? 5 : 4);
+            EXPECT_EQ(forSet.count("fcntlLock"), inPlace ? 5 : 4);
         }
     }
 }
@@ -262,8 +231,7 @@ TEST_F(WriteLocks, AnyOtherErrorOfALockIsAFailureOfTheFile) {
                 << e.message;
             expectRescue(e.message, "", savedFile);
             EXPECT_EQ(TempDir::read("VX.CFG"), oldFile);
-            for (const std::string& name : nameSet(dir.path()))
-                if (name.rfind("VX.CFG.unsaved-", 0) == 0) std::filesystem::remove(name);
+            for (const std::string& name : unsavedCopiesIn(dir.path())) std::filesystem::remove(name);
         }
     }
 }
@@ -275,11 +243,11 @@ TEST_F(WriteLocks, LastFallbackOfTheCreationWaitsForTheDirectorysLock) {
     HeldLock other(dir.path());
     FailingFiles files({{"link", EPERM}, {"renameNoReplace", EINVAL}});
     files.before = [&](const std::string& op) {
-        if (op == "flock" && countOf(files.calls, "flock") == 2) other.release();
+        if (op == "flock" && files.count("flock") == 2) other.release();
     };
     ASSERT_TRUE(createNewFile("VX.CFG", newFileConfig(), files));
-    EXPECT_EQ(countOf(files.calls, "flock"), 2);
-    EXPECT_EQ(countOf(files.calls, "rename"), 1);
+    EXPECT_EQ(files.count("flock"), 2);
+    EXPECT_EQ(files.count("rename"), 1);
     EXPECT_EQ(TempDir::read("VX.CFG"), newFileConfig());
     EXPECT_EQ(nameSet(dir.path()), Names({"VX.CFG"}));
 }
@@ -291,7 +259,7 @@ TEST_F(WriteLocks, CreationWhoseDirectoryLockFailsCreatesNothing) {
     const ProgramExit e = stopOf([&] { createNewFile("VX.CFG", newFileConfig(), files); });
     EXPECT_EQ(e.code, EIO);
     EXPECT_EQ(e.message, "doduv: VX.CFG: cannot create it: " + errorTail(EIO));
-    EXPECT_EQ(countOf(files.calls, "rename"), 0);
+    EXPECT_EQ(files.count("rename"), 0);
     EXPECT_EQ(nameSet(dir.path()), Names({}));
 }
 
@@ -312,13 +280,6 @@ class InstantPauses : public FailingFiles {
         return -1;
     }
 };
-
-// Every try refused with err, for as many tries as any wait makes.
-std::vector<FailingFiles::Fault> everyTry(const std::string& op, int err) {
-    std::vector<FailingFiles::Fault> faults;
-    for (int nth = 1; nth <= 1000; ++nth) faults.push_back({op, err, nth});
-    return faults;
-}
 
 // A writer's lock on the writers' range or the content, a creator's on the directory, tries
 // a signal cuts short (EINTR, as a lock on FUSE may answer) and pauses a signal cuts short:
